@@ -1,0 +1,2 @@
+#include <cstdio>
+int main() { std::puts("tolvaquist " TOLVAQUIST_VERSION); return 0; }

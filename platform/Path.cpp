@@ -1,0 +1,119 @@
+#include "platform/Path.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+std::size_t LastSeparator(std::string_view szPath) { return szPath.find_last_of("/\\"); }
+
+bool WriteAll(int fd, std::string_view content) {
+    const char* p = content.data();
+    std::size_t left = content.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string FileNameOf(std::string_view szPath) {
+    std::size_t pos = LastSeparator(szPath);
+    return std::string(pos == std::string_view::npos ? szPath : szPath.substr(pos + 1));
+}
+
+std::string FolderOf(std::string_view szPath) {
+    std::size_t pos = LastSeparator(szPath);
+    if (pos == std::string_view::npos) return {};
+    if (pos == 0) return std::string(szPath.substr(0, 1));  // "/name" lives in "/"
+    return std::string(szPath.substr(0, pos));
+}
+
+std::string JoinPath(std::string_view szFolder, std::string_view szName) {
+    if (szFolder.empty()) return std::string(szName);
+    std::string out(szFolder);
+    if (out.back() != '/' && out.back() != '\\') out += '/';
+    out += szName;
+    return out;
+}
+
+bool FileExists(const std::string& szPath) {
+    struct stat st {};
+    return ::stat(szPath.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool FolderExists(const std::string& szPath) {
+    struct stat st {};
+    return ::stat(szPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool CopyFileTo(const std::string& szFrom, const std::string& szTo) {
+    std::string content;
+    return ReadWholeFile(szFrom, content) && WriteFileAtomically(szTo, content);
+}
+
+bool DeleteFile(const std::string& szPath) { return ::unlink(szPath.c_str()) == 0; }
+
+bool RenameFile(const std::string& szFrom, const std::string& szTo) {
+    return ::rename(szFrom.c_str(), szTo.c_str()) == 0;
+}
+
+bool MakeFolders(const std::string& szPath) {
+    std::error_code ec;
+    std::filesystem::create_directories(szPath, ec);
+    return FolderExists(szPath);
+}
+
+bool ReadWholeFile(const std::string& szPath, std::string& content) {
+    content.clear();
+    int fd = ::open(szPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    if (st.st_size > 0) content.reserve(static_cast<std::size_t>(st.st_size));
+    char buffer[1 << 16];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        content.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return true;
+}
+
+bool WriteFileAtomically(const std::string& szPath, std::string_view content) {
+    static std::atomic<unsigned> s_counter{0};
+    std::string szTemp = szPath + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(s_counter++);
+    int fd = ::open(szTemp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    // Keep the permissions of the file being replaced.
+    struct stat st {};
+    if (::stat(szPath.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
+    bool bOk = WriteAll(fd, content) && ::fsync(fd) == 0;
+    bOk = (::close(fd) == 0) && bOk;
+    if (bOk && ::rename(szTemp.c_str(), szPath.c_str()) == 0) return true;
+    ::unlink(szTemp.c_str());
+    return false;
+}

@@ -1,0 +1,25 @@
+#pragma once
+// Paths and files. Paths are native (UTF-8 on Linux).
+
+#include <string>
+#include <string_view>
+
+// The text after the last "/" or "\\" (the whole path when there is none).
+std::string FileNameOf(std::string_view szPath);
+// The text before the last "/" or "\\" (empty when there is none).
+std::string FolderOf(std::string_view szPath);
+// szFolder + "/" + szName, without doubling a separator.
+std::string JoinPath(std::string_view szFolder, std::string_view szName);
+
+bool FileExists(const std::string& szPath);     // a regular file
+bool FolderExists(const std::string& szPath);   // a directory
+bool CopyFileTo(const std::string& szFrom, const std::string& szTo);  // overwrites szTo
+bool DeleteFile(const std::string& szPath);
+bool RenameFile(const std::string& szFrom, const std::string& szTo);  // replaces szTo
+bool MakeFolders(const std::string& szPath);  // like mkdir -p
+
+// Whole-file I/O. ReadWholeFile gives false when the file cannot be opened or read.
+bool ReadWholeFile(const std::string& szPath, std::string& content);
+// Writes a temporary file beside szPath and renames it over szPath only when complete,
+// so a failure never leaves a half-written file behind.
+bool WriteFileAtomically(const std::string& szPath, std::string_view content);

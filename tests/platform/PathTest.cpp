@@ -1,0 +1,58 @@
+#include "platform/Path.h"
+#include "platform/ProgressState.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+TEST(PathTest, FileNameAndFolderSplitAtTheLastSeparator) {
+    struct Case { const char* path; const char* name; const char* folder; };
+    const Case cases[] = {
+        {"/a/b/1024x768.cfg", "1024x768.cfg", "/a/b"},
+        {"C:\\gui\\gui.cfg", "gui.cfg", "C:\\gui"},
+        {"dir\\sub/x.cfg", "x.cfg", "dir\\sub"},
+        {"plain.cfg", "plain.cfg", ""},
+        {"/top.cfg", "top.cfg", "/"},
+        {"/a/b/", "", "/a/b"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FileNameOf(c.path), c.name) << c.path;
+        EXPECT_EQ(FolderOf(c.path), c.folder) << c.path;
+    }
+}
+
+TEST(PathTest, AtomicWriteReplacesWholeFileAndLeavesNoTemporary) {
+    auto dir = std::filesystem::temp_directory_path() / "tq_path_test";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::string file = (dir / "f.txt").string();
+
+    ASSERT_TRUE(WriteFileAtomically(file, "first version, longer"));
+    ASSERT_TRUE(WriteFileAtomically(file, std::string("short\0bin", 9)));
+    std::string content;
+    ASSERT_TRUE(ReadWholeFile(file, content));
+    EXPECT_EQ(content, std::string("short\0bin", 9));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
+
+    // A folder that does not exist: failure, nothing created.
+    EXPECT_FALSE(WriteFileAtomically((dir / "missing" / "f.txt").string(), "x"));
+    EXPECT_FALSE(ReadWholeFile((dir / "nothing.txt").string(), content));
+    EXPECT_FALSE(ReadWholeFile(dir.string(), content));
+    std::filesystem::remove_all(dir);
+}
+
+TEST(ProgressStateTest, SharesDivideByWorkerCountAndZeroWorkersShowNothing) {
+    CProgressState state;
+    EXPECT_EQ(state.GetPercent(), -1);
+    state.SetWorkerCount(3);
+    for (int i = 0; i < 3; ++i) state.AddShare(100);
+    EXPECT_EQ(state.GetPercent(), 100);
+    state.RequestCancel();
+    state.Reset();
+    EXPECT_FALSE(state.IsCancelRequested());
+    EXPECT_EQ(state.GetCounter(), 0);
+}
+
+}  // namespace
