@@ -41,3 +41,9 @@ bool WriteProfileStrings(const std::vector<CProfileEdit>& edits, const std::stri
 
 // The same edits applied to file content in memory (the engine behind both writers).
 std::string ApplyProfileEdits(std::string_view content, const std::vector<CProfileEdit>& edits);
+
+// False for an edit that cannot be written as one "key=value" line of its section: a line
+// break in any of the texts, a "]" in the section name, or a key that contains "=" or begins
+// with "[" or ";" (it would read back as another key, a section header or a comment).
+// The writers skip such edits and report false.
+bool IsWritableProfileEdit(const CProfileEdit& edit);

@@ -1,0 +1,44 @@
+#pragma once
+// The settings file. Nothing is cached: every read goes to the file, so a value written by a
+// dialog takes effect at the next read; every write goes to the file at once, key by key.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/SettingKeys.h"
+
+class CSettingsStore {
+public:
+    explicit CSettingsStore(std::string szPath) : m_szPath(std::move(szPath)) {}
+
+    // The file to use: the command line's choice, else $TOLVAQUIST_SETTINGS, else
+    // "SysCfg.ini" in the user's configuration folder ("tolvaquist" below it).
+    static std::string ResolvePath(std::string_view szCommandLinePath = {});
+
+    const std::string& GetPath() const { return m_szPath; }
+
+    // The value, or the default when the key is absent (a value that is not a number reads 0).
+    int ReadInt(ESetting setting) const;
+    bool WriteInt(ESetting setting, int iValue) const;
+    // Stores text as typed, unchecked (the limit fields of the dialogs).
+    bool WriteText(ESetting setting, std::string_view szText) const;
+
+    // The value, or "" when absent. GBK/byte text, at most 259 bytes.
+    std::string ReadString(EStringSetting setting) const;
+    bool WriteString(EStringSetting setting, std::string_view szValue) const;
+
+    // "cfg_file_path" split at each ";", an empty last piece dropped.
+    std::vector<std::string> ReadRememberedPaths() const;
+
+    // Deletes the file: every key reads as its default again.
+    bool RestoreDefaults() const;
+
+private:
+    bool PrepareFolder() const;
+
+    std::string m_szPath;
+};
+
+// Splits "a;b;" into {"a", "b"}: pieces at every ";", an empty last piece dropped.
+std::vector<std::string> SplitPathList(std::string_view szList);

@@ -1,0 +1,8 @@
+#pragma once
+// Messages of the configuration document, in UTF-8 (shown through GbkText).
+
+inline constexpr const char* kMsgIllegalConfigFile = "配置文件非法!";
+inline constexpr const char* kMsgOutOfMemory = "动态内存分配失败!";
+// Followed by the window's name, then kMsgControlOverflowTail with the count.
+inline constexpr const char* kMsgControlOverflowHead = "窗口";
+inline constexpr const char* kMsgControlOverflowTail = "的控件超过400个，多出的%d个未读入!";
