@@ -168,8 +168,9 @@ void CCfgLoader::FinishSection() {
         m_file.m_iControlOverflowTotal += section.m_iControlOverflow;
         char tail[128];
         std::snprintf(tail, sizeof tail, GbkText(kMsgControlOverflowTail).c_str(), section.m_iControlOverflow);
+        // Information, not a stop: the file is loaded and checked with the first 400 controls.
         ShowMessageBox(GbkText(kMsgControlOverflowHead) + section.m_szSectionName + tail, "",
-                       EMessageIcon::Exclamation);
+                       EMessageIcon::Information);
     }
     m_pSection = nullptr;
     m_pControl = nullptr;

@@ -1,0 +1,61 @@
+#pragma once
+// Everything a command asks of the user or shows to the user goes through this port: the
+// desktop program shows real dialogs, the command line answers from its options, the tests
+// answer from a script. Every text is GBK.
+//
+// Calls may come from worker threads (a loader's message box); a front end that owns a window
+// carries such calls to its own thread and waits there.
+
+#include <future>
+#include <string>
+#include <vector>
+
+#include "checks/ResultRows.h"
+#include "platform/MessageBox.h"
+
+// The modes of the progress dialog.
+enum class EProgressMode {
+    Load = 0,      // closes when the work has ended
+    Check = 1,     // closes when counter / worker count reaches 100
+    Workbook = 2,  // the caller reports percentages itself
+    Merge = 3,     // merge or split of configuration files
+};
+
+struct CFileDialogRequest {
+    std::string szTitle;
+    std::string szFilter;       // "GUI Cfg Files(*.cfg)|*.cfg||"
+    std::string szInitialName;  // "*.cfg", "1024x768.cfg", ...
+    bool bMustExist = true;
+    bool bMultiple = false;
+    bool bSave = false;
+    // The command-line option that answers this question where no dialog can be shown.
+    std::string szOption;
+};
+
+class CFrontEnd {
+public:
+    virtual ~CFrontEnd() = default;
+
+    // The chosen paths in the order the dialog gives them; empty when cancelled.
+    virtual std::vector<std::string> ChooseFiles(const CFileDialogRequest& request) = 0;
+    virtual EMessageAnswer ShowMessage(const std::string& szText, const std::string& szCaption, EMessageIcon icon,
+                                       EMessageButtons buttons) = 0;
+
+    // Shows the progress dialog until the work is done or, in the modes that count, the shared
+    // progress reaches 100; false when the user cancelled (the cancel flag is then set).
+    virtual bool WaitWithProgress(const std::string& szText, EProgressMode mode, const std::shared_future<void>& done) = 0;
+
+    // Shows the busy cursor until the work is done; a window stays responsive meanwhile.
+    virtual void WaitBusy(const std::shared_future<void>& done) = 0;
+
+    // The result list.
+    virtual void ClearRows() = 0;
+    virtual void AddRow(const CResultRow& row) = 0;
+    virtual void SetFileColumn(bool bShown) = 0;
+
+    // The main window's other controls.
+    virtual void SetPathText(const std::string& szText) = 0;
+    virtual void SetStartEnabled(bool bEnabled) = 0;
+    virtual void SetBusy(bool bBusy) = 0;
+    virtual void OpenFolder(const std::string& szPath) = 0;
+};

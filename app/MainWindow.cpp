@@ -1,0 +1,210 @@
+#include "app/MainWindow.h"
+
+#include "app/CommandIds.h"
+#include "cfg/CfgFileKind.h"
+#include "platform/MessageBox.h"
+#include "platform/Path.h"
+#include "platform/ProgramText.h"
+
+namespace {
+
+constexpr const char* kCfgFilter = "GUI Cfg Files(*.cfg)|*.cfg||";
+
+// The commands this window carries out, by identity.
+struct CCommandEntry {
+    int iId;
+    void (*run)(CMainWindow& window, int iId);
+};
+
+const CCommandEntry kCommands[] = {
+    {kCmdChooseFile, [](CMainWindow& w, int) { w.OnChooseFile(); }},
+    {kCmdStartCheck, [](CMainWindow& w, int) { w.OnStartCheck(); }},
+    {kCmdBatchCheck, [](CMainWindow& w, int) { w.OnBatchCheck(); }},
+    {kCmdCheckFormat, [](CMainWindow& w, int id) { w.OnSingleCheck(id); }},
+    {kCmdCheckControls, [](CMainWindow& w, int id) { w.OnSingleCheck(id); }},
+    {kCmdCheckPictures, [](CMainWindow& w, int id) { w.OnSingleCheck(id); }},
+    {kCmdCheckWindows, [](CMainWindow& w, int id) { w.OnSingleCheck(id); }},
+    {kCmdCheckLimits, [](CMainWindow& w, int id) { w.OnSingleCheck(id); }},
+    {kCmdCheckMissing, [](CMainWindow& w, int id) { w.OnSingleCheck(id); }},
+    {kCmdCheckSame, [](CMainWindow& w, int id) { w.OnSingleCheck(id); }},
+    {kCmdCheckType, [](CMainWindow& w, int id) { w.OnSingleCheck(id); }},
+};
+
+}  // namespace
+
+CMainWindow::CMainWindow(CFrontEnd& frontEnd, CSettingsStore settings)
+    : m_frontEnd(frontEnd), m_settings(std::move(settings)) {
+    m_lstRememberedPaths = m_settings.ReadRememberedPaths();
+    // Message boxes of the layers below (the loader's, for one) reach the user through us.
+    SetMessageBoxHandler([this](const std::string& szText, const std::string& szCaption, EMessageIcon icon,
+                                EMessageButtons buttons) {
+        return m_frontEnd.ShowMessage(szText, szCaption, icon, buttons);
+    });
+}
+
+CMainWindow::~CMainWindow() {
+    WaitForPendingWork();
+    SetMessageBoxHandler(nullptr);
+}
+
+bool CMainWindow::HasCommand(int iCommandId) {
+    for (const CCommandEntry& entry : kCommands)
+        if (entry.iId == iCommandId) return true;
+    return false;
+}
+
+bool CMainWindow::ExecuteCommand(int iCommandId) {
+    for (const CCommandEntry& entry : kCommands) {
+        if (entry.iId != iCommandId) continue;
+        entry.run(*this, iCommandId);
+        return true;
+    }
+    return false;
+}
+
+void CMainWindow::ClearRows() {
+    m_lstRows.clear();
+    m_frontEnd.ClearRows();
+}
+
+void CMainWindow::AddRow(CResultRow row) {
+    m_frontEnd.AddRow(row);
+    m_lstRows.push_back(std::move(row));
+}
+
+void CMainWindow::AddRows(const std::vector<CResultRow>& rows, const std::string& szFile) {
+    for (CResultRow row : rows) {
+        if (m_bFileColumn) row.szFile = szFile;
+        AddRow(std::move(row));
+    }
+}
+
+void CMainWindow::SetFileColumn(bool bShown) {
+    m_bFileColumn = bShown;
+    m_frontEnd.SetFileColumn(bShown);
+}
+
+void CMainWindow::SetPathText(const std::string& szText) {
+    m_szPathText = szText;
+    m_frontEnd.SetPathText(szText);
+}
+
+void CMainWindow::Message(const char* szTextUtf8, const char* szCaptionUtf8, EMessageIcon icon) {
+    m_frontEnd.ShowMessage(GbkText(szTextUtf8), GbkText(szCaptionUtf8), icon, EMessageButtons::Ok);
+}
+
+void CMainWindow::WaitForPendingWork() {
+    if (m_pendingWork.valid()) m_pendingWork.wait();
+}
+
+CCheckContext* CMainWindow::GetContext() {
+    WaitForPendingWork();
+    return m_pContext.get();
+}
+
+std::string CMainWindow::DetailTextOfRow(int iRow) const {
+    if (iRow < 0 || iRow >= static_cast<int>(m_lstRows.size()) || m_lstRows[iRow].szRemark.empty()) return {};
+    return DetailBoxText(m_lstRows[iRow], m_bFileColumn);
+}
+
+CCheckOptions CMainWindow::ReadCheckOptions() const {
+    if (m_checkOptionsOverride) return *m_checkOptionsOverride;
+    CCheckOptions options;
+    options.bFormat = m_settings.ReadInt(ESetting::CheckFormat) != 0;
+    options.bMiss = m_settings.ReadInt(ESetting::CheckMiss) != 0;
+    options.bMaxinfo = m_settings.ReadInt(ESetting::CheckMaxinfo) != 0;
+    options.bType = m_settings.ReadInt(ESetting::CheckType) != 0;
+    options.bNum = m_settings.ReadInt(ESetting::CheckNum) != 0;
+    options.bSamk = m_settings.ReadInt(ESetting::CheckSamk) != 0;
+    return options;
+}
+
+CLimits CMainWindow::ReadLimits() const {
+    CLimits limits;
+    limits.iMaxWin = m_settings.ReadInt(ESetting::MaxWin);
+    limits.iMaxCtrl = m_settings.ReadInt(ESetting::MaxCtrl);
+    limits.iMaxBmps = m_settings.ReadInt(ESetting::MaxBmps);
+    limits.iMaxFileNameCfg = m_settings.ReadInt(ESetting::MaxFilenameCfg);
+    return limits;
+}
+
+std::shared_future<void> CMainWindow::StartLoading() {
+    WaitForPendingWork();
+    m_pContext.reset();
+    const std::string szPath = m_szCurrentPath, szReference = m_szReferencePath;
+    m_pendingWork = std::async(std::launch::async, [this, szPath, szReference] {
+                        m_pContext = std::make_unique<CCheckContext>(szPath, szReference);
+                    }).share();
+    return m_pendingWork;
+}
+
+std::string CMainWindow::AskForReference() {
+    CFileDialogRequest request;
+    request.szTitle = GbkText("请选择当前配置文件对应的主配置文件!");
+    request.szFilter = kCfgFilter;
+    request.szInitialName = "1024x768.cfg";
+    request.szOption = "--reference";
+    std::vector<std::string> chosen = m_frontEnd.ChooseFiles(request);
+    if (chosen.empty() || !IsMainConfigFile(chosen.front())) return {};
+    return chosen.front();
+}
+
+bool CMainWindow::AcceptChosenPath() {
+    if (!HasConfigExtension(m_szCurrentPath)) {
+        Message("不支持的文件类型!", "请正确选择文件!", EMessageIcon::Exclamation);
+        return false;
+    }
+    if (IsMainConfigFile(m_szCurrentPath)) {
+        m_szReferencePath = m_szCurrentPath;
+        return true;
+    }
+    m_szReferencePath = AskForReference();
+    if (m_szReferencePath.empty()) {
+        Message("请正确选择参考配置文件!", "", EMessageIcon::Exclamation);
+        return false;
+    }
+    return true;
+}
+
+void CMainWindow::OnChooseFile() {
+    ClearRows();
+    CFileDialogRequest request;
+    request.szTitle = GbkText("请选择需要检查的配置文件!");
+    request.szFilter = kCfgFilter;
+    request.szInitialName = "*.cfg";
+    request.szOption = "FILE";
+    std::vector<std::string> chosen = m_frontEnd.ChooseFiles(request);
+    if (chosen.empty()) {
+        SetPathText("");
+        m_szCurrentPath.clear();
+        WaitForPendingWork();
+        m_pContext.reset();
+        return;
+    }
+    LoadChosenPath(chosen.front());
+}
+
+void CMainWindow::OnDropFiles(const std::vector<std::string>& lstPaths) {
+    ClearRows();
+    if (lstPaths.empty()) return;
+    if (lstPaths.size() > 1) {
+        Message("请在“检查”菜单中选择“批量检查”!", "", EMessageIcon::None);
+        return;
+    }
+    LoadChosenPath(lstPaths.front());
+}
+
+void CMainWindow::LoadChosenPath(const std::string& szPath) {
+    m_szCurrentPath = szPath;
+    SetPathText(m_szCurrentPath);
+    m_frontEnd.SetStartEnabled(false);
+    if (AcceptChosenPath()) m_frontEnd.WaitBusy(StartLoading());
+    m_frontEnd.SetStartEnabled(true);
+}
+
+void CMainWindow::OnPathEnter(const std::string& szText) { m_lstRememberedPaths = SplitPathList(szText); }
+
+void CMainWindow::OnClose() {
+    WaitForPendingWork();
+    m_settings.WriteString(EStringSetting::CfgFilePath, m_szPathText);
+}

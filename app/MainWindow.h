@@ -1,0 +1,95 @@
+#pragma once
+// The main window without widgets: its state (current and reference path, the current check
+// context, remembered paths, result rows) and one method per command. The desktop program,
+// the command line and the tests drive the same object through their front ends.
+
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/FrontEnd.h"
+#include "app/SettingsStore.h"
+#include "checks/CheckContext.h"
+#include "checks/CheckRun.h"
+
+class CMainWindow {
+public:
+    CMainWindow(CFrontEnd& frontEnd, CSettingsStore settings);
+    ~CMainWindow();
+    CMainWindow(const CMainWindow&) = delete;
+    CMainWindow& operator=(const CMainWindow&) = delete;
+
+    // Runs the command with that identity; false when this window has no such command.
+    bool ExecuteCommand(int iCommandId);
+    static bool HasCommand(int iCommandId);
+
+    // Choosing the file to check.
+    void OnChooseFile();                                      // "..."
+    void OnDropFiles(const std::vector<std::string>& lstPaths);
+    void OnPathEnter(const std::string& szText);              // Enter in the path field
+    // Checking.
+    void OnStartCheck();                                      // "开始检查"
+    void OnBatchCheck();
+    void OnSingleCheck(int iCommandId);                       // one of the per-check commands
+    // Rewrites the current file (structure and Chinese captions from the file under check, English
+    // captions from its reference) to a path: the results of cfg/ConfigWriter.h; opens the
+    // folder afterwards when the settings say so.
+    int WriteConfigFile(const std::string& szOutputPath);
+    // Closing stores the path field.
+    void OnClose();
+
+    // A run of the command line decides the checks itself instead of the settings file.
+    void SetCheckOptionsOverride(std::optional<CCheckOptions> options) { m_checkOptionsOverride = options; }
+    CCheckOptions ReadCheckOptions() const;
+
+    const CSettingsStore& Settings() const { return m_settings; }
+    const std::vector<CResultRow>& GetRows() const { return m_lstRows; }
+    bool HasFileColumn() const { return m_bFileColumn; }
+    const std::string& GetPathText() const { return m_szPathText; }
+    const std::string& GetCurrentPath() const { return m_szCurrentPath; }
+    const std::string& GetReferencePath() const { return m_szReferencePath; }
+    const std::vector<std::string>& GetRememberedPaths() const { return m_lstRememberedPaths; }
+    // The current context once no worker builds or reads it any more; nullptr when none.
+    CCheckContext* GetContext();
+    // The text of the detail box of row i; "" when its remark is empty (nothing to show).
+    std::string DetailTextOfRow(int iRow) const;
+
+private:
+    // Rows and controls, kept here and mirrored on the front end.
+    void ClearRows();
+    void AddRow(CResultRow row);
+    void AddRows(const std::vector<CResultRow>& rows, const std::string& szFile = {});
+    void SetFileColumn(bool bShown);
+    void SetPathText(const std::string& szText);
+    void Message(const char* szTextUtf8, const char* szCaptionUtf8, EMessageIcon icon);
+
+    // Waits for the work still running on the context (a load, the workers of a cancelled run).
+    void WaitForPendingWork();
+    // Starts the loading worker for the current and reference path.
+    std::shared_future<void> StartLoading();
+    // A chosen or dropped file becomes the current path and is loaded with its reference.
+    void LoadChosenPath(const std::string& szPath);
+    // Steps 3 and 4 of a file choice: file type and reference; false (with its message) to stop.
+    bool AcceptChosenPath();
+    // The reference of a language file chosen by the user; "" when none valid.
+    std::string AskForReference();
+    // Runs the check driver behind the progress dialog and appends the rows; false when cancelled.
+    bool RunChecksWithProgress(const CCheckOptions& options);
+    CLimits ReadLimits() const;
+    // The check options, or nothing (after telling the user) when no check is selected.
+    std::optional<CCheckOptions> ReadSelectedCheckOptions();
+
+    CFrontEnd& m_frontEnd;
+    CSettingsStore m_settings;
+    std::string m_szCurrentPath;
+    std::string m_szReferencePath;
+    std::string m_szPathText;
+    std::vector<std::string> m_lstRememberedPaths;
+    std::unique_ptr<CCheckContext> m_pContext;
+    std::shared_future<void> m_pendingWork;
+    std::vector<CResultRow> m_lstRows;
+    bool m_bFileColumn = false;
+    std::optional<CCheckOptions> m_checkOptionsOverride;
+};

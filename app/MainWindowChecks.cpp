@@ -1,0 +1,192 @@
+// The check commands of the main window: start check, batch check and the per-check commands.
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "app/CommandIds.h"
+#include "app/MainWindow.h"
+#include "cfg/CfgFileKind.h"
+#include "checks/CheckItems.h"
+#include "checks/ControlTypeCheck.h"
+#include "checks/CountChecks.h"
+#include "checks/SameKeyCheck.h"
+#include "checks/ValueChecks.h"
+#include "platform/CodePage.h"
+#include "platform/Path.h"
+#include "platform/ProgramText.h"
+#include "platform/ProgressState.h"
+
+namespace {
+
+// The per-check commands: the item each one shows and how it runs.
+struct CSingleCheck {
+    int iCommandId;
+    int iItem;
+    ERemarkStyle remark;
+    int (*run)(CCheckContext& context, const CLimits& limits);
+};
+
+const CSingleCheck kSingleChecks[] = {
+    {kCmdCheckFormat, kItemStringFormat, ERemarkStyle::WindowAndLine,
+     [](CCheckContext& c, const CLimits&) { return CheckStringFormat(c); }},
+    {kCmdCheckControls, kItemControlCount, ERemarkStyle::WindowAndLine,
+     [](CCheckContext& c, const CLimits&) { return CheckControlCount(c); }},
+    {kCmdCheckPictures, kItemPictureCount, ERemarkStyle::WindowAndLine,
+     [](CCheckContext& c, const CLimits&) { return CheckPictureCount(c); }},
+    {kCmdCheckWindows, kItemWindowCount, ERemarkStyle::ErrorText,
+     [](CCheckContext& c, const CLimits&) { return CheckWindowCount(c); }},
+    {kCmdCheckLimits, kItemLimits, ERemarkStyle::DetailOnly,
+     [](CCheckContext& c, const CLimits& limits) { return CheckLimits(c, limits); }},
+    {kCmdCheckMissing, kItemMissingTranslation, ERemarkStyle::WindowAndLine,
+     [](CCheckContext& c, const CLimits&) { return CheckMissingTranslation(c); }},
+    {kCmdCheckSame, kItemSameKey, ERemarkStyle::WindowAndLine,
+     [](CCheckContext& c, const CLimits&) { return CheckSameKey(c); }},
+    {kCmdCheckType, kItemControlType, ERemarkStyle::WindowAndLine,
+     [](CCheckContext& c, const CLimits&) { return CheckControlType(c); }},
+};
+
+std::string ProgressText(const char* szWhatUtf8, const std::string& szPath) {
+    return GbkText(szWhatUtf8) + Utf8ToGbk(FileNameOf(szPath)) + "," + GbkText("请稍后……");
+}
+
+}  // namespace
+
+void CMainWindow::OnSingleCheck(int iCommandId) {
+    const CSingleCheck* check = nullptr;
+    for (const CSingleCheck& entry : kSingleChecks)
+        if (entry.iCommandId == iCommandId) check = &entry;
+    if (!check) return;
+
+    m_frontEnd.SetStartEnabled(false);
+    ClearRows();
+    m_frontEnd.SetBusy(true);
+    CCheckContext* pContext = GetContext();
+    std::vector<CResultRow> rows;
+    const CCheckItemInfo* info = FindCheckItem(check->iItem);
+    if (!pContext || !pContext->IsOk() || (!info->bAppliesToLanguageFiles && !pContext->IsMainFile())) {
+        AppendItemRows(pContext, check->iItem, false, check->remark, rows);
+    } else {
+        pContext->ResetStore();
+        const bool bPassed = check->run(*pContext, ReadLimits()) == 0;
+        AppendItemRows(pContext, check->iItem, bPassed, check->remark, rows);
+    }
+    AddRows(rows);
+    m_frontEnd.SetBusy(false);
+    m_frontEnd.SetStartEnabled(true);
+}
+
+bool CMainWindow::RunChecksWithProgress(const CCheckOptions& options) {
+    CCheckContext& context = *m_pContext;
+    Progress().Reset();
+    Progress().SetWorkerCount(0);
+    auto results = std::make_shared<CWorkerResults>();
+    m_pendingWork = std::async(std::launch::async, [&context, options, results] {
+                        *results = RunCheckWorkers(context, options, Progress());
+                    }).share();
+    if (!m_frontEnd.WaitWithProgress(ProgressText("正在检查配置文件", context.GetPath()), EProgressMode::Check,
+                                     m_pendingWork))
+        return false;
+    WaitForPendingWork();
+    std::vector<CResultRow> rows;
+    AppendCheckRunRows(context, options, *results, ReadLimits(), rows);
+    AddRows(rows, context.GetFileName());
+    return true;
+}
+
+std::optional<CCheckOptions> CMainWindow::ReadSelectedCheckOptions() {
+    const CCheckOptions options = ReadCheckOptions();
+    if (options.CountSelected() > 0) return options;
+    Message("请选择需要检查的项目!", "", EMessageIcon::Exclamation);
+    return std::nullopt;
+}
+
+void CMainWindow::OnStartCheck() {
+    const std::optional<CCheckOptions> selected = ReadSelectedCheckOptions();
+    if (!selected) return;
+    const CCheckOptions& options = *selected;
+    m_frontEnd.SetStartEnabled(false);
+    ClearRows();
+    if (m_bFileColumn) SetFileColumn(false);
+    CCheckContext* pContext = GetContext();
+    if (!pContext || !pContext->IsOk()) {
+        OnChooseFile();
+        pContext = GetContext();
+        if (!pContext || !pContext->IsOk()) {
+            m_frontEnd.SetStartEnabled(true);
+            return;
+        }
+    }
+    RunChecksWithProgress(options);
+    m_frontEnd.SetStartEnabled(true);
+}
+
+void CMainWindow::OnBatchCheck() {
+    CFileDialogRequest request;
+    request.szFilter = "GUI Cfg Files(*.cfg)|*.cfg||";
+    request.bMultiple = true;
+    request.szOption = "FILE";
+    std::vector<std::string> lstPaths = m_frontEnd.ChooseFiles(request);
+    if (lstPaths.empty()) {
+        SetPathText("");
+        m_szCurrentPath.clear();
+        return;
+    }
+    // The file dialog gives the file named last first; put it back at the end.
+    if (lstPaths.size() > 1) std::rotate(lstPaths.begin(), lstPaths.begin() + 1, lstPaths.end());
+    std::string szPathText = lstPaths.size() == 1 ? lstPaths.front() : std::string();
+    for (std::size_t i = 0; lstPaths.size() > 1 && i < lstPaths.size(); ++i)
+        szPathText += (i ? ";" : "") + FileNameOf(lstPaths[i]);
+    SetPathText(szPathText);
+
+    const std::optional<CCheckOptions> selected = ReadSelectedCheckOptions();
+    if (!selected) return;
+    const CCheckOptions& options = *selected;
+    m_frontEnd.SetStartEnabled(false);
+    ClearRows();
+    SetFileColumn(lstPaths.size() > 1);
+
+    bool bReferenceChosen = false;
+    for (const std::string& szPath : lstPaths) {
+        m_szCurrentPath = szPath;
+        if (szPath.empty()) {
+            Message("文件名不能为空!", "请正确选择文件", EMessageIcon::Exclamation);
+            continue;
+        }
+        if (!FileExists(szPath)) {
+            std::this_thread::sleep_for(std::chrono::seconds(2));  // a file still being copied
+            if (!FileExists(szPath)) {
+                m_frontEnd.ShowMessage(GbkText("文件") + Utf8ToGbk(szPath) + GbkText("可能不存在!"),
+                                       GbkText("请确定文件是否存在"), EMessageIcon::Exclamation, EMessageButtons::Ok);
+                continue;
+            }
+        }
+        if (!HasConfigExtension(szPath)) {
+            Message("不支持的文件类型!", "请正确选择文件!", EMessageIcon::Exclamation);
+            continue;
+        }
+        if (IsMainConfigFile(szPath)) {
+            m_szReferencePath = szPath;
+        } else if (bReferenceChosen && m_settings.ReadInt(ESetting::SameMainCfg) == 1) {
+            m_szReferencePath = m_settings.ReadString(EStringSetting::MainFilePath);
+        } else {
+            m_szReferencePath = AskForReference();
+            if (m_szReferencePath.empty()) {
+                Message("请正确选择参考配置文件!", "", EMessageIcon::Exclamation);
+                break;
+            }
+            m_settings.WriteString(EStringSetting::MainFilePath, m_szReferencePath);
+            bReferenceChosen = true;
+        }
+        Progress().Reset();
+        Progress().SetWorkerCount(0);
+        std::shared_future<void> loading = StartLoading();
+        if (!m_frontEnd.WaitWithProgress(ProgressText("正在初始化配置文件", szPath), EProgressMode::Load, loading)) break;
+        if (!GetContext() || !m_pContext->IsOk()) {
+            Message("配置文件初始化失败，停止检查!", "系统错误", EMessageIcon::Stop);
+            break;
+        }
+        if (!RunChecksWithProgress(options)) break;
+    }
+    m_frontEnd.SetStartEnabled(true);
+}

@@ -1,0 +1,42 @@
+#include "app/ScriptedFrontEnd.h"
+
+#include "platform/ProgressState.h"
+
+std::vector<std::string> CScriptedFrontEnd::ChooseFiles(const CFileDialogRequest& request) {
+    m_lstFileRequests.push_back(request);
+    if (m_lstFileAnswers.empty()) {
+        ++m_iUnanswered;
+        return {};
+    }
+    std::vector<std::string> answer = std::move(m_lstFileAnswers.front());
+    m_lstFileAnswers.pop_front();
+    return answer;
+}
+
+EMessageAnswer CScriptedFrontEnd::ShowMessage(const std::string& szText, const std::string& szCaption,
+                                              EMessageIcon icon, EMessageButtons buttons) {
+    m_lstMessages.push_back({szText, szCaption, icon});
+    if (buttons == EMessageButtons::Ok) return EMessageAnswer::Ok;
+    if (m_lstMessageAnswers.empty()) {
+        ++m_iUnanswered;
+        return buttons == EMessageButtons::YesNo ? EMessageAnswer::No : EMessageAnswer::Cancel;
+    }
+    EMessageAnswer answer = m_lstMessageAnswers.front();
+    m_lstMessageAnswers.pop_front();
+    return answer;
+}
+
+bool CScriptedFrontEnd::WaitWithProgress(const std::string& szText, EProgressMode, const std::shared_future<void>& done) {
+    m_lstProgressTexts.push_back(szText);
+    bool bCancel = false;
+    if (!m_lstCancelProgress.empty()) {
+        bCancel = m_lstCancelProgress.front();
+        m_lstCancelProgress.pop_front();
+    }
+    if (bCancel) {
+        Progress().RequestCancel();
+        return false;
+    }
+    done.wait();
+    return true;
+}

@@ -1,0 +1,36 @@
+#pragma once
+// A front end that answers from queues and records everything shown, so that a test (or a
+// batch run) can drive any command end to end exactly as a user would.
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "app/CollectingFrontEnd.h"
+
+class CScriptedFrontEnd : public CCollectingFrontEnd {
+public:
+    struct CShownMessage {
+        std::string szText;  // GBK
+        std::string szCaption;
+        EMessageIcon icon;
+    };
+
+    // Answers, used in order; a question without a queued answer gets the cancel-like answer
+    // (no file, Cancel/No) and is counted in m_iUnanswered.
+    std::deque<std::vector<std::string>> m_lstFileAnswers;
+    std::deque<EMessageAnswer> m_lstMessageAnswers;
+    // Cancel the next progress dialogs (one entry per dialog; missing entries: not cancelled).
+    std::deque<bool> m_lstCancelProgress;
+
+    // What was shown.
+    std::vector<CFileDialogRequest> m_lstFileRequests;
+    std::vector<CShownMessage> m_lstMessages;
+    std::vector<std::string> m_lstProgressTexts;
+    int m_iUnanswered = 0;
+
+    std::vector<std::string> ChooseFiles(const CFileDialogRequest& request) override;
+    EMessageAnswer ShowMessage(const std::string& szText, const std::string& szCaption, EMessageIcon icon,
+                               EMessageButtons buttons) override;
+    bool WaitWithProgress(const std::string& szText, EProgressMode mode, const std::shared_future<void>& done) override;
+};

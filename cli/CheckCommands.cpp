@@ -1,0 +1,135 @@
+// tolvaquist check FILE... and the per-check commands: the main window's check commands run
+// through the command line's front end.
+
+#include <algorithm>
+#include <ostream>
+#include <sstream>
+
+#include "app/CommandIds.h"
+#include "app/MainWindow.h"
+#include "cli/CliCommand.h"
+#include "cli/CliFrontEnd.h"
+#include "cli/RowPrinter.h"
+#include "platform/CodePage.h"
+#include "platform/Path.h"
+
+namespace {
+
+struct CSingleCheckCommand {
+    std::string_view szName;
+    int iCommandId;
+};
+
+const CSingleCheckCommand kSingleCheckCommands[] = {
+    {"check-format", kCmdCheckFormat},   {"check-controls", kCmdCheckControls}, {"check-pictures", kCmdCheckPictures},
+    {"check-windows", kCmdCheckWindows}, {"check-limits", kCmdCheckLimits},     {"check-missing", kCmdCheckMissing},
+    {"check-same", kCmdCheckSame},       {"check-type", kCmdCheckType},
+};
+
+struct CItemOption {
+    std::string_view szName;
+    bool CCheckOptions::*pFlag;
+};
+
+const CItemOption kItemOptions[] = {
+    {"format", &CCheckOptions::bFormat}, {"miss", &CCheckOptions::bMiss}, {"maxinfo", &CCheckOptions::bMaxinfo},
+    {"type", &CCheckOptions::bType},     {"num", &CCheckOptions::bNum},   {"samk", &CCheckOptions::bSamk},
+};
+
+// "format,miss" or "all"; false for an unknown name.
+bool ParseItems(const std::string& szList, CCheckOptions& options, std::string& szError) {
+    options = CCheckOptions();
+    std::stringstream stream(szList);
+    std::string szName;
+    while (std::getline(stream, szName, ',')) {
+        if (szName == "all") {
+            for (const CItemOption& item : kItemOptions) options.*item.pFlag = true;
+            continue;
+        }
+        bool bKnown = false;
+        for (const CItemOption& item : kItemOptions) {
+            if (item.szName != szName) continue;
+            options.*item.pFlag = true;
+            bKnown = true;
+        }
+        if (!bKnown) {
+            szError = "unknown check item '" + szName + "' (--items takes format,miss,maxinfo,type,num,samk or all)";
+            return false;
+        }
+    }
+    return true;
+}
+
+// Runs one check command and prints its rows; the exit status follows the rows.
+template <typename Command>
+int RunWithMainWindow(const CCliContext& context, const CCliArgs& args, Command command) {
+    ERowFormat format;
+    if (!ParseRowFormat(context.invocation.szFormat, format)) return context.Fail("--format must be table, json or tsv");
+    CCliFrontEnd frontEnd(context.err);
+    if (auto reference = args.Value("--reference")) frontEnd.SetFileAnswer("--reference", {*reference});
+    int iExit = kExitClean;
+    {
+        CMainWindow window(frontEnd, context.settings);
+        if (!command(window, frontEnd)) iExit = kExitFailed;
+    }
+    PrintRows(frontEnd.m_lstRows, frontEnd.m_bFileColumn, format, context.out);
+    if (iExit == kExitFailed || frontEnd.CouldNotRun()) return kExitFailed;
+    for (const CResultRow& row : frontEnd.m_lstRows)
+        if (row.IsErrorOrWarning()) return kExitFindings;
+    return kExitClean;
+}
+
+// Chooses the file as a drop on the window does; false when no usable context came of it.
+bool ChooseFile(CMainWindow& window, CCliFrontEnd& frontEnd, const std::string& szPath) {
+    if (!FileExists(szPath)) {
+        frontEnd.ShowMessage(Utf8ToGbk("no such file: " + szPath), "", EMessageIcon::Stop, EMessageButtons::Ok);
+        return false;
+    }
+    window.OnDropFiles({szPath});
+    CCheckContext* pContext = window.GetContext();
+    return pContext && pContext->IsOk();
+}
+
+}  // namespace
+
+int RunCheckCommand(const CCliContext& context) {
+    CCliArgs args;
+    if (!context.ParseArgs(args, {{"--items", true}, {"--reference", true}})) return kExitFailed;
+    const std::vector<std::string>& files = args.Positionals();
+    if (files.empty()) return context.Fail("give one configuration file, or several for a batch check");
+    std::optional<CCheckOptions> options;
+    if (auto items = args.Value("--items")) {
+        std::string szError;
+        options.emplace();
+        if (!ParseItems(*items, *options, szError)) return context.Fail(szError);
+    }
+    return RunWithMainWindow(context, args, [&](CMainWindow& window, CCliFrontEnd& frontEnd) {
+        window.SetCheckOptionsOverride(options);
+        if (files.size() == 1) {
+            if (!ChooseFile(window, frontEnd, files.front())) return false;
+            window.OnStartCheck();
+            return true;
+        }
+        // The file dialog of a batch gives the last file first; hand them over that way.
+        std::vector<std::string> dialogOrder(files.begin(), files.end());
+        std::rotate(dialogOrder.rbegin(), dialogOrder.rbegin() + 1, dialogOrder.rend());
+        frontEnd.SetFileAnswer("FILE", dialogOrder);
+        window.OnBatchCheck();
+        return true;
+    });
+}
+
+int RunSingleCheckCommand(const CCliContext& context) {
+    CCliArgs args;
+    if (!context.ParseArgs(args, {{"--reference", true}})) return kExitFailed;
+    if (args.Positionals().size() != 1) return context.Fail("give exactly one configuration file");
+    int iCommandId = 0;
+    for (const CSingleCheckCommand& command : kSingleCheckCommands)
+        if (command.szName == context.invocation.szCommand) iCommandId = command.iCommandId;
+    const std::string szPath = args.Positionals().front();
+    return RunWithMainWindow(context, args, [&](CMainWindow& window, CCliFrontEnd& frontEnd) {
+        if (!ChooseFile(window, frontEnd, szPath)) return false;
+        window.OnSingleCheck(iCommandId);
+        return true;
+    });
+}

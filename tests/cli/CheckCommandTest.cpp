@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include "platform/CodePage.h"
+#include "support/RunCommand.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+const std::string kExamples = std::string(TQ_SOURCE_DIR) + "/examples/";
+
+class CheckCommandTest : public ::testing::Test {
+protected:
+    // Runs tolvaquist with a settings file of this test; stderr joins stdout when asked.
+    CCommandOutput Run(const std::string& args, bool bWithErrors = false) {
+        return RunCommand(std::string(TQ_CLI_PATH) + " --settings " + ShellQuote(Settings()) + " " + args +
+                          (bWithErrors ? " 2>&1" : " 2>/dev/null"));
+    }
+    std::string Settings() const { return m_folder.PathOf("SysCfg.ini"); }
+    bool IsJson(const std::string& text) {
+        m_folder.Write("out.json", text);
+        return RunCommand("/usr/bin/python3 -c 'import json,sys; json.load(open(sys.argv[1]))' " +
+                          ShellQuote(m_folder.PathOf("out.json")))
+                   .iExitCode == 0;
+    }
+    CTempFolder m_folder;
+};
+
+TEST_F(CheckCommandTest, ExitStatusFollowsTheRows) {
+    CCommandOutput faulty = Run("check " + kExamples + "1024x768.cfg --format json");
+    EXPECT_EQ(faulty.iExitCode, 1);
+    EXPECT_TRUE(IsJson(faulty.szOut)) << faulty.szOut;
+    EXPECT_NE(faulty.szOut.find("{\"image\": 1, \"item\": \"控件数量\", \"status\": \"错误\", \"file\": \"\", "
+                                "\"remark\": \"窗口名称:[network],行号:464  \\n配置文件中定义的控件数量为:15,实际为:14\"}"),
+              std::string::npos)
+        << faulty.szOut;
+
+    std::string clean = m_folder.Write("1024x768.cfg", Utf8ToGbk("[menuinfo]\r\nwin_number=1\r\n[preview]\r\n"
+                                                                 "controlnumber=1\r\nok=button\r\nok_cap0=OK\r\n"
+                                                                 "ok_cap1=确定\r\nok_x=1\r\nok_y=1\r\nok_w=9\r\nok_h=9\r\n"));
+    CCommandOutput passed = Run("check " + ShellQuote(clean) + " --items all");
+    EXPECT_EQ(passed.iExitCode, 0) << passed.szOut;
+    EXPECT_NE(passed.szOut.find("正确  控件类型"), std::string::npos) << passed.szOut;
+    EXPECT_FALSE(std::filesystem::exists(Settings()));  // --items leaves the settings alone
+}
+
+TEST_F(CheckCommandTest, LanguageFilesNeedTheReferenceOption) {
+    CCommandOutput missing = Run("check " + kExamples + "gui_value1.cfg", true);
+    EXPECT_EQ(missing.iExitCode, 2);
+    EXPECT_NE(missing.szOut.find("--reference"), std::string::npos) << missing.szOut;
+
+    CCommandOutput checked =
+        Run("check-format " + kExamples + "gui_value1.cfg --reference " + kExamples + "1024x768.cfg --format tsv");
+    EXPECT_EQ(checked.iExitCode, 1);
+    EXPECT_EQ(checked.szOut,
+              "1\t字符格式\t错误\t\t窗口名称:[hdd],行号:120  \\n1024x768.cfg文件中行号:901\\n当前字符串格式为:%d\\n"
+              "参考字符串格式为:%d%s\n");
+
+    CCommandOutput skipped = Run("check-pictures " + kExamples + "gui_value1.cfg --reference " + kExamples +
+                                 "720x576.cfg --format tsv");
+    EXPECT_EQ(skipped.iExitCode, 0);
+    EXPECT_EQ(skipped.szOut, "2\t图片数量\t不明\t\t多语言配置文件，该项未检查!\n");
+}
+
+TEST_F(CheckCommandTest, SeveralFilesRunAsABatchInTheGivenOrder) {
+    CCommandOutput batch = Run("check --items miss " + kExamples + "1024x768.cfg " + kExamples + "gui_value2.cfg " +
+                               kExamples + "720x576.cfg --reference " + kExamples + "1024x768.cfg --format tsv");
+    EXPECT_EQ(batch.iExitCode, 1);
+    EXPECT_EQ(batch.szOut.substr(0, batch.szOut.find('\n')),
+              "1\t翻译遗漏\t错误\t1024x768.cfg\t窗口名称:[sysinfo],行号:983  \\n控件Caption为:info_serial\\n"
+              "参考控件Value为:Serial Number");
+    EXPECT_NE(batch.szOut.find("\tgui_value2.cfg\t"), std::string::npos);
+    EXPECT_NE(batch.szOut.find("\t720x576.cfg\t"), std::string::npos);
+}
+
+TEST_F(CheckCommandTest, BadWordsAreRefusedWithStatus2) {
+    EXPECT_EQ(Run("check").iExitCode, 2);
+    EXPECT_EQ(Run("check " + kExamples + "1024x768.cfg --items nothing").iExitCode, 2);
+    EXPECT_EQ(Run("check " + kExamples + "1024x768.cfg --format xml").iExitCode, 2);
+    EXPECT_EQ(Run("check " + m_folder.PathOf("missing.cfg")).iExitCode, 2);
+    EXPECT_EQ(Run("check-type a.cfg b.cfg").iExitCode, 2);
+}
+
+}  // namespace
