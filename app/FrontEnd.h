@@ -38,6 +38,13 @@ public:
 
     // The chosen paths in the order the dialog gives them; empty when cancelled.
     virtual std::vector<std::string> ChooseFiles(const CFileDialogRequest& request) = 0;
+    // A folder chosen in a folder browser; "" when cancelled.
+    virtual std::string ChooseFolder(const std::string& szTitle, const std::string& szOption) { return {}; }
+    // One of a list of items (a drop-down list with "确定"); -1 when none was chosen.
+    virtual int ChooseItem(const std::string& szTitle, const std::vector<std::string>& lstItems,
+                           const std::string& szOption) {
+        return -1;
+    }
     virtual EMessageAnswer ShowMessage(const std::string& szText, const std::string& szCaption, EMessageIcon icon,
                                        EMessageButtons buttons) = 0;
 

@@ -13,6 +13,28 @@ std::vector<std::string> CScriptedFrontEnd::ChooseFiles(const CFileDialogRequest
     return answer;
 }
 
+std::string CScriptedFrontEnd::ChooseFolder(const std::string& szTitle, const std::string&) {
+    m_lstFolderTitles.push_back(szTitle);
+    if (m_lstFolderAnswers.empty()) {
+        ++m_iUnanswered;
+        return {};
+    }
+    std::string answer = std::move(m_lstFolderAnswers.front());
+    m_lstFolderAnswers.pop_front();
+    return answer;
+}
+
+int CScriptedFrontEnd::ChooseItem(const std::string&, const std::vector<std::string>& lstItems, const std::string&) {
+    m_lstItemLists.push_back(lstItems);
+    if (m_lstItemAnswers.empty()) {
+        ++m_iUnanswered;
+        return -1;
+    }
+    const int iAnswer = m_lstItemAnswers.front();
+    m_lstItemAnswers.pop_front();
+    return iAnswer;
+}
+
 EMessageAnswer CScriptedFrontEnd::ShowMessage(const std::string& szText, const std::string& szCaption,
                                               EMessageIcon icon, EMessageButtons buttons) {
     m_lstMessages.push_back({szText, szCaption, icon});

@@ -20,16 +20,23 @@ public:
     // (no file, Cancel/No) and is counted in m_iUnanswered.
     std::deque<std::vector<std::string>> m_lstFileAnswers;
     std::deque<EMessageAnswer> m_lstMessageAnswers;
+    std::deque<std::string> m_lstFolderAnswers;
+    std::deque<int> m_lstItemAnswers;
     // Cancel the next progress dialogs (one entry per dialog; missing entries: not cancelled).
     std::deque<bool> m_lstCancelProgress;
 
     // What was shown.
     std::vector<CFileDialogRequest> m_lstFileRequests;
+    std::vector<std::string> m_lstFolderTitles;
+    std::vector<std::vector<std::string>> m_lstItemLists;
     std::vector<CShownMessage> m_lstMessages;
     std::vector<std::string> m_lstProgressTexts;
     int m_iUnanswered = 0;
 
     std::vector<std::string> ChooseFiles(const CFileDialogRequest& request) override;
+    std::string ChooseFolder(const std::string& szTitle, const std::string& szOption) override;
+    int ChooseItem(const std::string& szTitle, const std::vector<std::string>& lstItems,
+                   const std::string& szOption) override;
     EMessageAnswer ShowMessage(const std::string& szText, const std::string& szCaption, EMessageIcon icon,
                                EMessageButtons buttons) override;
     bool WaitWithProgress(const std::string& szText, EProgressMode mode, const std::shared_future<void>& done) override;

@@ -7,10 +7,36 @@
 std::vector<std::string> CCliFrontEnd::ChooseFiles(const CFileDialogRequest& request) {
     auto it = m_fileAnswers.find(request.szOption);
     if (it != m_fileAnswers.end() && !it->second.empty()) return it->second;
-    m_bCouldNotRun = true;
-    m_err << "tolvaquist: this needs " << (request.szOption.empty() ? "a file" : request.szOption) << " ("
-          << GbkToUtf8(request.szTitle) << ")\n";
+    Unanswered(request.szOption.empty() ? "a file" : request.szOption, request.szTitle);
     return {};
+}
+
+void CCliFrontEnd::Unanswered(const std::string& szOption, const std::string& szTitle) {
+    m_bCouldNotRun = true;
+    m_err << "tolvaquist: this needs " << szOption << " (" << GbkToUtf8(szTitle) << ")\n";
+}
+
+std::string CCliFrontEnd::ChooseFolder(const std::string& szTitle, const std::string& szOption) {
+    auto it = m_textAnswers.find(szOption);
+    if (it != m_textAnswers.end() && !it->second.empty()) return it->second;
+    Unanswered(szOption.empty() ? "a folder" : szOption, szTitle);
+    return {};
+}
+
+int CCliFrontEnd::ChooseItem(const std::string& szTitle, const std::vector<std::string>& lstItems,
+                             const std::string& szOption) {
+    auto it = m_textAnswers.find(szOption);
+    if (it != m_textAnswers.end()) {
+        for (std::size_t i = 0; i < lstItems.size(); ++i)
+            if (GbkToUtf8(lstItems[i]) == it->second || std::to_string(i) == it->second) return static_cast<int>(i);
+        m_err << "tolvaquist: " << szOption << " " << it->second << " is none of:";
+        for (const std::string& item : lstItems) m_err << " " << GbkToUtf8(item);
+        m_err << "\n";
+        m_bCouldNotRun = true;
+        return -1;
+    }
+    Unanswered(szOption.empty() ? "a choice" : szOption, szTitle);
+    return -1;
 }
 
 EMessageAnswer CCliFrontEnd::ShowMessage(const std::string& szText, const std::string& szCaption, EMessageIcon icon,
