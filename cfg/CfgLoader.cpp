@@ -60,18 +60,23 @@ struct CSplitLine {
 
 enum class EMainLine { Blank, Comment, Header, CaptionLang, ControlNumber, Picture, Attribute, Declaration };
 
-constexpr std::string_view kAttributeSuffixes[] = {"_cap0", "_cap1", "_x", "_y", "_w", "_h"};
-
 bool EndsWithPictureExtension(std::string_view text) {
+    if (text.size() < 4 || text[text.size() - 4] != '.') return false;  // most values are no picture
     return text.ends_with(".png") || text.ends_with(".bmp") || text.ends_with(".jpg");
 }
 
+// One of "_cap0", "_cap1", "_x", "_y", "_w", "_h".
+bool IsAttributeSuffix(std::string_view rest) {
+    if (rest.size() == 2) return rest[0] == '_' && (rest[1] == 'x' || rest[1] == 'y' || rest[1] == 'w' || rest[1] == 'h');
+    return rest.size() == 5 && rest.starts_with("_cap") && (rest[4] == '0' || rest[4] == '1');
+}
+
 bool IsAttributeKey(std::string_view key, std::string_view szControlName) {
-    if (!StartsWithIgnoreCase(key, szControlName)) return false;
-    std::string_view rest = key.substr(szControlName.size());
-    for (std::string_view suffix : kAttributeSuffixes)
-        if (rest == suffix) return true;
-    return false;
+    if (key.size() <= szControlName.size()) return false;
+    // Almost always the name is written as declared; the letter-case-blind compare is the rare path.
+    const std::string_view prefix = key.substr(0, szControlName.size());
+    if (prefix != szControlName && !EqualsIgnoreCase(prefix, szControlName)) return false;
+    return IsAttributeSuffix(key.substr(szControlName.size()));
 }
 
 }  // namespace
@@ -205,8 +210,10 @@ EMainLine CCfgLoader::ClassifyMainLine(std::string_view line, CSplitLine& split)
     if (work.empty()) return EMainLine::Blank;
     if (IsCommentText(work)) return EMainLine::Comment;
     if (IsSectionHeaderText(work)) return EMainLine::Header;
-    if (work.starts_with("caption_lang")) return EMainLine::CaptionLang;
-    if (work.starts_with("controlnumber")) return EMainLine::ControlNumber;
+    if (work[0] == 'c') {  // a cheap test first: most lines are attribute lines
+        if (work.starts_with("caption_lang")) return EMainLine::CaptionLang;
+        if (work.starts_with("controlnumber")) return EMainLine::ControlNumber;
+    }
     // The first "=" of the working copy is the first "=" of the line as read, so the line is
     // split once and both views come from that split.
     const std::size_t nEqual = work.find('=');
