@@ -13,6 +13,12 @@
 #include "checks/ResultRows.h"
 #include "platform/MessageBox.h"
 
+// The add- and delete-control dialogs and the structure tree (tools/ControlEditing.h,
+// tools/StructureTree.h).
+struct CNewControlRequest;
+struct CDeleteControlRequest;
+struct CTreeNode;
+
 // The modes of the progress dialog.
 enum class EProgressMode {
     Load = 0,      // closes when the work has ended
@@ -65,4 +71,12 @@ public:
     virtual void SetStartEnabled(bool bEnabled) = 0;
     virtual void SetBusy(bool bBusy) = 0;
     virtual void OpenFolder(const std::string& szPath) = 0;
+
+    // The add-control dialog: offers the request's windows, positions and types and fills in its
+    // answer; false when cancelled. After a refusal it is shown again with the answer given.
+    virtual bool AskNewControl(CNewControlRequest& request) { return false; }
+    // The delete-control dialog, likewise.
+    virtual bool AskDeleteControl(CDeleteControlRequest& request) { return false; }
+    // Shows the structure tree in place of the result list; showing rows again hides it.
+    virtual void ShowTree(const CTreeNode& root) {}
 };

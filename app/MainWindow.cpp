@@ -1,5 +1,7 @@
 #include "app/MainWindow.h"
 
+#include <chrono>
+
 #include "app/CommandIds.h"
 #include "cfg/CfgFileKind.h"
 #include "platform/MessageBox.h"
@@ -28,6 +30,17 @@ const CCommandEntry kCommands[] = {
     {kCmdCheckMissing, [](CMainWindow& w, int id) { w.OnSingleCheck(id); }},
     {kCmdCheckSame, [](CMainWindow& w, int id) { w.OnSingleCheck(id); }},
     {kCmdCheckType, [](CMainWindow& w, int id) { w.OnSingleCheck(id); }},
+    {kCmdVgaCvbs, [](CMainWindow& w, int) { w.OnVgaCvbsConsistency(); }},
+    {kCmdPictureUsage, [](CMainWindow& w, int) { w.OnPictureUsage(); }},
+    {kCmdMerge, [](CMainWindow& w, int) { w.OnMerge(); }},
+    {kCmdSplit, [](CMainWindow& w, int) { w.OnSplit(); }},
+    {kCmdExportKeys, [](CMainWindow& w, int) { w.OnExportKeys(); }},
+    {kCmdExportValues, [](CMainWindow& w, int) { w.OnExportValues(); }},
+    {kCmdImportValues, [](CMainWindow& w, int) { w.OnImportValues(); }},
+    {kCmdAddControl, [](CMainWindow& w, int) { w.OnAddControl(); }},
+    {kCmdDeleteControl, [](CMainWindow& w, int) { w.OnDeleteControl(); }},
+    {kCmdReverse, [](CMainWindow& w, int) { w.OnReverse(); }},
+    {kCmdTree, [](CMainWindow& w, int) { w.OnShowTree(); }},
 };
 
 }  // namespace
@@ -43,7 +56,7 @@ CMainWindow::CMainWindow(CFrontEnd& frontEnd, CSettingsStore settings)
 }
 
 CMainWindow::~CMainWindow() {
-    WaitForPendingWork();
+    if (m_pendingWork.valid()) m_pendingWork.wait();
     SetMessageBoxHandler(nullptr);
 }
 
@@ -94,7 +107,11 @@ void CMainWindow::Message(const char* szTextUtf8, const char* szCaptionUtf8, EMe
 }
 
 void CMainWindow::WaitForPendingWork() {
-    if (m_pendingWork.valid()) m_pendingWork.wait();
+    if (!m_pendingWork.valid()) return;
+    // The front end waits, so that a window stays responsive (and a worker's question can
+    // still be answered) while a load or a cancelled run finishes.
+    if (m_pendingWork.wait_for(std::chrono::seconds(0)) != std::future_status::ready) m_frontEnd.WaitBusy(m_pendingWork);
+    m_pendingWork.wait();
 }
 
 CCheckContext* CMainWindow::GetContext() {

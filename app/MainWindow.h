@@ -40,6 +40,22 @@ public:
     // Closing stores the path field.
     void OnClose();
 
+    // Configuration tools: VGA/CVBS consistency, resource picture usage, merge and split.
+    void OnVgaCvbsConsistency();  // "VGA与CVBS一致性"
+    void OnPictureUsage();        // "资源图片使用情况"
+    void OnMerge();               // "合并配置文件"
+    void OnSplit();               // "拆分配置文件"
+
+    // Configuration tools: key and value export and import, add and delete control, reverse,
+    // structure tree.
+    void OnExportKeys();     // "导出KEY值"
+    void OnExportValues();   // "导出Value值"
+    void OnImportValues();   // "导入Value值"
+    void OnAddControl();     // "增加控件"
+    void OnDeleteControl();  // "删除控件"
+    void OnReverse();        // "反转配置文件"
+    void OnShowTree();       // "显示树状结构"
+
     // A run of the command line decides the checks itself instead of the settings file.
     void SetCheckOptionsOverride(std::optional<CCheckOptions> options) { m_checkOptionsOverride = options; }
     CCheckOptions ReadCheckOptions() const;
@@ -77,6 +93,16 @@ private:
     std::string AskForReference();
     // Runs the check driver behind the progress dialog and appends the rows; false when cancelled.
     bool RunChecksWithProgress(const CCheckOptions& options);
+    // Configuration tools (consistency, picture usage, merge, split): the partner main file chosen
+    // by the user ("" when cancelled), and the rows of a tool that ran without a usable context.
+    std::string AskForPartnerFile(const std::string& szTitle, const std::string& szProposedName);
+    bool HasUsableContext(const char* szItemUtf8);
+    // Configuration tools (add and delete control, value import): rewrites the current file from
+    // edited copies of its two loaded files (the writer's result; the folder is opened when the
+    // settings say so), and reloads the current file once it changed on disk, so that the context
+    // holds what the file holds, line numbers included.
+    int WriteEditedConfigFile(const CCfgFile& file, const CCfgFile& reference);
+    void ReloadCurrentFile();
     CLimits ReadLimits() const;
     // The check options, or nothing (after telling the user) when no check is selected.
     std::optional<CCheckOptions> ReadSelectedCheckOptions();

@@ -68,7 +68,13 @@ void CMainWindow::OnSingleCheck(int iCommandId) {
         AppendItemRows(pContext, check->iItem, false, check->remark, rows);
     } else {
         pContext->ResetStore();
-        const bool bPassed = check->run(*pContext, ReadLimits()) == 0;
+        // On a worker, so that a window stays responsive on a large file.
+        const CLimits limits = ReadLimits();
+        bool bPassed = false;
+        m_pendingWork = std::async(std::launch::async, [check, pContext, limits, &bPassed] {
+                            bPassed = check->run(*pContext, limits) == 0;
+                        }).share();
+        WaitForPendingWork();
         AppendItemRows(pContext, check->iItem, bPassed, check->remark, rows);
     }
     AddRows(rows);

@@ -62,3 +62,19 @@ bool CScriptedFrontEnd::WaitWithProgress(const std::string& szText, EProgressMod
     done.wait();
     return true;
 }
+
+bool CScriptedFrontEnd::AskNewControl(CNewControlRequest& request) {
+    m_lstNewControlRequests.push_back(request);
+    if (m_lstNewControlAnswers.empty()) return false;
+    request.answer = std::move(m_lstNewControlAnswers.front());
+    m_lstNewControlAnswers.pop_front();
+    return true;
+}
+
+bool CScriptedFrontEnd::AskDeleteControl(CDeleteControlRequest& request) {
+    m_lstDeleteControlRequests.push_back(request);
+    if (m_lstDeleteControlAnswers.empty()) return false;
+    request.answer = m_lstDeleteControlAnswers.front();
+    m_lstDeleteControlAnswers.pop_front();
+    return true;
+}

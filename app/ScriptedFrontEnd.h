@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "app/CollectingFrontEnd.h"
+#include "tools/ControlEditing.h"
+#include "tools/StructureTree.h"
 
 class CScriptedFrontEnd : public CCollectingFrontEnd {
 public:
@@ -24,6 +26,9 @@ public:
     std::deque<int> m_lstItemAnswers;
     // Cancel the next progress dialogs (one entry per dialog; missing entries: not cancelled).
     std::deque<bool> m_lstCancelProgress;
+    // The add- and delete-control dialogs' answers, one per showing (none left: cancelled).
+    std::deque<CNewControl> m_lstNewControlAnswers;
+    std::deque<CControlChoice> m_lstDeleteControlAnswers;
 
     // What was shown.
     std::vector<CFileDialogRequest> m_lstFileRequests;
@@ -31,6 +36,9 @@ public:
     std::vector<std::vector<std::string>> m_lstItemLists;
     std::vector<CShownMessage> m_lstMessages;
     std::vector<std::string> m_lstProgressTexts;
+    std::vector<CNewControlRequest> m_lstNewControlRequests;     // as offered
+    std::vector<CDeleteControlRequest> m_lstDeleteControlRequests;
+    std::vector<CTreeNode> m_lstTrees;
     int m_iUnanswered = 0;
 
     std::vector<std::string> ChooseFiles(const CFileDialogRequest& request) override;
@@ -40,4 +48,7 @@ public:
     EMessageAnswer ShowMessage(const std::string& szText, const std::string& szCaption, EMessageIcon icon,
                                EMessageButtons buttons) override;
     bool WaitWithProgress(const std::string& szText, EProgressMode mode, const std::shared_future<void>& done) override;
+    bool AskNewControl(CNewControlRequest& request) override;
+    bool AskDeleteControl(CDeleteControlRequest& request) override;
+    void ShowTree(const CTreeNode& root) override { m_lstTrees.push_back(root); }
 };

@@ -24,6 +24,11 @@ enum EErrorCode {
     kErrorPictureUsage = 38,
     kErrorFileName = 39,
     kErrorConsistency = 40,
+    // The merge's notices (check item 12); shown by their own words, without a detail format.
+    kErrorMergeFileName = 42,
+    kErrorMergeInit = 43,
+    kErrorMergeMismatch = 44,
+    kErrorMergeStopped = 45,
 };
 
 // The detail text of a finding: its code's format filled with its fields (GBK);

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "app/CollectingFrontEnd.h"
+#include "tools/ControlEditing.h"
+#include "tools/StructureTree.h"
 
 class CCliFrontEnd : public CCollectingFrontEnd {
 public:
@@ -22,6 +24,12 @@ public:
     // The answer to the folder or list question that names this option.
     void SetTextAnswer(const std::string& szOption, std::string szAnswer) { m_textAnswers[szOption] = std::move(szAnswer); }
 
+    // The answer to a yes/no question, by its text (GBK), for a command whose option decides it.
+    void SetQuestionAnswer(const std::string& szQuestion, EMessageAnswer answer) { m_questionAnswers[szQuestion] = answer; }
+
+    // The trees the structure-tree command showed.
+    std::vector<CTreeNode> m_lstTrees;
+
     // True when the command could not do its work: an unanswered question, or a message that
     // stopped it (an exclamation or stop icon).
     bool CouldNotRun() const { return m_bCouldNotRun; }
@@ -34,13 +42,30 @@ public:
     EMessageAnswer ShowMessage(const std::string& szText, const std::string& szCaption, EMessageIcon icon,
                                EMessageButtons buttons) override;
     bool WaitWithProgress(const std::string& szText, EProgressMode mode, const std::shared_future<void>& done) override;
+    // The add-control dialog answers from --window, --after, --name, --type, --english, --chinese
+    // and --x --y --w --h (an area not given is the one proposed for the --after control); the
+    // delete-control dialog from --window and --control. Windows, controls and types are named
+    // or numbered from 0. Answers the command refused are not given again.
+    bool AskNewControl(CNewControlRequest& request) override;
+    bool AskDeleteControl(CDeleteControlRequest& request) override;
+    void ShowTree(const CTreeNode& root) override { m_lstTrees.push_back(root); }
 
 private:
     // Reports a question that no option answered.
     void Unanswered(const std::string& szOption, const std::string& szTitle);
+    // The text answer of an option, or nullptr.
+    const std::string* TextAnswerOf(const std::string& szOption) const;
+    // The index of the item an option names (its text, a window name without its brackets, or
+    // its number from 0); -1 after reporting an answer that names none of them.
+    int ResolveChoice(const std::string& szOption, const std::string& szAnswer, const std::vector<std::string>& lstItems);
+    // The window and, within it, the control or position an option names; false when unanswered.
+    bool ResolveWindowAndControl(const std::vector<CWindowChoice>& lstWindows, const std::string& szControlOption,
+                                 const std::string& szTitle, int& iWindow, int& iControl);
 
     std::ostream& m_err;
     std::map<std::string, std::vector<std::string>> m_fileAnswers;
     std::map<std::string, std::string> m_textAnswers;
     bool m_bCouldNotRun = false;
+    std::map<std::string, EMessageAnswer> m_questionAnswers;
+    bool m_bControlDialogAnswered = false;
 };

@@ -3,6 +3,19 @@
 int RunInfoCommand(const CCliContext& context);
 int RunCheckCommand(const CCliContext& context);
 int RunSingleCheckCommand(const CCliContext& context);
+int RunVgaCvbsCommand(const CCliContext& context);
+int RunPictureUsageCommand(const CCliContext& context);
+int RunMergeCommand(const CCliContext& context);
+int RunSplitCommand(const CCliContext& context);
+int RunExportKeysCommand(const CCliContext& context);
+int RunExportValuesCommand(const CCliContext& context);
+int RunImportValuesCommand(const CCliContext& context);
+int RunAddControlCommand(const CCliContext& context);
+int RunDeleteControlCommand(const CCliContext& context);
+int RunReverseCommand(const CCliContext& context);
+int RunTreeCommand(const CCliContext& context);
+int RunExcelCatCommand(const CCliContext& context);
+int RunExcelConvertCommand(const CCliContext& context);
 
 namespace {
 
@@ -20,6 +33,33 @@ const CCliCommand kCommands[] = {
     {"check-missing", "FILE [--reference MAIN]", "check for missing translations", RunSingleCheckCommand},
     {"check-same", "FILE", "check for duplicate control names in a window (main files)", RunSingleCheckCommand},
     {"check-type", "FILE", "check control types against their position lines (main files)", RunSingleCheckCommand},
+    {"vga-cvbs", "FILE [--partner FILE]", "compare a VGA/CVBS main file with its partner (windows, counts, captions)",
+     RunVgaCvbsCommand},
+    {"picture-usage", "FILE [--resources DIR] [--partner FILE]",
+     "list resource pictures no line uses and pictures the configuration names but the folder lacks",
+     RunPictureUsageCommand},
+    {"merge", "FILE [--partner FILE]", "merge 1024x768.cfg and 720x576.cfg into gui.cfg beside FILE", RunMergeCommand},
+    {"split", "FILE [--out DIR]", "split a merged file into 1024x768.cfg and 720x576.cfg (default: beside FILE)",
+     RunSplitCommand},
+    {"export-keys", "FILE --out FILE [--reference MAIN]", "write every window name and control name to a key file",
+     RunExportKeysCommand},
+    {"export-values", "FILE --out FILE --english|--chinese [--reference MAIN]",
+     "write every window name and each control's English or Chinese caption to a value file", RunExportValuesCommand},
+    {"import-values", "FILE --from FILE --english|--chinese",
+     "write the values of a value file into FILE as its controls' English or Chinese captions", RunImportValuesCommand},
+    {"add-control",
+     "FILE --window W [--after C] --name N --type T [--english E] [--chinese C] [--x X --y Y --w W --h H]",
+     "insert a control after control C of window W and rewrite FILE (the area defaults to C's)",
+     RunAddControlCommand},
+    {"delete-control", "FILE --window W --control C", "delete control C of window W and rewrite FILE",
+     RunDeleteControlCommand},
+    {"reverse", "IN --out FILE", "turn a raw file of right-to-left values into a language file in visual order",
+     RunReverseCommand},
+    {"tree", "FILE [--reference MAIN]", "print the structure of a configuration file as an indented tree",
+     RunTreeCommand},
+    {"excel-cat", "FILE [--sheet N] [--format tsv|json]", "print the displayed text of every cell of a worksheet",
+     RunExcelCatCommand},
+    {"excel-convert", "IN OUT", "open a workbook and save it in the format of OUT's extension", RunExcelConvertCommand},
 };
 
 }  // namespace

@@ -1,0 +1,70 @@
+#pragma once
+// The look of a cell: what a caller reads back (CCellStyle) and what it asks to change
+// (CStyleChange, only the fields that are set). Colours are 24-bit 0xRRGGBB.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+inline constexpr std::int32_t kNoColour = -1;  // no fill / automatic colour
+
+enum class EHorizontalAlignment : std::uint8_t {
+    General,
+    Left,
+    Center,
+    Right,
+    Fill,
+    Justify,
+    CenterContinuous,
+    Distributed
+};
+enum class EVerticalAlignment : std::uint8_t { Bottom, Top, Center, Justify, Distributed };
+enum class EBorderStyle : std::uint8_t {
+    None,
+    Thin,
+    Medium,
+    Dashed,
+    Dotted,
+    Thick,
+    Double,
+    Hair,
+    MediumDashed,
+    DashDot,
+    MediumDashDot,
+    DashDotDot,
+    MediumDashDotDot,
+    SlantDashDot,
+};
+
+struct CBorderLine {
+    EBorderStyle eStyle = EBorderStyle::None;
+    std::int32_t iColour = kNoColour;  // kNoColour: automatic (black)
+    bool operator==(const CBorderLine&) const = default;
+};
+
+struct CCellStyle {
+    std::string szNumberFormat = "General";
+    std::string szFontName = "Calibri";
+    double dFontSize = 11;
+    bool bBold = false;
+    bool bItalic = false;
+    std::int32_t iFillColour = kNoColour;  // solid fill colour, or kNoColour
+    CBorderLine left, right, top, bottom;
+    EHorizontalAlignment eHorizontal = EHorizontalAlignment::General;
+    EVerticalAlignment eVertical = EVerticalAlignment::Bottom;
+    bool bWrapText = false;
+    bool operator==(const CCellStyle&) const = default;
+};
+
+// A change of some style fields; the others keep what each cell had.
+struct CStyleChange {
+    std::optional<std::string> szNumberFormat;
+    std::optional<std::string> szFontName;
+    std::optional<double> dFontSize;
+    std::optional<bool> bBold;
+    std::optional<std::int32_t> iFillColour;  // kNoColour removes the fill
+    std::optional<CBorderLine> borders;       // all four edges
+    std::optional<EHorizontalAlignment> eHorizontal;
+    std::optional<EVerticalAlignment> eVertical;
+    std::optional<bool> bWrapText;
+};

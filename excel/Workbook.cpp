@@ -1,0 +1,219 @@
+#include "excel/Workbook.h"
+
+#include "excel/PackageSource.h"
+#include "excel/StringPool.h"
+#include "excel/StyleTable.h"
+#include "excel/XlsxReader.h"
+#include "excel/XlsxWriter.h"
+#include "platform/Path.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <exception>
+
+namespace {
+
+std::string LowerAscii(std::string_view sz) {
+    std::string out(sz);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string ExtensionOf(const std::string& szPath) {
+    std::string name = FileNameOf(szPath);
+    std::size_t dot = name.rfind('.');
+    return dot == std::string::npos ? std::string() : LowerAscii(name.substr(dot));
+}
+
+// A compound file (the container of .xls files) that holds an encrypted package instead of
+// a workbook stream: how password-protected .xlsx files are stored.
+bool IsEncryptedPackage(std::string_view bytes) {
+    static const char16_t kName[] = u"EncryptionInfo";
+    std::string pattern;
+    for (std::size_t i = 0; kName[i]; ++i) {
+        pattern += static_cast<char>(kName[i]);
+        pattern += '\0';
+    }
+    return bytes.find(pattern) != std::string_view::npos;
+}
+
+// The whole file in one read into its final place: workbooks are read often and whole.
+bool ReadFileBytes(const std::string& szPath, std::string& bytes) {
+    int fd = ::open(szPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool bOk = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (bOk) {
+        bytes.resize(static_cast<std::size_t>(st.st_size));
+        std::size_t done = 0;
+        while (bOk && done < bytes.size()) {
+            ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0)
+                bOk = false;
+            else
+                done += static_cast<std::size_t>(n);
+        }
+    }
+    ::close(fd);
+    return bOk;
+}
+
+}  // namespace
+
+CWorkbook::CWorkbook() {
+    Reset(3);
+}
+CWorkbook::~CWorkbook() = default;
+
+void CWorkbook::Reset(int iSheets) {
+    m_lstSheets.clear();
+    m_lstOtherSheets.clear();
+    m_pStrings = std::make_unique<CStringPool>();
+    m_pStyles = std::make_unique<CStyleTable>();
+    m_pSource.reset();
+    m_szPath.clear();
+    m_b1904 = false;
+    m_bWorkbookChanged = false;
+    m_bFormulasMoved = false;
+    m_lstDeletedParts.clear();
+    m_szWorkbookPart = "xl/workbook.xml";
+    m_szStringsPart.clear();
+    m_szStylesPart.clear();
+    m_szCalcChainPart.clear();
+    m_iFileStringCount = 0;
+    for (int i = 0; i < iSheets; ++i) AddWorksheet();
+}
+
+CExcelResult CWorkbook::Open(const std::string& szPath) {
+    // Nothing may escape as an exception: a damaged file that trips the library itself (or
+    // memory running out) is one more file that cannot be read.
+    try {
+        return OpenFile(szPath);
+    } catch (const std::exception& e) {
+        Reset(3);
+        return CExcelResult::Failure(FileNameOf(szPath) + " cannot be read: " + e.what());
+    }
+}
+
+CExcelResult CWorkbook::OpenFile(const std::string& szPath) {
+    std::string bytes;
+    if (!FileExists(szPath)) {
+        Reset(3);
+        return CExcelResult::Failure("The file " + szPath + " does not exist.");
+    }
+    if (!ReadFileBytes(szPath, bytes)) {
+        Reset(3);
+        return CExcelResult::Failure("The file " + szPath + " cannot be read.");
+    }
+    Reset(0);
+    CExcelResult r;
+    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "\xD0\xCF\x11\xE0", 4) == 0) {
+        r = IsEncryptedPackage(bytes)
+                ? CExcelResult::Failure("The workbook " + FileNameOf(szPath) +
+                                        " is protected by a password; remove the password in the spreadsheet "
+                                        "program and save it again.")
+                : CExcelResult::Failure("The workbook " + FileNameOf(szPath) +
+                                        " is in the .xls format, which cannot be read yet.");
+    } else if (bytes.size() < 4 || std::memcmp(bytes.data(), "PK", 2) != 0) {
+        r = CExcelResult::Failure("The file " + FileNameOf(szPath) + " is not a workbook.");
+    } else {
+        m_pSource = std::make_unique<CPackageSource>();
+        r = m_pSource->Open(std::move(bytes));
+        if (r) r = CXlsxReader::Read(*this, *m_pSource);
+    }
+    if (!r) {
+        Reset(3);
+        if (r.szMessage.find(FileNameOf(szPath)) == std::string::npos)
+            r.szMessage = FileNameOf(szPath) + ": " + r.szMessage;
+        return r;
+    }
+    m_szPath = szPath;
+    return r;
+}
+
+CExcelResult CWorkbook::Save() {
+    if (m_szPath.empty())
+        return CExcelResult::Failure("The workbook has never been saved: give it a file name.");
+    return SaveAs(m_szPath);
+}
+
+CExcelResult CWorkbook::SaveAs(const std::string& szPath) {
+    std::string extension = ExtensionOf(szPath);
+    if (extension != ".xlsx" && extension != ".xlsm")
+        return CExcelResult::Failure("Workbooks can be saved as .xlsx or .xlsm; \"" + FileNameOf(szPath) +
+                                     "\" names another format.");
+    CExcelResult r;
+    try {
+        r = CXlsxWriter::Write(*this, szPath, extension == ".xlsm");
+    } catch (const std::exception& e) {
+        r = CExcelResult::Failure("The workbook could not be written to " + szPath + ": " + e.what());
+    }
+    if (r) m_szPath = szPath;
+    return r;
+}
+
+CWorksheet* CWorkbook::GetWorksheet(int n) {
+    return n >= 1 && n <= GetWorksheetCount() ? m_lstSheets[static_cast<std::size_t>(n - 1)].get() : nullptr;
+}
+
+const CWorksheet* CWorkbook::GetWorksheet(int n) const {
+    return n >= 1 && n <= GetWorksheetCount() ? m_lstSheets[static_cast<std::size_t>(n - 1)].get() : nullptr;
+}
+
+CWorksheet* CWorkbook::FindWorksheet(std::string_view szName) {
+    std::string wanted = LowerAscii(szName);
+    for (auto& sheet : m_lstSheets)
+        if (LowerAscii(sheet->GetName()) == wanted) return sheet.get();
+    return nullptr;
+}
+
+int CWorkbook::IndexOf(const CWorksheet& sheet) const {
+    for (std::size_t i = 0; i < m_lstSheets.size(); ++i)
+        if (m_lstSheets[i].get() == &sheet) return static_cast<int>(i) + 1;
+    return 0;
+}
+
+std::string CWorkbook::FreeSheetName() const {
+    for (int n = 1;; ++n) {
+        std::string name = "Sheet" + std::to_string(n);
+        bool bTaken = false;
+        for (const auto& sheet : m_lstSheets)
+            bTaken = bTaken || LowerAscii(sheet->GetName()) == LowerAscii(name);
+        if (!bTaken) return name;
+    }
+}
+
+CWorksheet& CWorkbook::AddWorksheet(int iPosition) {
+    std::unique_ptr<CWorksheet> sheet(new CWorksheet(*this, FreeSheetName()));
+    sheet->m_bChanged = true;
+    CWorksheet& added = *sheet;
+    if (iPosition < 1 || iPosition > GetWorksheetCount())
+        m_lstSheets.push_back(std::move(sheet));
+    else
+        m_lstSheets.insert(m_lstSheets.begin() + (iPosition - 1), std::move(sheet));
+    m_bWorkbookChanged = true;
+    return added;
+}
+
+CExcelResult CWorkbook::DeleteWorksheet(int n) {
+    if (n < 1 || n > GetWorksheetCount())
+        return CExcelResult::Failure("There is no worksheet " + std::to_string(n) + ".");
+    if (GetWorksheetCount() == 1)
+        return CExcelResult::Failure("A workbook must keep at least one worksheet.");
+    CWorksheet* sheet = GetWorksheet(n);
+    const CWorksheet* previous = n > 1 ? GetWorksheet(n - 1) : nullptr;
+    for (COtherSheet& other : m_lstOtherSheets)
+        if (other.pAfter == sheet) other.pAfter = previous;
+    if (!sheet->m_szPartName.empty()) m_lstDeletedParts.push_back(sheet->m_szPartName);
+    m_lstSheets.erase(m_lstSheets.begin() + (n - 1));
+    m_bWorkbookChanged = true;
+    m_bFormulasMoved = true;  // the calculation chain may name cells of the deleted sheet
+    return CExcelResult::Success();
+}

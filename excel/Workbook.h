@@ -1,0 +1,96 @@
+#pragma once
+// A workbook: its worksheets in order, the texts and cell formats they share, and the file it
+// was read from. Reads and writes .xlsx/.xlsm; what it does not understand in a file (charts,
+// pictures, comments, tables, macros, custom parts) it keeps and writes back unchanged.
+//
+//   CWorkbook book;                              // a new workbook: Sheet1, Sheet2, Sheet3
+//   CExcelResult r = book.Open("words.xlsx");    // or read one
+//   if (!r) show(r.szMessage);
+//   book.GetWorksheet(1)->SetValue(2, 2, CCellValue::Text("new"));
+//   r = book.Save();                             // in place, safely: temporary file, then rename
+//   r = book.SaveAs("copy.xlsx");
+//
+// Nothing here throws; failures come back as CExcelResult with a message for the user.
+
+#include "excel/ExcelResult.h"
+#include "excel/Worksheet.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CPackageSource;
+
+class CWorkbook {
+  public:
+    // A new workbook with three empty worksheets named Sheet1, Sheet2 and Sheet3.
+    CWorkbook();
+    ~CWorkbook();
+    CWorkbook(const CWorkbook&) = delete;
+    CWorkbook& operator=(const CWorkbook&) = delete;
+
+    // Reads a workbook file, replacing what this object held. The format is found from the
+    // content, not the name. On failure the object is a new empty workbook again.
+    CExcelResult Open(const std::string& szPath);
+    // Writes to the file it was read from or last saved as; refuses a workbook never saved.
+    CExcelResult Save();
+    // Writes to szPath in the format its extension names (.xlsx, .xlsm); the workbook is from
+    // then on that file. A file being replaced is only replaced once the new one is complete.
+    CExcelResult SaveAs(const std::string& szPath);
+    const std::string& GetPath() const { return m_szPath; }
+
+    int GetWorksheetCount() const { return static_cast<int>(m_lstSheets.size()); }
+    // Worksheet n, counted from 1; nullptr when there is no such sheet.
+    CWorksheet* GetWorksheet(int n);
+    const CWorksheet* GetWorksheet(int n) const;
+    CWorksheet* FindWorksheet(std::string_view szName);  // by name, letter case aside
+    int IndexOf(const CWorksheet& sheet) const;          // 1-based; 0 when not in this book
+    // Adds an empty worksheet named "SheetN" (the first free N) at position n (1 = first);
+    // 0 or a position past the end appends it.
+    CWorksheet& AddWorksheet(int iPosition = 0);
+    // Deletes worksheet n; a workbook keeps at least one worksheet.
+    CExcelResult DeleteWorksheet(int n);
+
+    // True when dates count from 1904 instead of 1900.
+    bool Uses1904Dates() const { return m_b1904; }
+    void SetUses1904Dates(bool b) {
+        m_b1904 = b;
+        m_bWorkbookChanged = true;
+    }
+
+  private:
+    friend class CWorksheet;
+    friend class CXlsxReader;
+    friend class CXlsxWriter;
+
+    // A sheet of the workbook that is not a worksheet (chart sheet, dialog sheet): kept as is.
+    struct COtherSheet {
+        std::string szXml;  // its entry in the workbook part's sheet list
+        std::string szRelationId;
+        const CWorksheet* pAfter = nullptr;  // the worksheet it follows (nullptr: first)
+        int iSourcePosition = -1;
+    };
+
+    void Reset(int iSheets);
+    CExcelResult OpenFile(const std::string& szPath);
+    std::string FreeSheetName() const;
+
+    std::vector<std::unique_ptr<CWorksheet>> m_lstSheets;
+    std::vector<COtherSheet> m_lstOtherSheets;
+    std::unique_ptr<CStringPool> m_pStrings;
+    std::unique_ptr<CStyleTable> m_pStyles;
+    std::unique_ptr<CPackageSource> m_pSource;  // the file read, kept to copy its untouched parts
+    std::string m_szPath;
+    bool m_b1904 = false;
+    bool m_bWorkbookChanged = false;             // sheet list, names or date system changed
+    bool m_bFormulasMoved = false;               // the calculation chain no longer matches
+    std::vector<std::string> m_lstDeletedParts;  // parts of deleted sheets not to write back
+    // Where the parts of the package read live ("" when it had none).
+    std::string m_szWorkbookPart = "xl/workbook.xml";
+    std::string m_szStringsPart;
+    std::string m_szStylesPart;
+    std::string m_szCalcChainPart;
+    std::uint32_t m_iFileStringCount = 0;  // shared strings the file had
+};

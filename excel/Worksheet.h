@@ -1,0 +1,191 @@
+#pragma once
+// One worksheet: its cells, their look, column widths and row heights, and the range
+// operations the workbook operations use. Rows and columns count from 1.
+//
+//   CWorksheet& sheet = *book.GetWorksheet(1);
+//   std::string text = sheet.GetText(2, 1);          // what the spreadsheet shows in A2
+//   sheet.SetValue(2, 3, CCellValue::Text("hello"));
+//   sheet.ApplyStyle(ParseRange("A1:C9"), change);   // fill, font, borders, alignment, wrap
+//
+// Cells hold text, numbers, booleans or error values, optionally with a formula whose last
+// computed value is kept (formulas are not computed here).
+
+#include "excel/CellAddress.h"
+#include "excel/CellStyle.h"
+#include "excel/CellValue.h"
+#include "excel/ExcelResult.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CWorkbook;
+class CStringPool;
+class CStyleTable;
+
+enum class EShiftDirection { Up, Left };
+enum class EAutoFillType { Copy, Series };
+enum class EHeaderRow { No, Yes, Guess };
+
+class CWorksheet {
+  public:
+    // ---- identity
+    const std::string& GetName() const { return m_szName; }
+    // Refuses names the spreadsheet refuses: empty, longer than 31 characters, any of : \ / ? * [ ],
+    // a leading or trailing apostrophe, "History", or the name of another sheet (any case).
+    CExcelResult SetName(std::string_view szName);
+    CWorkbook& GetWorkbook() const { return *m_pBook; }
+
+    // ---- extent
+    // The block from the first to the last cell that holds a value or a format; empty for an
+    // empty sheet.
+    CRangeRef GetUsedRange() const;
+    int GetLastRow() const;     // 0 for an empty sheet
+    int GetLastColumn() const;  // 0 for an empty sheet
+
+    // ---- contents
+    // The text the spreadsheet shows in the cell with its number format in a wide enough column:
+    // "" for an empty cell, "TRUE"/"FALSE", error codes such as "#N/A".
+    std::string GetText(int iRow, int iCol) const;
+    // The displayed texts of columns iFirstCol..iLastCol of one row, into lstTexts (resized to
+    // fit; its strings are reused, which makes reading a whole sheet row by row much faster).
+    void GetRowTexts(int iRow, int iFirstCol, int iLastCol, std::vector<std::string>& lstTexts) const;
+    CCellValue GetValue(int iRow, int iCol) const;
+    // The formula with its leading "=", or "" when the cell holds none.
+    std::string GetFormula(int iRow, int iCol) const;
+    // Sets the value exactly as given (a text stays text even when it looks like a number).
+    // The cell keeps its format; a formula in it is removed.
+    void SetValue(int iRow, int iCol, const CCellValue& value);
+    // Takes the text as the spreadsheet takes a typed entry (see ValueOfTypedText); a text
+    // starting with "=" becomes a formula.
+    void EnterText(int iRow, int iCol, std::string_view szTyped);
+    // "=..." sets a formula (its value is unknown until a spreadsheet computes it); any other
+    // text is entered as typed.
+    void SetFormula(int iRow, int iCol, std::string_view szFormula);
+
+    // ---- look
+    CCellStyle GetStyle(int iRow, int iCol) const;
+    void ApplyStyle(const CRangeRef& range, const CStyleChange& change);
+    double GetColumnWidth(int iCol) const;  // in characters, as the spreadsheet shows it
+    void SetColumnWidth(int iFirstCol, int iLastCol, double dWidth);
+    double GetRowHeight(int iRow) const;  // in points
+    void SetRowHeight(int iFirstRow, int iLastRow, double dHeight);
+    const std::vector<CRangeRef>& GetMergedRanges() const { return m_lstMerged; }
+    // Merges a block; merged blocks it overlaps are unmerged first.
+    void AddMergedRange(const CRangeRef& range);
+
+    // ---- range operations
+    // Removes values and formats.
+    void Clear(const CRangeRef& range);
+    // Copies values, formulas and formats to the block of the same size whose top-left cell is
+    // (iRow, iCol) on target, which may be this sheet or a sheet of another workbook. Formulas
+    // are copied as written: their references are not moved with them.
+    CExcelResult CopyTo(const CRangeRef& source, CWorksheet& target, int iRow, int iCol) const;
+    // Copies only the values (formulas become their last value); formats stay as they were.
+    CExcelResult PasteValues(const CRangeRef& source, CWorksheet& target, int iRow, int iCol) const;
+    // Removes the block; the cells below (Up) or to the right (Left) of it move into its place.
+    CExcelResult Delete(const CRangeRef& range, EShiftDirection eShift);
+    // Fills destination (which starts or ends with source and extends it in one direction)
+    // from source: Copy repeats it; Series continues numbers (and numbers at the end of a text)
+    // by the step the source shows, or by 1 for a single cell.
+    CExcelResult AutoFill(const CRangeRef& source, const CRangeRef& destination, EAutoFillType eType);
+    // Sorts the rows of the block by one of its columns (iKeyCol is a sheet column), keeping
+    // the order of equal rows: numbers before texts before booleans before errors, empty cells
+    // always last. Texts compare letter case aside, unless bMatchCase (then lower case first);
+    // letters beyond ASCII compare by their code points.
+    CExcelResult Sort(const CRangeRef& block, int iKeyCol, bool bAscending, bool bMatchCase,
+                      EHeaderRow eHeader);
+    // Removes, within the block, every row whose cells in the given sheet columns equal an
+    // earlier row's (texts letter case aside); the rows below move up. piRemoved gets the count.
+    CExcelResult RemoveDuplicates(const CRangeRef& block, const std::vector<int>& lstColumns,
+                                  EHeaderRow eHeader, int* piRemoved = nullptr);
+
+    // True when the sheet changed since it was read (it is then rewritten on save).
+    bool IsChanged() const { return m_bChanged; }
+
+  private:
+    friend class CWorkbook;
+    friend class CXlsxReader;
+    friend class CXlsxWriter;
+
+    // 16 bytes: a sheet holds millions of these. A formula cell keeps its last value in its
+    // formula record, and the record's index in iRef.
+    struct CCell {
+        std::uint16_t iCol = 0;
+        ECellKind eKind = ECellKind::Empty;  // of the value, or of the formula's last value
+        std::uint8_t bFormula = 0;
+        std::uint32_t iStyle = 0;
+        union {
+            double dNumber;      // Number; Boolean as 0 or 1
+            std::uint32_t iRef;  // Text: string index; Error: error index; formula: index into m_lstFormula
+        };
+        CCell() : dNumber(0) {}
+    };
+    struct CFormula {
+        std::string szText;        // without "="
+        std::string szAttributes;  // the formula element's attributes as read (shared, array, ...)
+        std::string szCachedText;  // a text result, kept here rather than in the shared strings
+        double dCachedNumber = 0;  // a number or boolean result
+        std::uint32_t iCachedError = 0;
+    };
+    struct CRow {
+        int iRow = 0;
+        double dHeight = 0;  // 0: default height
+        bool bCustomHeight = false;
+        std::string szAttributes;     // other attributes as read (style, hidden, outline, ...)
+        std::vector<CCell> lstCells;  // by column
+    };
+    struct CColumn {
+        double dWidth = 0;  // 0: default width
+        bool bCustomWidth = false;
+        std::string szAttributes;
+        bool operator==(const CColumn&) const = default;
+    };
+    struct CRegion;  // a detached block of cells, used by copy, sort and delete
+
+    CWorksheet(CWorkbook& book, std::string szName);
+
+    CStringPool& Strings() const;
+    CStyleTable& Styles() const;
+    const CCell* FindCell(int iRow, int iCol) const;
+    CCell& TouchCell(int iRow, int iCol);  // found or created
+    CRow* FindRow(int iRow);
+    CRow& TouchRow(int iRow);
+    void EraseCell(int iRow, int iCol);
+    void PutValue(CCell& cell, const CCellValue& value);
+    CCellValue ValueOf(const CCell& cell) const;
+    std::string_view TextOf(const CCell& cell) const;
+    double NumberOf(const CCell& cell) const {
+        return cell.bFormula ? m_lstFormula[cell.iRef].dCachedNumber : cell.dNumber;
+    }
+    std::uint32_t ErrorOf(const CCell& cell) const {
+        return cell.bFormula ? m_lstFormula[cell.iRef].iCachedError : cell.iRef;
+    }
+    std::string FormatCell(const CCell& cell) const;
+    void MarkChanged() { m_bChanged = true; }
+    void MarkFormulasMoved();
+    CRegion Extract(const CRangeRef& range, bool bRemove);
+    void Place(const CRegion& region, const CWorksheet& from, int iRow, int iCol, bool bValuesOnly);
+
+    CWorkbook* m_pBook;
+    std::string m_szName;
+    std::vector<CRow> m_lstRows;  // by row
+    std::vector<CFormula> m_lstFormula;
+    std::map<int, CColumn> m_mapColumns;
+    std::vector<CRangeRef> m_lstMerged;
+    double m_dDefaultColumnWidth = 8.43;
+    double m_dDefaultRowHeight = 15;
+    bool m_bChanged = false;
+
+    // Where the sheet came from in the package ("" for a sheet made here).
+    std::string m_szPartName;
+    std::string m_szRelationId;
+    std::string m_szSheetAttributes;  // other attributes of the workbook's sheet entry (state, ...)
+    unsigned m_iSheetId = 0;
+    int m_iSourcePosition = -1;  // place in the file's sheet list, for sheet-local names
+};
+
+// ParseRange("A1:C9"); an empty range for a malformed name.
+CRangeRef ParseRange(std::string_view szName);

@@ -1,0 +1,21 @@
+#pragma once
+// Writes a workbook as an .xlsx/.xlsm package. Parts the workbook read and did not change are
+// copied byte for byte; changed sheets are written again around the elements we do not model,
+// which stay where the schema puts them. Internal to the engine: callers use CWorkbook::Save.
+
+#include "excel/ExcelResult.h"
+
+#include <string>
+
+class CWorkbook;
+class CWorksheet;
+class CStringPool;
+class CPackageSource;
+
+class CXlsxWriter {
+  public:
+    static CExcelResult Write(CWorkbook& book, const std::string& szPath, bool bMacroEnabled);
+    // The worksheet part: re-emitted around the original when there is one, new otherwise.
+    static CExcelResult SheetXml(const CWorksheet& sheet, CPackageSource* pSource, std::string& out);
+    static std::string SharedStringsXml(const CStringPool& pool);
+};
