@@ -1,0 +1,11 @@
+#pragma once
+// What every run of the desktop program sets before its first window: name, icon and a font
+// that has the Chinese glyphs, whatever else the machine has installed.
+
+class QApplication;
+class QString;
+
+void SetUpApplication(QApplication& app);
+
+// Where the help document lies: help/index.html beside the executable.
+QString HelpDocumentPath();

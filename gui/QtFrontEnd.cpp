@@ -1,0 +1,367 @@
+#include "gui/QtFrontEnd.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+#include <QTreeWidget>
+#include <algorithm>
+#include <chrono>
+#include <type_traits>
+
+#include "gui/AddControlDialog.h"
+#include "gui/BgrColour.h"
+#include "gui/DeleteControlDialog.h"
+#include "gui/FileFilter.h"
+#include "gui/GuiText.h"
+#include "gui/ItemChoiceDialog.h"
+#include "gui/ProgressDialog.h"
+#include "gui/ResultList.h"
+#include "gui/StatusImages.h"
+#include "platform/UserFolders.h"
+#include "tools/StructureTree.h"
+
+namespace {
+
+bool IsReady(const std::shared_future<void>& done) {
+    return !done.valid() || done.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+QMessageBox::Icon MessageBoxIcon(EMessageIcon icon) {
+    switch (icon) {
+        case EMessageIcon::Information:
+            return QMessageBox::Information;
+        case EMessageIcon::Question:
+            return QMessageBox::Question;
+        case EMessageIcon::Exclamation:
+            return QMessageBox::Warning;
+        case EMessageIcon::Stop:
+            return QMessageBox::Critical;
+        case EMessageIcon::None:
+            break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+// The buttons of a message box with their Chinese texts and the answers they give.
+struct CMessageButton {
+    QMessageBox::StandardButton button;
+    const char* szText;
+    EMessageAnswer answer;
+};
+const CMessageButton kMessageButtons[] = {
+    {QMessageBox::Ok, "确定", EMessageAnswer::Ok},
+    {QMessageBox::Yes, "是(&Y)", EMessageAnswer::Yes},
+    {QMessageBox::No, "否(&N)", EMessageAnswer::No},
+    {QMessageBox::Cancel, "取消", EMessageAnswer::Cancel},
+};
+
+QMessageBox::StandardButtons ButtonsOf(EMessageButtons buttons) {
+    switch (buttons) {
+        case EMessageButtons::OkCancel:
+            return QMessageBox::Ok | QMessageBox::Cancel;
+        case EMessageButtons::YesNo:
+            return QMessageBox::Yes | QMessageBox::No;
+        case EMessageButtons::YesNoCancel:
+            return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        case EMessageButtons::Ok:
+            break;
+    }
+    return QMessageBox::Ok;
+}
+
+// The tree's items, built the way the tree is shaped; its images are the first three result images.
+void AddTreeItems(QTreeWidgetItem* pItem, const CTreeNode& node) {
+    pItem->setText(0, FromGbk(node.szLabel));
+    if (node.iImage >= 0 && node.iImage < 3) pItem->setIcon(0, QIcon(StatusImage(node.iImage)));
+    for (const CTreeNode& child : node.lstChildren) AddTreeItems(new QTreeWidgetItem(pItem), child);
+}
+
+// What closing a box without a button means: the answer of its most cautious button.
+EMessageAnswer EscapeAnswer(EMessageButtons buttons) {
+    switch (buttons) {
+        case EMessageButtons::Ok:
+            return EMessageAnswer::Ok;
+        case EMessageButtons::YesNo:
+            return EMessageAnswer::No;
+        default:
+            return EMessageAnswer::Cancel;
+    }
+}
+
+}  // namespace
+
+CQtFrontEnd::CQtFrontEnd(const CControls& controls, QObject* pParent)
+    : QObject(pParent), m_controls(controls) {}
+
+CQtFrontEnd::~CQtFrontEnd() {
+    while (m_iBusyDepth > 0) SetBusy(false);
+}
+
+template <class F>
+auto CQtFrontEnd::OnGuiThread(F&& f) -> decltype(f()) {
+    using Result = decltype(f());
+    if (QThread::currentThread() == thread()) return f();
+    if constexpr (std::is_void_v<Result>) {
+        QMetaObject::invokeMethod(this, std::forward<F>(f), Qt::BlockingQueuedConnection);
+    } else {
+        Result result{};
+        QMetaObject::invokeMethod(
+            this, [&] { result = f(); }, Qt::BlockingQueuedConnection);
+        return result;
+    }
+}
+
+std::vector<std::string> CQtFrontEnd::ChooseFiles(const CFileDialogRequest& request) {
+    return OnGuiThread([&]() -> std::vector<std::string> {
+        if (m_pScript) {
+            m_pScript->m_lstFileRequests.push_back(request);
+            if (m_pScript->m_lstFileAnswers.empty()) return {};
+            std::vector<std::string> answer = std::move(m_pScript->m_lstFileAnswers.front());
+            m_pScript->m_lstFileAnswers.pop_front();
+            return answer;
+        }
+        QFileDialog dialog(m_controls.pWindow, FromGbk(request.szTitle));
+        dialog.setNameFilters(FileDialogFilters(request.szFilter));
+        dialog.setAcceptMode(request.bSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        if (request.bSave || !request.bMustExist)
+            dialog.setFileMode(QFileDialog::AnyFile);
+        else
+            dialog.setFileMode(request.bMultiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+        dialog.setDirectory(m_lastFolder.isEmpty() ? QDir::currentPath() : m_lastFolder);
+        const QString initialName = FromPath(request.szInitialName);
+        if (!initialName.isEmpty() && !initialName.contains(QLatin1Char('*')) &&
+            !initialName.contains(QLatin1Char('?')))
+            dialog.selectFile(initialName);
+        if (dialog.exec() != QDialog::Accepted) return {};
+
+        const QStringList chosen = dialog.selectedFiles();
+        if (!chosen.isEmpty()) m_lastFolder = QFileInfo(chosen.front()).absolutePath();
+        std::vector<std::string> paths;
+        for (const QString& path : chosen) paths.push_back(ToPath(QDir::toNativeSeparators(path)));
+        // A multiple choice comes back with the file named last in front, the order the commands
+        // expect; they put it back at the end, so the list shows the files as the user picked them.
+        if (paths.size() > 1) std::rotate(paths.rbegin(), paths.rbegin() + 1, paths.rend());
+        return paths;
+    });
+}
+
+std::string CQtFrontEnd::ChooseFolder(const std::string& szTitle, const std::string&) {
+    return OnGuiThread([&]() -> std::string {
+        if (m_pScript) {
+            m_pScript->m_lstFolderTitles.push_back(szTitle);
+            if (m_pScript->m_lstFolderAnswers.empty()) return {};
+            std::string answer = std::move(m_pScript->m_lstFolderAnswers.front());
+            m_pScript->m_lstFolderAnswers.pop_front();
+            return answer;
+        }
+        const QString folder =
+            QFileDialog::getExistingDirectory(m_controls.pWindow, FromGbk(szTitle),
+                                              m_lastFolder.isEmpty() ? QDir::currentPath() : m_lastFolder);
+        if (folder.isEmpty()) return {};
+        m_lastFolder = folder;
+        return ToPath(QDir::toNativeSeparators(folder));
+    });
+}
+
+int CQtFrontEnd::ChooseItem(const std::string& szTitle, const std::vector<std::string>& lstItems,
+                            const std::string&) {
+    return OnGuiThread([&]() -> int {
+        if (m_pScript) {
+            m_pScript->m_lstItemLists.push_back(lstItems);
+            if (m_pScript->m_lstItemAnswers.empty()) return -1;
+            const int iAnswer = m_pScript->m_lstItemAnswers.front();
+            m_pScript->m_lstItemAnswers.pop_front();
+            return iAnswer;
+        }
+        QStringList items;
+        for (const std::string& szItem : lstItems) items << FromGbk(szItem);
+        CItemChoiceDialog dialog(FromGbk(szTitle), items, m_controls.pWindow);
+        dialog.exec();
+        return dialog.ChosenIndex();
+    });
+}
+
+bool CQtFrontEnd::AskNewControl(CNewControlRequest& request) {
+    return OnGuiThread([&]() -> bool {
+        if (m_pScript) {
+            m_pScript->m_lstNewControlRequests.push_back(request);
+            if (m_pScript->m_lstNewControlAnswers.empty()) return false;
+            request.answer = std::move(m_pScript->m_lstNewControlAnswers.front());
+            m_pScript->m_lstNewControlAnswers.pop_front();
+            return true;
+        }
+        CAddControlDialog dialog(request, m_controls.pWindow);
+        if (dialog.exec() != QDialog::Accepted) return false;
+        request.answer = dialog.Answer();
+        return true;
+    });
+}
+
+bool CQtFrontEnd::AskDeleteControl(CDeleteControlRequest& request) {
+    return OnGuiThread([&]() -> bool {
+        if (m_pScript) {
+            m_pScript->m_lstDeleteControlRequests.push_back(request);
+            if (m_pScript->m_lstDeleteControlAnswers.empty()) return false;
+            request.answer = m_pScript->m_lstDeleteControlAnswers.front();
+            m_pScript->m_lstDeleteControlAnswers.pop_front();
+            return true;
+        }
+        CDeleteControlDialog dialog(request, m_controls.pWindow);
+        if (dialog.exec() != QDialog::Accepted) return false;
+        request.answer = dialog.Answer();
+        return true;
+    });
+}
+
+EMessageAnswer CQtFrontEnd::ShowMessage(const std::string& szText, const std::string& szCaption,
+                                        EMessageIcon icon, EMessageButtons buttons) {
+    return OnGuiThread([&]() -> EMessageAnswer {
+        if (m_pScript) {
+            m_pScript->m_lstMessages.push_back({szText, szCaption, icon});
+            if (buttons == EMessageButtons::Ok) return EMessageAnswer::Ok;
+            if (m_pScript->m_lstMessageAnswers.empty()) return EscapeAnswer(buttons);
+            const EMessageAnswer answer = m_pScript->m_lstMessageAnswers.front();
+            m_pScript->m_lstMessageAnswers.pop_front();
+            return answer;
+        }
+        // A box without a caption carries the program's name, as the system's boxes do.
+        const QString caption = szCaption.empty() ? QCoreApplication::applicationName() : FromGbk(szCaption);
+        QMessageBox box(MessageBoxIcon(icon), caption, FromGbk(szText), ButtonsOf(buttons),
+                        m_controls.pWindow);
+        for (const CMessageButton& entry : kMessageButtons)
+            if (QAbstractButton* pButton = box.button(entry.button)) pButton->setText(Ui(entry.szText));
+        box.exec();
+        QAbstractButton* pClicked = box.clickedButton();
+        for (const CMessageButton& entry : kMessageButtons)
+            if (pClicked && pClicked == box.button(entry.button)) return entry.answer;
+        return EscapeAnswer(buttons);
+    });
+}
+
+bool CQtFrontEnd::WaitWithProgress(const std::string& szText, EProgressMode mode,
+                                   const std::shared_future<void>& done) {
+    return OnGuiThread([&]() -> bool {
+        CProgressDlg dialog(m_controls.pWindow, FromGbk(szText), mode, done);
+        const bool bFinished = dialog.exec() == QDialog::Accepted;
+        if (!bFinished && !IsReady(done)) m_lstAbandoned.push_back(done);
+        return bFinished;
+    });
+}
+
+void CQtFrontEnd::WaitBusy(const std::shared_future<void>& done) {
+    if (IsReady(done)) return;
+    if (QThread::currentThread() != thread()) {
+        done.wait();
+        return;
+    }
+    // A local loop keeps the window painting and lets workers' questions through; the user's
+    // clicks wait until the work is done, so no second command starts meanwhile.
+    SetBusy(true);
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (IsReady(done)) loop.quit();
+    });
+    poll.start();
+    if (!IsReady(done)) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    SetBusy(false);
+}
+
+void CQtFrontEnd::FinishAbandonedWork() {
+    std::vector<std::shared_future<void>> lstAbandoned;
+    lstAbandoned.swap(m_lstAbandoned);
+    for (const std::shared_future<void>& work : lstAbandoned) WaitBusy(work);
+}
+
+void CQtFrontEnd::ShowList() {
+    if (m_controls.pTree) m_controls.pTree->hide();
+    if (m_controls.pResultGroup) m_controls.pResultGroup->show();
+}
+
+void CQtFrontEnd::ClearRows() {
+    OnGuiThread([&] {
+        ShowList();
+        m_controls.pList->ClearRows();
+    });
+}
+
+void CQtFrontEnd::AddRow(const CResultRow& row) {
+    OnGuiThread([&] {
+        ShowList();
+        m_controls.pList->AddRow(row);
+    });
+}
+
+void CQtFrontEnd::ShowTree(const CTreeNode& root) {
+    OnGuiThread([&] {
+        if (!m_controls.pTree) return;
+        m_controls.pTree->clear();
+        auto* pRoot = new QTreeWidgetItem(m_controls.pTree);
+        AddTreeItems(pRoot, root);
+        pRoot->setExpanded(true);
+        if (m_controls.pResultGroup) m_controls.pResultGroup->hide();
+        m_controls.pTree->show();
+    });
+}
+
+void CQtFrontEnd::SetFileColumn(bool bShown) {
+    OnGuiThread([&] { m_controls.pList->SetFileColumn(bShown); });
+}
+
+void CQtFrontEnd::SetPathText(const std::string& szText) {
+    OnGuiThread([&] { m_controls.pPath->setText(FromPath(szText)); });
+}
+
+void CQtFrontEnd::SetStartEnabled(bool bEnabled) {
+    OnGuiThread([&] { m_controls.pStart->setEnabled(bEnabled); });
+}
+
+void CQtFrontEnd::SetBusy(bool bBusy) {
+    OnGuiThread([&] {
+        if (bBusy && m_iBusyDepth++ == 0) QApplication::setOverrideCursor(Qt::WaitCursor);
+        if (!bBusy && m_iBusyDepth > 0 && --m_iBusyDepth == 0) QApplication::restoreOverrideCursor();
+    });
+}
+
+void CQtFrontEnd::OpenFolder(const std::string& szPath) {
+    OnGuiThread([&] {
+        if (m_pScript)
+            m_pScript->m_lstOpened.push_back(szPath);
+        else
+            OpenInFileBrowser(szPath);
+    });
+}
+
+std::optional<int> CQtFrontEnd::ChooseColour(int iBgr, const QString& title) {
+    return OnGuiThread([&]() -> std::optional<int> {
+        if (m_pScript) {
+            if (m_pScript->m_lstColourAnswers.empty()) return std::nullopt;
+            const std::optional<int> answer = m_pScript->m_lstColourAnswers.front();
+            m_pScript->m_lstColourAnswers.pop_front();
+            return answer;
+        }
+        const QColor chosen = QColorDialog::getColor(ColourOfBgr(iBgr), m_controls.pWindow, title);
+        if (!chosen.isValid()) return std::nullopt;
+        return BgrOfColour(chosen);
+    });
+}
+
+void CQtFrontEnd::StartProgramAgain(const QStringList& arguments) {
+    OnGuiThread([&] {
+        if (m_pScript)
+            ++m_pScript->m_iRestarts;
+        else
+            QProcess::startDetached(QCoreApplication::applicationFilePath(), arguments);
+    });
+}

@@ -1,0 +1,65 @@
+// tolvaquist-gui: the desktop program of the configuration and translation tool.
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QFileInfo>
+#include <QTimer>
+
+#include "app/CommandIds.h"
+#include "app/SettingsStore.h"
+#include "gui/AppSetup.h"
+#include "gui/GuiText.h"
+#include "gui/QtMainWindow.h"
+#include "gui/Skin.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    SetUpApplication(app);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Checks and edits the GUI configuration files of an embedded device and works on "
+                       "their translation workbooks."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption settingsOption(
+        QStringLiteral("settings"),
+        QStringLiteral("Settings file (default: $TOLVAQUIST_SETTINGS, else "
+                       "~/.config/tolvaquist/SysCfg.ini)."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption checkOption(QStringLiteral("check"),
+                                         QStringLiteral("Press \"start check\" once the window is up."));
+    const QCommandLineOption grabOption(
+        QStringLiteral("grab"),
+        QStringLiteral("Save a picture of the window to PNG after the file and the "
+                       "check, then quit."),
+        QStringLiteral("PNG"));
+    parser.addOption(settingsOption);
+    parser.addOption(checkOption);
+    parser.addOption(grabOption);
+    parser.addPositionalArgument(QStringLiteral("FILE"),
+                                 QStringLiteral("A configuration file, taken as if dropped on the window."));
+    parser.process(app);
+
+    CSettingsStore settings(CSettingsStore::ResolvePath(ToPath(parser.value(settingsOption))));
+    ApplySkin(app, settings.ReadString(EStringSetting::SkinPath));
+
+    CQtMainWindow window(settings);
+    if (parser.isSet(settingsOption))
+        window.SetRestartArguments({QStringLiteral("--settings"), parser.value(settingsOption)});
+    window.show();
+
+    QStringList files;
+    for (const QString& file : parser.positionalArguments()) files << QFileInfo(file).absoluteFilePath();
+    if (!files.isEmpty() || parser.isSet(checkOption) || parser.isSet(grabOption)) {
+        QTimer::singleShot(0, &window, [&] {
+            if (!files.isEmpty()) window.DropFiles(files);
+            if (parser.isSet(checkOption)) window.RunCommand(kCmdStartCheck);
+            if (parser.isSet(grabOption)) {
+                const bool bSaved = window.grab().save(parser.value(grabOption), "PNG");
+                QCoreApplication::exit(bSaved ? 0 : 1);
+            }
+        });
+    }
+    return app.exec();
+}
