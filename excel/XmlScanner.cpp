@@ -2,25 +2,10 @@
 
 #include <cstring>
 
+#include "platform/CodePage.h"
+
 namespace {
 
-void AppendUtf8(std::string& out, unsigned long cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x110000) {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 const char* Find(const char* p, const char* end, std::string_view what) {
     while (p + what.size() <= end) {
@@ -85,7 +70,7 @@ void DecodeInto(std::string& out, const char* p, const char* end) {
             if (!bOk) {
                 out.append(p, semi + 1);
             } else {
-                AppendUtf8(out, cp);
+                AppendUtf8(out, static_cast<char32_t>(cp));
             }
         } else {
             // Unknown entities are not expanded (no document type is ever read).

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/CodePage.h"
+
 namespace {
 
 int HexValue(char c) {
@@ -23,23 +25,6 @@ long EscapeAt(std::string_view sz, std::size_t i) {
     return v;
 }
 
-void AppendUtf8(std::string& out, unsigned long cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 void AppendEscapeOf(std::string& out, unsigned v) {
     static const char kHex[] = "0123456789ABCDEF";
@@ -143,7 +128,7 @@ std::string DecodeEscapedText(std::string_view sz) {
     for (std::size_t i = 0; i < sz.size();) {
         long cp = sz[i] == '_' ? EscapeAt(sz, i) : -1;
         if (cp >= 0) {
-            AppendUtf8(out, static_cast<unsigned long>(cp));
+            AppendUtf8(out, static_cast<char32_t>(cp));
             i += 7;
         } else {
             out += sz[i++];

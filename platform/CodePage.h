@@ -34,6 +34,9 @@ bool IsRepresentable(int iCodePage, std::string_view utf8);
 std::string GbkToUtf8(std::string_view gbk);
 std::string Utf8ToGbk(std::string_view utf8);
 
+// Appends one character in UTF-8; a value past U+10FFFF becomes U+FFFD.
+void AppendUtf8(std::string& out, char32_t c);
+
 // UTF-8 <-> UTF-16 (invalid input becomes U+FFFD).
 std::u16string Utf8ToUtf16(std::string_view utf8);
 std::string Utf16ToUtf8(std::u16string_view utf16);
