@@ -58,6 +58,38 @@ std::string FoldName(std::string_view name) {
     return folded;
 }
 
+// Hash and equality of names under that comparison, so that the editor's maps are keyed by
+// views into the content and the edits instead of folded copies of every name.
+struct CFoldedNameHash {
+    std::size_t operator()(std::string_view name) const {
+        std::size_t hash = 1469598103934665603ull;
+        for (std::size_t i = 0; i < name.size(); ++i) {
+            const bool bSingle = CharLength(name, i) == 1;
+            hash = (hash ^ static_cast<unsigned char>(bSingle ? FoldAscii(name[i]) : name[i])) * 1099511628211ull;
+            if (!bSingle) hash = (hash ^ static_cast<unsigned char>(name[++i])) * 1099511628211ull;
+        }
+        return hash;
+    }
+};
+
+struct CFoldedNameEqual {
+    bool operator()(std::string_view a, std::string_view b) const {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            if (CharLength(a, i) == 1) {
+                if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+            } else {
+                if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;
+                ++i;
+            }
+        }
+        return true;
+    }
+};
+
+template <typename T>
+using CNameMap = std::unordered_map<std::string_view, T, CFoldedNameHash, CFoldedNameEqual>;
+
 bool EqualsFolded(std::string_view name, std::string_view folded) {
     if (name.size() != folded.size()) return false;
     for (std::size_t i = 0; i < name.size();) {
@@ -182,6 +214,13 @@ struct CKeyPlace {
     std::size_t iValueStart = 0;  // the byte after the first "=" in that line
 };
 
+// A line of the content whose value an edit replaced: the line keeps its text up to and
+// including the first "=", then the value follows.
+struct CReplacedValue {
+    std::size_t iValueStart = 0;
+    std::string_view value;
+};
+
 struct CSectionEdits {
     bool bAppended = false;             // not in the content: written at the end
     std::string szHeader;               // appended sections: the header line
@@ -190,7 +229,7 @@ struct CSectionEdits {
     std::size_t iLastNonBlank = 0;      // where added keys go (after this line)
     std::vector<std::string> lstAdded;  // "key=value" lines added, in order
     bool bKeysIndexed = false;
-    std::unordered_map<std::string, CKeyPlace> keys;  // folded key -> first key of that name
+    CNameMap<CKeyPlace> keys;           // key (as written) -> first key of that name
 };
 
 class CProfileEditor {
@@ -202,15 +241,16 @@ class CProfileEditor {
                           : std::string(kDefaultLineEnd);
     }
 
+    // The edit's texts are kept as views: the edits must outlive the editor.
     void Apply(const CProfileEdit& edit) {
         CSectionEdits& section = FindOrAppendSection(edit.szSection);
         IndexKeys(section);
-        std::string szKeyFolded = FoldName(TrimBlanks(edit.szKey));
-        auto it = section.keys.find(szKeyFolded);
+        const std::string_view key = TrimBlanks(edit.szKey);
+        auto it = section.keys.find(key);
         if (it == section.keys.end()) {
             CKeyPlace place{true, section.lstAdded.size(), edit.szKey.size() + 1};
             section.lstAdded.push_back(edit.szKey + "=" + edit.szValue);
-            section.keys.emplace(std::move(szKeyFolded), place);
+            section.keys.emplace(key, place);
             return;
         }
         const CKeyPlace& place = it->second;
@@ -218,9 +258,7 @@ class CProfileEditor {
             std::string& line = section.lstAdded[place.iIndex];
             line.replace(place.iValueStart, std::string::npos, edit.szValue);
         } else {
-            const CLine& line = m_lines[place.iIndex];
-            m_replaced[place.iIndex] =
-                std::string(m_content.substr(line.iStart, place.iValueStart)) + edit.szValue;
+            m_replaced[place.iIndex] = CReplacedValue{place.iValueStart, edit.szValue};
         }
     }
 
@@ -228,12 +266,12 @@ class CProfileEditor {
         // Changes in the order of the content: a replaced line, then the lines added after it.
         struct CChange {
             std::size_t iLine;
-            const std::string* pReplacement;  // the line's new text, or
-            const CSectionEdits* pSection;    // the section whose added lines follow the line
+            const CReplacedValue* pReplacement;  // the line's new value, or
+            const CSectionEdits* pSection;       // the section whose added lines follow the line
         };
         std::vector<CChange> changes;
         changes.reserve(m_replaced.size() + m_sections.size());
-        for (const auto& [iLine, text] : m_replaced) changes.push_back({iLine, &text, nullptr});
+        for (const auto& [iLine, value] : m_replaced) changes.push_back({iLine, &value, nullptr});
         for (const auto& pSection : m_sections) {
             if (!pSection->bAppended && !pSection->lstAdded.empty()) {
                 changes.push_back({pSection->iLastNonBlank, nullptr, pSection.get()});
@@ -251,8 +289,9 @@ class CProfileEditor {
         for (const CChange& change : changes) {
             const CLine& line = m_lines[change.iLine];
             if (change.pReplacement) {
-                out.append(m_content.substr(pos, line.iStart - pos));
-                out += *change.pReplacement;
+                // The line up to its first "=" as it was, then the new value.
+                out.append(m_content.substr(pos, line.iStart + change.pReplacement->iValueStart - pos));
+                out += change.pReplacement->value;
                 out.append(m_content.substr(line.TextEnd(), line.iEndLength));
             } else {
                 out.append(m_content.substr(pos, line.End() - pos));
@@ -298,7 +337,7 @@ class CProfileEditor {
             if (info.kind == ELineKind::Header) {
                 if (pCurrent) pCurrent->iEndLine = i;
                 pCurrent = nullptr;
-                auto [it, bNew] = m_sectionsByName.try_emplace(FoldName(info.name), nullptr);
+                auto [it, bNew] = m_sectionsByName.try_emplace(info.name, nullptr);
                 if (!bNew) continue;
                 auto pSection = std::make_unique<CSectionEdits>();
                 pSection->iHeaderLine = pSection->iLastNonBlank = i;
@@ -313,8 +352,9 @@ class CProfileEditor {
     }
 
     CSectionEdits& FindOrAppendSection(const std::string& szSection) {
-        auto [it, bNew] = m_sectionsByName.try_emplace(FoldName(TrimBlanks(szSection)), nullptr);
-        if (!bNew) return *it->second;
+        const std::string_view name = TrimBlanks(szSection);
+        if (auto found = m_sectionsByName.find(name); found != m_sectionsByName.end()) return *found->second;
+        auto it = m_sectionsByName.emplace(name, nullptr).first;
         auto pSection = std::make_unique<CSectionEdits>();
         pSection->bAppended = true;
         pSection->szHeader = "[" + szSection + "]";
@@ -333,7 +373,7 @@ class CProfileEditor {
         for (std::size_t i = section.iHeaderLine + 1; i < section.iEndLine; ++i) {
             CLineInfo info = ClassifyLine(Text(i));
             if (info.kind == ELineKind::Key) {
-                section.keys.try_emplace(FoldName(info.name), CKeyPlace{false, i, info.iValueStart});
+                section.keys.try_emplace(info.name, CKeyPlace{false, i, info.iValueStart});
             }
         }
     }
@@ -343,8 +383,8 @@ class CProfileEditor {
     std::string m_szLineEnd;  // the first line's line end, used for every new line
     std::vector<std::unique_ptr<CSectionEdits>> m_sections;
     std::vector<CSectionEdits*> m_appended;
-    std::unordered_map<std::string, CSectionEdits*> m_sectionsByName;
-    std::unordered_map<std::size_t, std::string> m_replaced;  // line number -> new text
+    CNameMap<CSectionEdits*> m_sectionsByName;  // keyed by views into the content or the edits
+    std::unordered_map<std::size_t, CReplacedValue> m_replaced;  // line number -> new value
 };
 
 bool HasLineBreak(std::string_view s) {
