@@ -32,20 +32,30 @@ int CheckWindowCount(CCheckContext& context) {
 
 namespace {
 
+// Every window whose actual count differs from its declared one, as one finding each; true when
+// there was one. The control and the picture count read their windows alike.
+bool ReportDeclaredCounts(CCheckContext& context, int iCode, int iItem, int CSection::*pActual,
+                          int CSection::*pDeclared, const char* szDetailFormat) {
+    const CCfgFile& file = context.File();
+    CSection section;
+    bool bFound = false;
+    for (int i = 0; i < file.GetSectionCount(); ++i) {
+        file.CopySection(i, section);
+        if (section.*pActual == section.*pDeclared) continue;
+        context.AddResult(MakeFinding(context, iCode, iItem, section.m_iLineNum, section.m_szSectionName,
+                                      FormatDetail(szDetailFormat, section.*pDeclared, section.*pActual)));
+        bFound = true;
+    }
+    return bFound;
+}
+
 // A main file: each window against its own "controlnumber".
 int CheckMainControlCount(CCheckContext& context) {
     const CCfgFile& file = context.File();
     // Only the totals decide; differences between windows that cancel out are not looked for.
     if (file.GetControlNumDefineTotal() == file.GetControlTotal()) return 0;
-    CSection section;
-    for (int i = 0; i < file.GetSectionCount(); ++i) {
-        file.CopySection(i, section);
-        if (section.m_iControlNum == section.m_iControlNumDefine) continue;
-        context.AddResult(MakeFinding(context, kErrorControlCount, kItemControlCount, section.m_iLineNum,
-                                      section.m_szSectionName,
-                                      FormatDetail("\n配置文件中定义的控件数量为:%d,实际为:%d",
-                                                   section.m_iControlNumDefine, section.m_iControlNum)));
-    }
+    ReportDeclaredCounts(context, kErrorControlCount, kItemControlCount, &CSection::m_iControlNum,
+                         &CSection::m_iControlNumDefine, "\n配置文件中定义的控件数量为:%d,实际为:%d");
     return -1;
 }
 
@@ -84,16 +94,8 @@ int CheckPictureCount(CCheckContext& context) {
     if (!context.IsOk()) return -1;
     const CCfgFile& file = context.File();
     if (file.GetPictureNumDefineTotal() == file.GetPictureTotal()) return 0;
-    CSection section;
-    bool bFound = false;
-    for (int i = 0; i < file.GetSectionCount(); ++i) {
-        file.CopySection(i, section);
-        if (section.m_iPictureNum == section.m_iPictureNumDefine) continue;
-        context.AddResult(MakeFinding(context, kErrorPictureCount, kItemPictureCount, section.m_iLineNum,
-                                      section.m_szSectionName,
-                                      FormatDetail("\n配置文件中定义的图片数量为:%d,实际为:%d",
-                                                   section.m_iPictureNumDefine, section.m_iPictureNum)));
-        bFound = true;
-    }
+    const bool bFound =
+        ReportDeclaredCounts(context, kErrorPictureCount, kItemPictureCount, &CSection::m_iPictureNum,
+                             &CSection::m_iPictureNumDefine, "\n配置文件中定义的图片数量为:%d,实际为:%d");
     return bFound ? -1 : 0;
 }
