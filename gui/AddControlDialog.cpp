@@ -11,6 +11,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "gui/ControlDialogParts.h"
 #include "gui/GuiText.h"
 
 namespace {
@@ -63,11 +64,7 @@ CAddControlDialog::CAddControlDialog(const CNewControlRequest& request, QWidget*
     connect(m_pPosition, &QComboBox::currentIndexChanged, this, &CAddControlDialog::OnPositionChosen);
     connect(m_pType, &QComboBox::currentIndexChanged, this, &CAddControlDialog::OnTypeChosen);
 
-    m_pOk = new QPushButton(Ui("确定"), this);
-    m_pOk->setDefault(true);
-    m_pCancel = new QPushButton(Ui("取消"), this);
-    connect(m_pOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(m_pCancel, &QPushButton::clicked, this, &QDialog::reject);
+    QHBoxLayout* pButtons = MakeOkCancelRow(this, m_pOk, m_pCancel);
 
     auto* pFields = new QGridLayout;
     const struct {
@@ -80,10 +77,6 @@ CAddControlDialog::CAddControlDialog(const CNewControlRequest& request, QWidget*
         pFields->addWidget(new QLabel(Ui(row.szLabel), this), iRow, 0);
         pFields->addWidget(row.pField, iRow++, 1);
     }
-    auto* pButtons = new QHBoxLayout;
-    pButtons->addStretch();
-    pButtons->addWidget(m_pOk);
-    pButtons->addWidget(m_pCancel);
     auto* pLayout = new QVBoxLayout(this);
     pLayout->addLayout(pFields);
     pLayout->addWidget(pArea);
@@ -106,11 +99,7 @@ CNewControl CAddControlDialog::Answer() const {
 void CAddControlDialog::FillPositions(int iWindow, int iPosition) {
     // Refilling is no choice of the user's: it proposes no area.
     const QSignalBlocker blocker(m_pPosition);
-    m_pPosition->clear();
-    if (iWindow < 0 || iWindow >= static_cast<int>(m_lstWindows.size())) return;
-    for (const std::string& szControl : m_lstWindows[iWindow].lstControls)
-        m_pPosition->addItem(FromGbk(szControl));
-    m_pPosition->setCurrentIndex(iPosition < m_pPosition->count() ? iPosition : -1);
+    FillWindowControls(m_pPosition, m_lstWindows, iWindow, iPosition);
 }
 
 void CAddControlDialog::OnWindowChosen(int iWindow) {

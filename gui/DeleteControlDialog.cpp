@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "gui/ControlDialogParts.h"
 #include "gui/GuiText.h"
 
 CDeleteControlDialog::CDeleteControlDialog(const CDeleteControlRequest& request, QWidget* pParent)
@@ -27,21 +28,13 @@ CDeleteControlDialog::CDeleteControlDialog(const CDeleteControlRequest& request,
     connect(m_pWindow, &QComboBox::currentIndexChanged, this,
             [this](int iWindow) { FillControls(iWindow, 0); });
 
-    m_pOk = new QPushButton(Ui("确定"), this);
-    m_pOk->setDefault(true);
-    m_pCancel = new QPushButton(Ui("取消"), this);
-    connect(m_pOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(m_pCancel, &QPushButton::clicked, this, &QDialog::reject);
+    QHBoxLayout* pButtons = MakeOkCancelRow(this, m_pOk, m_pCancel);
 
     auto* pFields = new QGridLayout;
     pFields->addWidget(new QLabel(Ui("窗口:"), this), 0, 0);
     pFields->addWidget(m_pWindow, 0, 1);
     pFields->addWidget(new QLabel(Ui("控件:"), this), 1, 0);
     pFields->addWidget(m_pControl, 1, 1);
-    auto* pButtons = new QHBoxLayout;
-    pButtons->addStretch();
-    pButtons->addWidget(m_pOk);
-    pButtons->addWidget(m_pCancel);
     auto* pLayout = new QVBoxLayout(this);
     pLayout->addLayout(pFields);
     pLayout->addLayout(pButtons);
@@ -52,9 +45,5 @@ CControlChoice CDeleteControlDialog::Answer() const {
 }
 
 void CDeleteControlDialog::FillControls(int iWindow, int iControl) {
-    m_pControl->clear();
-    if (iWindow < 0 || iWindow >= static_cast<int>(m_lstWindows.size())) return;
-    for (const std::string& szControl : m_lstWindows[iWindow].lstControls)
-        m_pControl->addItem(FromGbk(szControl));
-    m_pControl->setCurrentIndex(iControl < m_pControl->count() ? iControl : -1);
+    FillWindowControls(m_pControl, m_lstWindows, iWindow, iControl);
 }
