@@ -3,6 +3,7 @@
 #include "excel/PackageSource.h"
 #include "excel/StringPool.h"
 #include "excel/StyleTable.h"
+#include "excel/XlsSource.h"
 #include "excel/XlsxReader.h"
 #include "excel/XlsxWriter.h"
 #include "platform/Path.h"
@@ -78,6 +79,7 @@ void CWorkbook::Reset(int iSheets) {
     m_pStrings = std::make_unique<CStringPool>();
     m_pStyles = std::make_unique<CStyleTable>();
     m_pSource.reset();
+    m_pXlsSource.reset();
     m_szPath.clear();
     m_b1904 = false;
     m_bWorkbookChanged = false;

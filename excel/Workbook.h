@@ -22,6 +22,7 @@
 #include <vector>
 
 class CPackageSource;
+class CXlsSource;
 
 class CWorkbook {
   public:
@@ -64,6 +65,8 @@ class CWorkbook {
     friend class CWorksheet;
     friend class CXlsxReader;
     friend class CXlsxWriter;
+    friend class CXlsReader;
+    friend class CXlsWriter;
 
     // A sheet of the workbook that is not a worksheet (chart sheet, dialog sheet): kept as is.
     struct COtherSheet {
@@ -82,6 +85,7 @@ class CWorkbook {
     std::unique_ptr<CStringPool> m_pStrings;
     std::unique_ptr<CStyleTable> m_pStyles;
     std::unique_ptr<CPackageSource> m_pSource;  // the file read, kept to copy its untouched parts
+    std::unique_ptr<CXlsSource> m_pXlsSource;   // the same for a .xls file read
     std::string m_szPath;
     bool m_b1904 = false;
     bool m_bWorkbookChanged = false;             // sheet list, names or date system changed

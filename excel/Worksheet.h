@@ -109,6 +109,8 @@ class CWorksheet {
     friend class CWorkbook;
     friend class CXlsxReader;
     friend class CXlsxWriter;
+    friend class CXlsReader;
+    friend class CXlsWriter;
 
     // 16 bytes: a sheet holds millions of these. A formula cell keeps its last value in its
     // formula record, and the record's index in iRef.
@@ -129,6 +131,10 @@ class CWorksheet {
         std::string szCachedText;  // a text result, kept here rather than in the shared strings
         double dCachedNumber = 0;  // a number or boolean result
         std::uint32_t iCachedError = 0;
+        // The formula's parsed form as a .xls file stores it (the FORMULA record's size and
+        // tokens, shared formulas expanded for this cell), to write it back unchanged; "" for
+        // a formula not read from a .xls file or moved since.
+        std::string szBiffTokens;
     };
     struct CRow {
         int iRow = 0;
