@@ -51,7 +51,8 @@ class CStyleTable {
     std::uint32_t BorderFor(const CBorderLine& line);
     std::uint32_t AppendCopy(std::vector<pugi::xml_node>& lst, std::string_view szContainer,
                              pugi::xml_node source);
-    std::int32_t ColourOf(pugi::xml_node colour) const;
+    std::int32_t ColourOf(pugi::xml_node colour) const;      // with its tint applied
+    std::int32_t BaseColourOf(pugi::xml_node colour) const;  // rgb, indexed or theme
     void EnsureFirstFills();
 
     pugi::xml_document m_doc;
