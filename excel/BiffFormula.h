@@ -24,6 +24,10 @@ struct CBiffFormulaNames {
 // token this engine does not know (the caller keeps the tokens and the last value).
 std::optional<std::string> DecompileBiffFormula(std::string_view szTokens, int iRow, int iCol,
                                                 const CBiffFormulaNames& names);
+// The same with the data a FORMULA record keeps after the tokens ("rgcb": the values of
+// constant arrays such as {1,2;3,4}); without it a constant array gives nullopt.
+std::optional<std::string> DecompileBiffFormula(std::string_view szTokens, std::string_view szExtra, int iRow,
+                                                int iCol, const CBiffFormulaNames& names);
 
 // The tokens of a shared formula (SHRFMLA, relative references stored as offsets) made into
 // the tokens of one cell at (iRow, iCol) that uses it; false when it cannot be done.

@@ -3,7 +3,9 @@
 #include "excel/PackageSource.h"
 #include "excel/StringPool.h"
 #include "excel/StyleTable.h"
+#include "excel/XlsReader.h"
 #include "excel/XlsSource.h"
+#include "excel/XlsWriter.h"
 #include "excel/XlsxReader.h"
 #include "excel/XlsxWriter.h"
 #include "platform/Path.h"
@@ -121,8 +123,7 @@ CExcelResult CWorkbook::OpenFile(const std::string& szPath) {
                 ? CExcelResult::Failure("The workbook " + FileNameOf(szPath) +
                                         " is protected by a password; remove the password in the spreadsheet "
                                         "program and save it again.")
-                : CExcelResult::Failure("The workbook " + FileNameOf(szPath) +
-                                        " is in the .xls format, which cannot be read yet.");
+                : CXlsReader::Read(*this, bytes, FileNameOf(szPath));
     } else if (bytes.size() < 4 || std::memcmp(bytes.data(), "PK", 2) != 0) {
         r = CExcelResult::Failure("The file " + FileNameOf(szPath) + " is not a workbook.");
     } else {
@@ -148,12 +149,13 @@ CExcelResult CWorkbook::Save() {
 
 CExcelResult CWorkbook::SaveAs(const std::string& szPath) {
     std::string extension = ExtensionOf(szPath);
-    if (extension != ".xlsx" && extension != ".xlsm")
-        return CExcelResult::Failure("Workbooks can be saved as .xlsx or .xlsm; \"" + FileNameOf(szPath) +
+    if (extension != ".xlsx" && extension != ".xlsm" && extension != ".xls")
+        return CExcelResult::Failure("Workbooks can be saved as .xlsx, .xlsm or .xls; \"" + FileNameOf(szPath) +
                                      "\" names another format.");
     CExcelResult r;
     try {
-        r = CXlsxWriter::Write(*this, szPath, extension == ".xlsm");
+        r = extension == ".xls" ? CXlsWriter::Write(*this, szPath)
+                                : CXlsxWriter::Write(*this, szPath, extension == ".xlsm");
     } catch (const std::exception& e) {
         r = CExcelResult::Failure("The workbook could not be written to " + szPath + ": " + e.what());
     }

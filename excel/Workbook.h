@@ -1,6 +1,6 @@
 #pragma once
 // A workbook: its worksheets in order, the texts and cell formats they share, and the file it
-// was read from. Reads and writes .xlsx/.xlsm; what it does not understand in a file (charts,
+// was read from. Reads and writes .xlsx/.xlsm and .xls; what it does not understand in a file (charts,
 // pictures, comments, tables, macros, custom parts) it keeps and writes back unchanged.
 //
 //   CWorkbook book;                              // a new workbook: Sheet1, Sheet2, Sheet3
@@ -37,7 +37,7 @@ class CWorkbook {
     CExcelResult Open(const std::string& szPath);
     // Writes to the file it was read from or last saved as; refuses a workbook never saved.
     CExcelResult Save();
-    // Writes to szPath in the format its extension names (.xlsx, .xlsm); the workbook is from
+    // Writes to szPath in the format its extension names (.xlsx, .xlsm, .xls); the workbook is from
     // then on that file. A file being replaced is only replaced once the new one is complete.
     CExcelResult SaveAs(const std::string& szPath);
     const std::string& GetPath() const { return m_szPath; }

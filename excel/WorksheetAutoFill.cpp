@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -123,6 +125,7 @@ CExcelResult CWorksheet::AutoFill(const CRangeRef& source, const CRangeRef& dest
             for (const CNumberedText& t : lstNumbered) lst.push_back(t.dNumber);
             FitLine(lst, dStart, dStep);
         }
+        std::vector<std::pair<int, int>> lstLastCopy(static_cast<std::size_t>(iSourceLength), {0, 0});
         for (int k = 0; k < iFillLength; ++k) {
             const int p = iSourceLength + k;
             const std::size_t from = static_cast<std::size_t>(p % iSourceLength);
@@ -141,7 +144,16 @@ CExcelResult CWorksheet::AutoFill(const CRangeRef& source, const CRangeRef& dest
                 continue;
             }
             if (!bNumbers && !bTexts && !lstFormula[from].empty()) {
-                SetFormula(r, c, lstFormula[from]);
+                // Copied as the spreadsheet copies a formula: its relative references move
+                // with it, and a member of a shared group gets the group's text; its value is
+                // unknown until a spreadsheet computes it. Later repeats copy the previous
+                // repeat, already a formula of its own, so the group is looked up only once.
+                auto& [rFrom, cFrom] = lstLastCopy[from];
+                if (rFrom == 0) cellAt(static_cast<int>(from), rFrom, cFrom);
+                CopyTo(CRangeRef::Cell(rFrom, cFrom), *this, r, c);
+                TouchCell(r, c).eKind = ECellKind::Empty;
+                rFrom = r;
+                cFrom = c;
             } else {
                 PutValue(TouchCell(r, c), value);
             }

@@ -58,7 +58,7 @@ TEST(BadInputTest, BrokenFilesAreRefusedWithAReason) {
         {"xls-like compound file",
          {},
          std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(512, '\0'),
-         ".xls"},
+         "damaged"},
         {"entity expansion", PackageWith(laughs + SheetPart("<sheetData/>").substr(21)), "",
          ""},  // opens: entities are never expanded
     };

@@ -27,6 +27,9 @@ std::vector<fs::path> CorpusFiles(std::initializer_list<const char*> extensions)
 const std::map<std::string, std::string> kRefused = {
     {"pass_protected.xlsx", "password"},
     {"issue252.xlsx", "damaged"},  // a part whose checksum does not match
+    {"issue_385.xls", "password"},
+    {"too_small.xls", "not a workbook"},
+    {"OOM_alloc3.xls", "damaged"},  // its directory points past the end of the file
 };
 
 // Everything a caller can see of a workbook, compared cell by cell.
@@ -61,11 +64,7 @@ TEST(CorpusTest, EveryWorkbookOpensOrIsRefusedWithAReason) {
         CExcelResult r = book.Open(file.string());
         const std::string name = file.filename().string();
         auto refused = kRefused.find(name);
-        if (file.extension() == ".xls") {
-            // Until the .xls reader lands, these are refused by name of their format.
-            EXPECT_FALSE(r) << name;
-            EXPECT_NE(r.szMessage.find(".xls"), std::string::npos) << name << ": " << r.szMessage;
-        } else if (refused != kRefused.end()) {
+        if (refused != kRefused.end()) {
             EXPECT_FALSE(r) << name;
             EXPECT_NE(r.szMessage.find(refused->second), std::string::npos) << name << ": " << r.szMessage;
         } else {

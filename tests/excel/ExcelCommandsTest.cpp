@@ -72,7 +72,13 @@ TEST_F(ExcelCommandsTest, ConvertWritesAWorkbookThatReadsTheSame) {
     const std::string out = m_folder.File("copy.xlsm");
     EXPECT_EQ(RunCli("excel-convert " + m_path + " " + out, m_folder).iExit, 0);
     EXPECT_EQ(RunCli("excel-cat " + out, m_folder).szOut, RunCli("excel-cat " + m_path, m_folder).szOut);
-    EXPECT_EQ(RunCli("excel-convert " + m_path + " " + m_folder.File("copy.xls"), m_folder).iExit, 2);
+    // Both ways between .xlsx and .xls.
+    const std::string xls = m_folder.File("copy.xls"), back = m_folder.File("back.xlsx");
+    EXPECT_EQ(RunCli("excel-convert " + m_path + " " + xls, m_folder).iExit, 0);
+    EXPECT_EQ(RunCli("excel-convert " + xls + " " + back, m_folder).iExit, 0);
+    EXPECT_EQ(RunCli("excel-cat " + xls, m_folder).szOut, RunCli("excel-cat " + m_path, m_folder).szOut);
+    EXPECT_EQ(RunCli("excel-cat " + back, m_folder).szOut, RunCli("excel-cat " + m_path, m_folder).szOut);
+    EXPECT_EQ(RunCli("excel-convert " + m_path + " " + m_folder.File("copy.ods"), m_folder).iExit, 2);
     EXPECT_EQ(RunCli("excel-convert " + m_path, m_folder).iExit, 2);
 }
 

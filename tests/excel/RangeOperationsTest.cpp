@@ -40,7 +40,7 @@ TEST(RangeOperationsTest, CopyCarriesValuesFormulasAndFormatsEvenAcrossWorkbooks
     ASSERT_TRUE(from.CopyTo(ParseRange("A1:B3"), *target.GetWorksheet(2), 5, 3));
     CWorksheet& to = *target.GetWorksheet(2);
     EXPECT_EQ(Texts(to, ParseRange("C5:D6")), (Rows{{"key", "英文"}, {"[Main]", "1.50"}}));
-    EXPECT_EQ(to.GetFormula(7, 4), "=B2*2");
+    EXPECT_EQ(to.GetFormula(7, 4), "=D6*2");  // moved with the copy, as in the spreadsheet
     CCellStyle style = to.GetStyle(6, 4);
     EXPECT_EQ(style.iFillColour, 0xFFCC99);
     EXPECT_EQ(style.szFontName, "宋体");

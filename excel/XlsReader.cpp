@@ -1,0 +1,922 @@
+#include "excel/XlsReader.h"
+
+#include "excel/Biff5Formula.h"
+#include "excel/BiffFormula.h"
+#include "excel/BiffRecords.h"
+#include "excel/BiffStrings.h"
+#include "excel/BiffTokens.h"
+#include "excel/CellAddress.h"
+#include "excel/StringPool.h"
+#include "excel/StyleTable.h"
+#include "excel/Workbook.h"
+#include "excel/XlsSource.h"
+#include "excel/XlsStyleImport.h"
+
+#include <algorithm>
+#include <cctype>
+#include <iterator>
+#include <map>
+#include <optional>
+
+namespace {
+
+// Error values by their code in BOOLERR and FORMULA records.
+struct CBiffError {
+    std::uint8_t iCode;
+    std::string_view szText;
+};
+constexpr CBiffError kBiffErrors[] = {
+    {0x00, "#NULL!"}, {0x07, "#DIV/0!"}, {0x0F, "#VALUE!"}, {0x17, "#REF!"},
+    {0x1D, "#NAME?"}, {0x24, "#NUM!"},   {0x2A, "#N/A"},
+};
+
+std::uint32_t ErrorIndexOfCode(std::uint8_t iCode) {
+    std::string_view text = "#N/A";
+    for (const CBiffError& e : kBiffErrors)
+        if (e.iCode == iCode) text = e.szText;
+    const int i = ErrorIndexOf(text);
+    return static_cast<std::uint32_t>(i < 0 ? 0 : i);
+}
+
+// Names of built-in defined names, stored as one character code in NAME records.
+constexpr std::string_view kBuiltinNames[] = {
+    "Consolidate_Area", "Auto_Open",       "Auto_Close",   "Extract",         "Database",
+    "Criteria",         "Print_Area",      "Print_Titles", "Recorder",        "Data_Form",
+    "Auto_Activate",    "Auto_Deactivate", "Sheet_Title",  "_FilterDatabase",
+};
+
+// The sheet part of a reference, quoted when the name is not a plain word.
+std::string QuotedSheetName(std::string_view szName) {
+    bool bPlain = !szName.empty() && !std::isdigit(static_cast<unsigned char>(szName[0]));
+    for (char c : szName)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' ||
+              static_cast<unsigned char>(c) >= 0x80))
+            bPlain = false;
+    // A name that reads as a cell reference (A1, XFD9) must be quoted as well.
+    std::size_t i = 0;
+    while (i < szName.size() && std::isalpha(static_cast<unsigned char>(szName[i]))) ++i;
+    if (i > 0 && i <= 3 && i < szName.size() &&
+        std::all_of(szName.begin() + static_cast<std::ptrdiff_t>(i), szName.end(),
+                    [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+        bPlain = false;
+    if (bPlain) return std::string(szName);
+    std::string out = "'";
+    for (char c : szName) {
+        if (c == '\'') out += '\'';
+        out += c;
+    }
+    return out + "'";
+}
+
+std::string TwoBytes(std::size_t n) {
+    return {static_cast<char>(n & 0xFF), static_cast<char>((n >> 8) & 0xFF)};
+}
+
+std::string StateAttribute(std::uint8_t iState) {
+    switch (iState & 3) {
+        case 1:
+            return " state=\"hidden\"";
+        case 2:
+            return " state=\"veryHidden\"";
+        default:
+            return {};
+    }
+}
+
+CExcelResult Damaged(const std::string& szWhat) {
+    return CExcelResult::Failure("The workbook is damaged: " + szWhat + ".");
+}
+
+}  // namespace
+
+struct CXlsReader::CGlobals {
+    int iBiffVersion = 8;
+    int iCodePage = 1200;
+    std::vector<std::string> lstSheetNames;  // in BOUNDSHEET order
+    std::vector<bool> lstSupBookIsSelf;
+    struct CXti {
+        std::uint16_t iSupBook, iFirst, iLast;
+    };
+    std::vector<CXti> lstXti;
+    CBiffFormulaNames names;
+    std::uint32_t iXfCount = 0;
+    // BIFF5 3-D references name sheets by number: the entries made for them in names.
+    std::map<std::pair<int, int>, int> mapBiff5Extern;
+
+    // The BIFF8 form of a token array as the file stores it (BIFF5 tokens are converted).
+    std::optional<std::string> Biff8Tokens(std::string_view szTokens) {
+        if (iBiffVersion >= 8) return std::string(szTokens);
+        return ConvertBiff5Formula(szTokens, iCodePage, [this](int iFirst, int iLast) {
+            auto found = mapBiff5Extern.find({iFirst, iLast});
+            if (found != mapBiff5Extern.end()) return found->second;
+            std::string text = "#REF";
+            const int iSheets = static_cast<int>(lstSheetNames.size());
+            if (iFirst >= 0 && iLast >= 0 && iFirst < iSheets && iLast < iSheets)
+                text = iFirst == iLast
+                           ? QuotedSheetName(lstSheetNames[static_cast<std::size_t>(iFirst)])
+                           : QuotedSheetName(lstSheetNames[static_cast<std::size_t>(iFirst)] + ":" +
+                                             lstSheetNames[static_cast<std::size_t>(iLast)]);
+            names.lstExternSheets.push_back(text);
+            const int iIndex = static_cast<int>(names.lstExternSheets.size() - 1);
+            mapBiff5Extern[{iFirst, iLast}] = iIndex;
+            return iIndex;
+        });
+    }
+};
+
+struct CXlsReader::CSheetState {
+    CSheetState(CWorksheet& sheetIn, CGlobals& globalsIn) : sheet(sheetIn), globals(globalsIn) {}
+    CWorksheet& sheet;
+    CGlobals& globals;
+    std::uint32_t iSstCount = 0;
+    std::size_t iRowHint = 0;
+    std::size_t iBytesLeft = 0;  // of the stream after the sheet's start: bounds what is reserved
+    std::string scratch;         // text of LABEL and STRING records
+    std::vector<std::string_view> lstSegments;
+    // The formula whose text result the next STRING record holds.
+    std::optional<std::uint32_t> iPendingString;
+    // Cells (0-based) that use a shared or array formula not yet read (it follows the first).
+    struct CPending {
+        std::uint32_t iFormula;
+        int iRow, iCol;
+        std::uint32_t iKey;
+    };
+    std::vector<CPending> lstPending;
+    struct CShared {
+        std::string szTokens, szExtra;  // rgce, rgcb
+    };
+    std::map<std::uint32_t, CShared> mapShared;
+    std::map<std::uint32_t, bool> mapArray;  // anchors of array formulas and tables
+    // The key of a pending cell kept as a value whose text a STRING record brings.
+    static constexpr std::uint32_t kValuePending = 0xFFFFFFFFu;
+};
+
+CExcelResult CXlsReader::Read(CWorkbook& book, std::string_view szBytes, const std::string& szFileName) {
+    book.m_pXlsSource = std::make_unique<CXlsSource>();
+    CXlsSource& source = *book.m_pXlsSource;
+    CExcelResult r = source.container.Open(szBytes);
+    if (!r) return r;
+    // The workbook stream: "Workbook" in BIFF8, "Book" in BIFF5; writers differ in letter case.
+    for (std::string_view wanted : {"Workbook", "Book"}) {
+        for (const std::string& path : source.container.GetStreamPaths()) {
+            if (path.size() != wanted.size() ||
+                !std::equal(path.begin(), path.end(), wanted.begin(), [](char a, char b) {
+                    return std::tolower(static_cast<unsigned char>(a)) ==
+                           std::tolower(static_cast<unsigned char>(b));
+                }))
+                continue;
+            source.szStreamPath = path;
+            break;
+        }
+        if (!source.szStreamPath.empty()) break;
+    }
+    if (source.szStreamPath.empty())
+        return CExcelResult::Failure("The file " + szFileName + " is not a workbook.");
+    r = source.container.ReadStream(source.szStreamPath, source.szStream);
+    if (!r) return r;
+    if (source.szStream.size() >= 0xFFFFFFF0u) return Damaged("the workbook stream is too large");
+
+    CGlobals globals;
+    r = ReadGlobals(book, source, globals, szFileName);
+    if (!r) return r;
+
+    source.lstSheets.resize(source.lstBoundSheets.size());
+    std::map<std::uint32_t, std::uint32_t> mapRead;  // the substreams read: begin -> end
+    for (std::size_t i = 0; i < source.lstBoundSheets.size(); ++i) {
+        const CBiffRecordRef& bound = source.lstBoundSheets[i];
+        std::string_view body(source.szStream.data() + bound.iOffset, bound.iLength);
+        CXlsSheetSource& sheetSource = source.lstSheets[i];
+        sheetSource.iBegin = ReadU32(body.data());
+        sheetSource.iState = ReadU8(body.data() + 4);
+        sheetSource.iType = ReadU8(body.data() + 5);
+        const std::string& name = globals.lstSheetNames[i];
+        if (sheetSource.iBegin >= source.szStream.size() || source.szStream.size() - sheetSource.iBegin < 8 ||
+            ReadU16(source.szStream.data() + sheetSource.iBegin) != BiffId::kBof)
+            return Damaged("sheet \"" + name + "\" does not start where the sheet list says");
+        const std::uint16_t iBofType = ReadU16(source.szStream.data() + sheetSource.iBegin + 6);
+        CWorksheet* pSheet = nullptr;
+        if (sheetSource.iType == 0 && iBofType == kBofWorksheet) {
+            book.m_lstSheets.emplace_back(new CWorksheet(book, name));
+            pSheet = book.m_lstSheets.back().get();
+            pSheet->m_iSourcePosition = static_cast<int>(i);
+            pSheet->m_iSheetId = static_cast<unsigned>(i + 1);
+            pSheet->m_szSheetAttributes = StateAttribute(sheetSource.iState);
+            sheetSource.pSheet = pSheet;
+        }
+        r = ReadSubstream(source, globals, sheetSource, pSheet, name);
+        if (!r) return r;
+        // Sheets that share bytes would let a small file make us read it over and over.
+        auto next = mapRead.lower_bound(sheetSource.iBegin);
+        const bool bOverlaps = (next != mapRead.end() && next->first < sheetSource.iEnd) ||
+                               (next != mapRead.begin() && std::prev(next)->second > sheetSource.iBegin);
+        if (bOverlaps) return Damaged("sheet \"" + name + "\" overlaps another sheet");
+        mapRead.emplace(sheetSource.iBegin, sheetSource.iEnd);
+    }
+    if (book.m_lstSheets.empty()) return CExcelResult::Failure("The workbook has no worksheet.");
+    return CExcelResult::Success();
+}
+
+CExcelResult CXlsReader::ReadGlobals(CWorkbook& book, CXlsSource& source, CGlobals& globals,
+                                     const std::string& szFileName) {
+    CBiffCursor cursor(source.szStream);
+    CBiffRecordRef rec;
+    std::string_view body;
+    if (!cursor.Next(rec, body) || rec.iId != BiffId::kBof || body.size() < 4) {
+        // BIFF2-4 files start with other BOF ids: a worksheet of a format older than 1993.
+        const std::uint16_t iFirst = source.szStream.size() >= 2 ? ReadU16(source.szStream.data()) : 0;
+        if (iFirst == 0x0009 || iFirst == 0x0209 || iFirst == 0x0409)
+            return CExcelResult::Failure("The workbook " + szFileName +
+                                         " is in a .xls format older than Excel 5, which cannot be read.");
+        return CExcelResult::Failure("The file " + szFileName + " is not a workbook.");
+    }
+    const std::uint16_t iVersion = ReadU16(body.data());
+    if (iVersion == kBiff8Version)
+        globals.iBiffVersion = 8;
+    else if (iVersion == kBiff5Version)
+        globals.iBiffVersion = 5;
+    else
+        globals.iBiffVersion = body.size() >= 16 ? 8 : 5;
+    if (ReadU16(body.data() + 2) != kBofGlobals)
+        return CExcelResult::Failure(
+            "The file " + szFileName +
+            " holds a single worksheet without a workbook part, which cannot be read.");
+    globals.iCodePage = globals.iBiffVersion >= 8 ? 1200 : 1252;
+    source.iBiffVersion = globals.iBiffVersion;
+    source.lstGlobals.push_back(rec);
+
+    CXlsStyleImport styles(globals.iBiffVersion, globals.iCodePage);
+    std::vector<std::string_view> segments;
+    std::vector<CBiffRecordRef> continues;
+    std::string joined;
+    auto joinContinues = [&](std::string_view first, bool bKeep) -> std::string_view {
+        segments.assign(1, first);
+        continues.clear();
+        ReadContinues(cursor, segments, &continues);
+        if (bKeep)
+            for (const CBiffRecordRef& c : continues) source.lstGlobals.push_back(c);
+        if (segments.size() == 1) return first;
+        joined.clear();
+        for (std::string_view s : segments) joined.append(s);
+        return joined;
+    };
+    bool bEnded = false;
+    while (!bEnded && cursor.Next(rec, body)) {
+        const char* p = body.data();
+        switch (rec.iId) {
+            case BiffId::kEof:
+                source.lstGlobals.push_back(rec);
+                bEnded = true;
+                break;
+            case BiffId::kFilePass:
+                return CExcelResult::Failure(
+                    "The workbook " + szFileName +
+                    " is protected by a password; remove the password in the spreadsheet "
+                    "program and save it again.");
+            case BiffId::kCodePage:
+                source.lstGlobals.push_back(rec);
+                if (body.size() >= 2) {
+                    std::uint16_t iPage = ReadU16(p);
+                    // Apple's Roman and Windows' Latin pages under their old numbers.
+                    if (iPage == 0x8000) iPage = 10000;
+                    if (iPage == 0x8001) iPage = 1252;
+                    if (globals.iBiffVersion < 8) {
+                        globals.iCodePage = iPage;
+                        styles.SetCodePage(iPage);
+                    }
+                    source.iCodePage = iPage;
+                }
+                break;
+            case BiffId::kDateMode:
+                source.lstGlobals.push_back(rec);
+                if (body.size() >= 2) book.m_b1904 = ReadU16(p) != 0;
+                break;
+            case BiffId::kBoundSheet: {
+                if (body.size() < 7) return Damaged("a sheet entry is cut off");
+                std::string name;
+                CBiffSegmentReader reader(body.substr(6));
+                if (!ReadBiffString(reader, 1, globals.iBiffVersion, globals.iCodePage, name))
+                    return Damaged("a sheet name is cut off");
+                globals.lstSheetNames.push_back(std::move(name));
+                source.lstBoundSheets.push_back(rec);
+                break;
+            }
+            case BiffId::kSst: {
+                segments.assign(1, body);
+                ReadContinues(cursor, segments);
+                if (!ReadSharedStringTable(segments, *book.m_pStrings, source.iSstCount))
+                    return Damaged("the shared-string table is cut off");
+                break;
+            }
+            case BiffId::kExtSst:
+                segments.assign(1, body);
+                ReadContinues(cursor, segments);
+                break;
+            case BiffId::kFont:
+                source.lstGlobals.push_back(rec);
+                styles.AddFont(body);
+                break;
+            case BiffId::kFormat:
+                source.lstGlobals.push_back(rec);
+                styles.AddFormat(joinContinues(body, true));
+                break;
+            case BiffId::kXf:
+                source.lstGlobals.push_back(rec);
+                styles.AddXf(body);
+                break;
+            case BiffId::kPalette:
+                source.lstGlobals.push_back(rec);
+                styles.SetPalette(body);
+                break;
+            case BiffId::kSupBook:
+                source.lstGlobals.push_back(rec);
+                globals.lstSupBookIsSelf.push_back(body.size() >= 4 && ReadU16(p + 2) == 0x0401);
+                break;
+            case BiffId::kExternSheet: {
+                source.lstGlobals.push_back(rec);
+                std::string_view all = joinContinues(body, true);
+                if (globals.iBiffVersion >= 8 && all.size() >= 2) {
+                    const std::size_t n = std::min<std::size_t>(ReadU16(all.data()), (all.size() - 2) / 6);
+                    for (std::size_t i = 0; i < n; ++i) {
+                        const char* x = all.data() + 2 + i * 6;
+                        globals.lstXti.push_back({ReadU16(x), ReadU16(x + 2), ReadU16(x + 4)});
+                    }
+                }
+                break;
+            }
+            case BiffId::kName: {
+                source.lstGlobals.push_back(rec);
+                std::string_view all = joinContinues(body, true);
+                std::string name;
+                if (all.size() >= 14) {
+                    const bool bBuiltin = (ReadU16(all.data()) & 0x20) != 0;
+                    const std::uint8_t iLength = ReadU8(all.data() + 3);
+                    if (globals.iBiffVersion >= 8) {
+                        if (all.size() >= 15) {
+                            CBiffSegmentReader reader(all.substr(15));
+                            ReadBiffUnicodeChars(reader, iLength, (ReadU8(all.data() + 14) & 1) != 0, name);
+                        }
+                    } else {
+                        AppendCodePageText(name, all.substr(14, iLength), globals.iCodePage);
+                    }
+                    if (bBuiltin && !name.empty() &&
+                        static_cast<unsigned char>(name[0]) < std::size(kBuiltinNames))
+                        name = std::string(kBuiltinNames[static_cast<unsigned char>(name[0])]);
+                }
+                globals.names.lstDefinedNames.push_back(std::move(name));
+                break;
+            }
+            default:
+                source.lstGlobals.push_back(rec);
+                break;
+        }
+    }
+    if (!bEnded)
+        return Damaged(cursor.Failed() ? "a record runs past the end of the workbook stream"
+                                       : "the workbook stream ends before its global part");
+
+    for (const CGlobals::CXti& xti : globals.lstXti) {
+        const bool bSelf =
+            xti.iSupBook < globals.lstSupBookIsSelf.size() && globals.lstSupBookIsSelf[xti.iSupBook];
+        if (!bSelf || xti.iFirst >= globals.lstSheetNames.size() ||
+            xti.iLast >= globals.lstSheetNames.size()) {
+            globals.names.lstExternSheets.push_back("#REF");
+            continue;
+        }
+        std::string first = globals.lstSheetNames[xti.iFirst];
+        if (xti.iLast != xti.iFirst) {
+            // A range of sheets is quoted as a whole when either name needs it.
+            std::string both = first + ":" + globals.lstSheetNames[xti.iLast];
+            std::string q1 = QuotedSheetName(first), q2 = QuotedSheetName(globals.lstSheetNames[xti.iLast]);
+            globals.names.lstExternSheets.push_back(
+                q1 == first && q2 == globals.lstSheetNames[xti.iLast] ? both : QuotedSheetName(both));
+        } else {
+            globals.names.lstExternSheets.push_back(QuotedSheetName(first));
+        }
+    }
+
+    std::string why;
+    if (!book.m_pStyles->Load(styles.BuildStylesXml(), why))
+        return CExcelResult::Failure("The workbook's " + why + ".");
+    source.iXfCount = styles.XfCount();
+    source.iFontCount = styles.FontCount();
+    source.palette = styles.Palette();
+    source.bCustomPalette = styles.HasCustomPalette();
+    globals.iXfCount = styles.XfCount();
+    return CExcelResult::Success();
+}
+
+CExcelResult CXlsReader::ReadSubstream(CXlsSource& source, CGlobals& globals, CXlsSheetSource& sheetSource,
+                                       CWorksheet* pSheet, const std::string& szSheetName) {
+    CBiffCursor cursor(source.szStream, sheetSource.iBegin);
+    CBiffRecordRef rec;
+    std::string_view body;
+    cursor.Next(rec, body);  // the BOF, checked by the caller
+    sheetSource.lstKept.push_back(rec);
+    std::optional<CSheetState> state;
+    if (pSheet) {
+        state.emplace(*pSheet, globals);
+        state->iSstCount = source.iSstCount;
+        state->iBytesLeft = source.szStream.size() - sheetSource.iBegin;
+    }
+    int iDepth = 1;  // charts inside a worksheet are substreams of their own
+    bool bCellTableSeen = false, bPreviousRebuilt = false;
+    while (iDepth > 0 && cursor.Next(rec, body)) {
+        const std::uint16_t iId = rec.iId;
+        if (!pSheet || iDepth > 1) {
+            sheetSource.lstKept.push_back(rec);
+            if (iId == BiffId::kBof) ++iDepth;
+            if (iId == BiffId::kEof) --iDepth;
+            continue;
+        }
+        if (iId == BiffId::kBof) {
+            ++iDepth;
+            sheetSource.lstKept.push_back(rec);
+            bPreviousRebuilt = false;
+            continue;
+        }
+        if (iId == BiffId::kEof) {
+            --iDepth;
+            sheetSource.lstKept.push_back(rec);
+            continue;
+        }
+        const bool bRebuilt = iId == BiffId::kContinue ? bPreviousRebuilt : IsRebuiltSheetRecord(iId);
+        if (bRebuilt) {
+            if (iId == BiffId::kDimensions && !bCellTableSeen)
+                sheetSource.iCellTablePosition = sheetSource.lstKept.size();
+            if (IsCellTableRecord(iId) && !bCellTableSeen) {
+                sheetSource.iCellTablePosition = sheetSource.lstKept.size();
+                bCellTableSeen = true;
+            }
+        } else {
+            sheetSource.lstKept.push_back(rec);
+        }
+        bPreviousRebuilt = bRebuilt;
+        CSheetState& s = *state;
+        switch (iId) {
+            case BiffId::kFormula: {
+                // A formula with constant arrays may go on in CONTINUE records.
+                if (cursor.PeekId() == BiffId::kContinue) {
+                    s.lstSegments.assign(1, body);
+                    ReadContinues(cursor, s.lstSegments);
+                    std::string whole;
+                    for (std::string_view seg : s.lstSegments) whole.append(seg);
+                    ReadFormula(s, whole);
+                } else {
+                    ReadFormula(s, body);
+                }
+                break;
+            }
+            case BiffId::kShrFmla:
+            case BiffId::kArray:
+            case BiffId::kTable:
+                ResolveSharedFormula(s, iId, body);
+                break;
+            case BiffId::kString: {
+                s.lstSegments.assign(1, body);
+                ReadContinues(cursor, s.lstSegments);
+                if (!s.iPendingString) break;
+                s.scratch.clear();
+                CBiffSegmentReader reader(s.lstSegments);
+                if (ReadBiffString(reader, 2, globals.iBiffVersion, globals.iCodePage, s.scratch))
+                    pSheet->m_lstFormula[*s.iPendingString].szCachedText = s.scratch;
+                s.iPendingString.reset();
+                break;
+            }
+            case BiffId::kLabel:
+            case BiffId::kRString:
+                if (cursor.PeekId() == BiffId::kContinue) {
+                    s.lstSegments.assign(1, body);
+                    ReadContinues(cursor, s.lstSegments);
+                    std::string whole;
+                    for (std::string_view seg : s.lstSegments) whole.append(seg);
+                    ReadCellRecord(s, iId, whole);
+                } else {
+                    ReadCellRecord(s, iId, body);
+                }
+                break;
+            case BiffId::kNumber:
+            case BiffId::kRk:
+            case BiffId::kMulRk:
+            case BiffId::kBlank:
+            case BiffId::kMulBlank:
+            case BiffId::kLabelSst:
+            case BiffId::kBoolErr:
+                ReadCellRecord(s, iId, body);
+                break;
+            default:
+                ReadSheetLayoutRecord(s, iId, body);
+                break;
+        }
+    }
+    if (iDepth > 0)
+        return Damaged(cursor.Failed()
+                           ? "sheet \"" + szSheetName + "\" has a record that runs past the end of the file"
+                           : "sheet \"" + szSheetName + "\" is cut off");
+    sheetSource.iEnd = cursor.Position();
+    if (pSheet && !bCellTableSeen && sheetSource.iCellTablePosition == 0)
+        sheetSource.iCellTablePosition = sheetSource.lstKept.empty() ? 0 : sheetSource.lstKept.size() - 1;
+    if (state) FinishSheet(*state);
+    return CExcelResult::Success();
+}
+
+namespace {
+
+// The row of the sheet, found from the last one used: cells come row by row, after the ROW
+// records of their block of 32 rows.
+template <class Rows>
+typename Rows::value_type& RowAt(Rows& rows, std::size_t& iHint, int iRow) {
+    if (iHint < rows.size() && rows[iHint].iRow == iRow) return rows[iHint];
+    if (iHint + 1 < rows.size() && rows[iHint + 1].iRow == iRow) return rows[++iHint];
+    if (rows.empty() || rows.back().iRow < iRow) {
+        rows.emplace_back();
+        rows.back().iRow = iRow;
+        iHint = rows.size() - 1;
+        return rows.back();
+    }
+    auto it =
+        std::lower_bound(rows.begin(), rows.end(), iRow, [](const auto& r, int i) { return r.iRow < i; });
+    if (it == rows.end() || it->iRow != iRow) {
+        it = rows.emplace(it);
+        it->iRow = iRow;
+    }
+    iHint = static_cast<std::size_t>(it - rows.begin());
+    return *it;
+}
+
+}  // namespace
+
+void CXlsReader::ReadCellRecord(CSheetState& s, std::uint16_t iId, std::string_view szBody) {
+    if (szBody.size() < 6) return;
+    const char* p = szBody.data();
+    const int iRow = ReadU16(p) + 1;
+    CWorksheet& sheet = s.sheet;
+    auto cellAt = [&](int iCol0, std::uint16_t iXf) -> CWorksheet::CCell& {
+        const int iCol = iCol0 + 1;
+        CWorksheet::CRow& row = RowAt(sheet.m_lstRows, s.iRowHint, iRow);
+        CWorksheet::CCell* cell;
+        if (row.lstCells.empty() || row.lstCells.back().iCol < iCol) {
+            cell = &row.lstCells.emplace_back();
+        } else {
+            auto it = std::lower_bound(row.lstCells.begin(), row.lstCells.end(), iCol,
+                                       [](const CWorksheet::CCell& c, int i) { return c.iCol < i; });
+            if (it == row.lstCells.end() || it->iCol != iCol) it = row.lstCells.emplace(it);
+            *it = CWorksheet::CCell();
+            cell = &*it;
+        }
+        cell->iCol = static_cast<std::uint16_t>(iCol);
+        cell->iStyle = iXf < s.globals.iXfCount ? iXf : 0;
+        return *cell;
+    };
+    const int iCol0 = ReadU16(p + 2);
+    if (iCol0 >= kMaxSheetColumns) return;
+    switch (iId) {
+        case BiffId::kNumber:
+            if (szBody.size() >= 14) {
+                CWorksheet::CCell& cell = cellAt(iCol0, ReadU16(p + 4));
+                cell.eKind = ECellKind::Number;
+                cell.dNumber = ReadDouble(p + 6);
+            }
+            break;
+        case BiffId::kRk:
+            if (szBody.size() >= 10) {
+                CWorksheet::CCell& cell = cellAt(iCol0, ReadU16(p + 4));
+                cell.eKind = ECellKind::Number;
+                cell.dNumber = DecodeRk(ReadU32(p + 6));
+            }
+            break;
+        case BiffId::kMulRk: {
+            const std::size_t n = (szBody.size() - 6) / 6;
+            for (std::size_t i = 0; i < n && iCol0 + static_cast<int>(i) < kMaxSheetColumns; ++i) {
+                const char* item = p + 4 + i * 6;
+                CWorksheet::CCell& cell = cellAt(iCol0 + static_cast<int>(i), ReadU16(item));
+                cell.eKind = ECellKind::Number;
+                cell.dNumber = DecodeRk(ReadU32(item + 2));
+            }
+            break;
+        }
+        case BiffId::kBlank:
+            cellAt(iCol0, ReadU16(p + 4));
+            break;
+        case BiffId::kMulBlank: {
+            const std::size_t n = (szBody.size() - 6) / 2;
+            for (std::size_t i = 0; i < n && iCol0 + static_cast<int>(i) < kMaxSheetColumns; ++i)
+                cellAt(iCol0 + static_cast<int>(i), ReadU16(p + 4 + i * 2));
+            break;
+        }
+        case BiffId::kLabelSst:
+            if (szBody.size() >= 10) {
+                CWorksheet::CCell& cell = cellAt(iCol0, ReadU16(p + 4));
+                const std::uint32_t iString = ReadU32(p + 6);
+                // An index past the table is a damaged cell: it keeps its format, not a wrong text.
+                if (iString < s.iSstCount) {
+                    cell.eKind = ECellKind::Text;
+                    cell.iRef = iString;
+                }
+            }
+            break;
+        case BiffId::kLabel:
+        case BiffId::kRString: {
+            s.scratch.clear();
+            CBiffSegmentReader reader(szBody.substr(6));
+            // Rich-text runs after the characters are not read: only the text is shown.
+            ReadBiffString(reader, 2, s.globals.iBiffVersion, s.globals.iCodePage, s.scratch);
+            CWorksheet::CCell& cell = cellAt(iCol0, ReadU16(p + 4));
+            cell.eKind = ECellKind::Text;
+            cell.iRef = sheet.Strings().AppendFromFile(s.scratch, {});
+            break;
+        }
+        case BiffId::kBoolErr:
+            if (szBody.size() >= 8) {
+                CWorksheet::CCell& cell = cellAt(iCol0, ReadU16(p + 4));
+                if (ReadU8(p + 7)) {
+                    cell.eKind = ECellKind::Error;
+                    cell.iRef = ErrorIndexOfCode(ReadU8(p + 6));
+                } else {
+                    cell.eKind = ECellKind::Boolean;
+                    cell.dNumber = ReadU8(p + 6) ? 1 : 0;
+                }
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+namespace {
+
+// A cell's formula from the shared formula it uses: its text, and in BIFF8 its own tokens.
+// (A template only to name the model's formula type, which is the reader's alone.)
+template <class Formula>
+bool ExpandSharedInto(const std::string& szShared, const std::string& szExtra, int iRow0, int iCol0,
+                      const CBiffFormulaNames& names, int iBiffVersion, Formula& formula) {
+    std::string expanded;
+    if (!ExpandSharedBiffFormula(szShared, iRow0, iCol0, expanded)) return false;
+    formula.szText = DecompileBiffFormula(expanded, szExtra, iRow0, iCol0, names).value_or("");
+    if (iBiffVersion >= 8) formula.szBiffTokens = TwoBytes(expanded.size()) + expanded + szExtra;
+    return true;
+}
+
+}  // namespace
+
+void CXlsReader::ReadFormula(CSheetState& s, std::string_view szBody) {
+    if (szBody.size() < 22) return;
+    const char* p = szBody.data();
+    const int iRow0 = ReadU16(p), iCol0 = ReadU16(p + 2);
+    if (iCol0 >= kMaxSheetColumns) return;
+    CWorksheet& sheet = s.sheet;
+    s.iPendingString.reset();
+
+    CWorksheet::CFormula formula;
+    ECellKind eKind = ECellKind::Number;
+    const bool bSpecialResult = ReadU16(p + 12) == 0xFFFF;
+    if (bSpecialResult) {
+        switch (ReadU8(p + 6)) {
+            case 0:
+                eKind = ECellKind::Text;  // the text is in the STRING record that follows
+                break;
+            case 1:
+                eKind = ECellKind::Boolean;
+                formula.dCachedNumber = ReadU8(p + 8) ? 1 : 0;
+                break;
+            case 2:
+                eKind = ECellKind::Error;
+                formula.iCachedError = ErrorIndexOfCode(ReadU8(p + 8));
+                break;
+            case 3:
+                eKind = ECellKind::Text;  // an empty text
+                break;
+            default:
+                eKind = ECellKind::Empty;
+                break;
+        }
+    } else {
+        formula.dCachedNumber = ReadDouble(p + 6);
+    }
+    const bool bTextFollows = bSpecialResult && ReadU8(p + 6) == 0;
+    std::uint16_t iTokens = ReadU16(p + 20);
+    const bool bComplete = 22u + iTokens <= szBody.size();
+    if (!bComplete) iTokens = static_cast<std::uint16_t>(szBody.size() - 22);
+    std::optional<std::string> tokens = s.globals.Biff8Tokens(szBody.substr(22, iTokens));
+    // Constant arrays (the data after the tokens) are only read in BIFF8's form.
+    const std::string_view extra =
+        s.globals.iBiffVersion >= 8 ? szBody.substr(22 + iTokens) : std::string_view();
+
+    const bool bExp = tokens && tokens->size() >= 5 && ((*tokens)[0] == kPtgExp || (*tokens)[0] == kPtgTbl);
+    std::uint32_t iKey = 0;
+    if (bExp)
+        iKey = (static_cast<std::uint32_t>(ReadU16(tokens->data() + 1)) << 16) | ReadU16(tokens->data() + 3);
+    const bool bArrayMember = bExp && ((*tokens)[0] == kPtgTbl || s.mapArray.count(iKey) != 0);
+
+    // Without tokens we can read (cut off, not converted, a table, or part of an array
+    // formula other than its first cell) the cell keeps the formula's last value.
+    const bool bAsValue = !bComplete || !tokens || bArrayMember;
+    CWorksheet::CCell cell;
+    cell.iCol = static_cast<std::uint16_t>(iCol0 + 1);
+    const std::uint16_t iXf = ReadU16(p + 4);
+    cell.iStyle = iXf < s.globals.iXfCount ? iXf : 0;
+    cell.eKind = eKind;
+    const auto iFormula = static_cast<std::uint32_t>(sheet.m_lstFormula.size());
+    if (!bAsValue) {
+        if (bExp) {
+            auto shared = s.mapShared.find(iKey);
+            if (shared == s.mapShared.end() ||
+                !ExpandSharedInto(shared->second.szTokens, shared->second.szExtra, iRow0, iCol0,
+                                  s.globals.names, s.globals.iBiffVersion, formula))
+                s.lstPending.push_back({iFormula, iRow0, iCol0, iKey});
+        } else {
+            formula.szText = DecompileBiffFormula(*tokens, extra, iRow0, iCol0, s.globals.names).value_or("");
+            // BIFF5 workbooks are saved anew from the text: their tokens are not kept.
+            if (s.globals.iBiffVersion >= 8)
+                formula.szBiffTokens = TwoBytes(tokens->size()) + *tokens + std::string(extra);
+        }
+    }
+    CWorksheet::CRow& row = RowAt(sheet.m_lstRows, s.iRowHint, iRow0 + 1);
+    CWorksheet::CCell* pCell;
+    if (row.lstCells.empty() || row.lstCells.back().iCol < cell.iCol)
+        pCell = &row.lstCells.emplace_back();
+    else
+        pCell = &sheet.TouchCell(iRow0 + 1, cell.iCol);
+    if (bAsValue) {
+        *pCell = cell;
+        if (eKind == ECellKind::Text) {
+            // The text comes in the STRING record; it reaches the cell through a formula slot
+            // the cell does not point to, and FinishSheet makes it the cell's value.
+            pCell->iRef = 0;
+            sheet.m_lstFormula.push_back(std::move(formula));
+            if (bTextFollows) s.iPendingString = iFormula;
+            s.lstPending.push_back({iFormula, iRow0, iCol0, CSheetState::kValuePending});
+        } else if (eKind == ECellKind::Error) {
+            pCell->iRef = formula.iCachedError;
+        } else {
+            pCell->dNumber = formula.dCachedNumber;
+        }
+        return;
+    }
+    cell.bFormula = 1;
+    cell.iRef = iFormula;
+    *pCell = cell;
+    sheet.m_lstFormula.push_back(std::move(formula));
+    if (bTextFollows) s.iPendingString = iFormula;
+}
+
+void CXlsReader::ResolveSharedFormula(CSheetState& s, std::uint16_t iId, std::string_view szBody) {
+    // The range the record covers; its first cell is the one the other cells point to.
+    if (szBody.size() < 6) return;
+    const char* p = szBody.data();
+    const std::uint32_t iKey = (static_cast<std::uint32_t>(ReadU16(p)) << 16) | ReadU8(p + 4);
+    if (iId == BiffId::kTable) {
+        s.mapArray[iKey] = true;
+        return;
+    }
+    CWorksheet& sheet = s.sheet;
+    if (iId == BiffId::kArray) {
+        s.mapArray[iKey] = true;
+        if (szBody.size() < 14) return;
+        const std::uint16_t iTokens = ReadU16(p + 12);
+        if (14u + iTokens > szBody.size()) return;
+        std::optional<std::string> tokens = s.globals.Biff8Tokens(szBody.substr(14, iTokens));
+        const std::string_view extra =
+            s.globals.iBiffVersion >= 8 ? szBody.substr(14 + iTokens) : std::string_view();
+        const int iFirstRow = ReadU16(p), iLastRow = ReadU16(p + 2), iFirstCol = ReadU8(p + 4),
+                  iLastCol = ReadU8(p + 5);
+        for (auto it = s.lstPending.begin(); it != s.lstPending.end(); ++it) {
+            if (it->iKey != iKey || it->iRow != iFirstRow || it->iCol != iFirstCol || !tokens) continue;
+            // The first cell holds the array formula, as .xlsx files write it; the other cells
+            // of the range keep their values (FinishSheet).
+            CWorksheet::CFormula& formula = sheet.m_lstFormula[it->iFormula];
+            formula.szText =
+                DecompileBiffFormula(*tokens, extra, iFirstRow, iFirstCol, s.globals.names).value_or("");
+            formula.szAttributes = " t=\"array\" ref=\"" + CellNameOf(iFirstRow + 1, iFirstCol + 1) + ":" +
+                                   CellNameOf(iLastRow + 1, iLastCol + 1) + "\"";
+            s.lstPending.erase(it);
+            break;
+        }
+        return;
+    }
+    if (szBody.size() < 10) return;
+    const std::uint16_t iTokens = ReadU16(p + 8);
+    if (10u + iTokens > szBody.size()) return;
+    std::optional<std::string> tokens = s.globals.Biff8Tokens(szBody.substr(10, iTokens));
+    if (!tokens) return;
+    CSheetState::CShared& shared = s.mapShared[iKey];
+    shared.szTokens = std::move(*tokens);
+    shared.szExtra = s.globals.iBiffVersion >= 8 ? std::string(szBody.substr(10 + iTokens)) : std::string();
+    std::erase_if(s.lstPending, [&](const CSheetState::CPending& pending) {
+        return pending.iKey == iKey &&
+               ExpandSharedInto(shared.szTokens, shared.szExtra, pending.iRow, pending.iCol, s.globals.names,
+                                s.globals.iBiffVersion, sheet.m_lstFormula[pending.iFormula]);
+    });
+}
+
+void CXlsReader::ReadSheetLayoutRecord(CSheetState& s, std::uint16_t iId, std::string_view szBody) {
+    CWorksheet& sheet = s.sheet;
+    const char* p = szBody.data();
+    switch (iId) {
+        case BiffId::kRow: {
+            if (szBody.size() < 16) return;
+            CWorksheet::CRow& row = RowAt(sheet.m_lstRows, s.iRowHint, ReadU16(p) + 1);
+            const std::uint16_t iHeight = ReadU16(p + 6) & 0x7FFF;
+            const std::uint32_t iFlags = ReadU32(p + 12);
+            row.dHeight = iHeight / 20.0;
+            row.bCustomHeight = (iFlags & 0x40) != 0;
+            row.szAttributes.clear();
+            if (iFlags & 0x20) row.szAttributes += " hidden=\"1\"";
+            if (iFlags & 0x07) row.szAttributes += " outlineLevel=\"" + std::to_string(iFlags & 7) + "\"";
+            if (iFlags & 0x10) row.szAttributes += " collapsed=\"1\"";
+            if (iFlags & 0x80) {
+                const std::uint32_t iXf = (iFlags >> 16) & 0x0FFF;
+                if (iXf < s.globals.iXfCount)
+                    row.szAttributes += " s=\"" + std::to_string(iXf) + "\" customFormat=\"1\"";
+            }
+            const std::uint16_t iFirst = ReadU16(p + 2), iLast = ReadU16(p + 4);
+            if (iLast > iFirst && row.lstCells.empty()) row.lstCells.reserve(std::min(iLast - iFirst, 256));
+            break;
+        }
+        case BiffId::kDimensions: {
+            // The row count it claims sizes the row list, as far as the bytes left could hold rows.
+            std::uint32_t iFirst = 0, iLast = 0;
+            if (szBody.size() >= 14) {
+                iFirst = ReadU32(p);
+                iLast = ReadU32(p + 4);
+            } else if (szBody.size() >= 10) {
+                iFirst = ReadU16(p);
+                iLast = ReadU16(p + 2);
+            }
+            if (iLast > iFirst && sheet.m_lstRows.empty())
+                sheet.m_lstRows.reserve(std::min<std::size_t>({iLast - iFirst, 65536u, s.iBytesLeft / 14}));
+            break;
+        }
+        case BiffId::kColInfo: {
+            if (szBody.size() < 10) return;
+            const int iFirst = ReadU16(p), iLast = std::min<int>(ReadU16(p + 2), 255);
+            CWorksheet::CColumn column;
+            column.dWidth = ReadU16(p + 4) / 256.0;
+            const std::uint16_t iXf = ReadU16(p + 6), iFlags = ReadU16(p + 8);
+            column.bCustomWidth = (iFlags & 0x02) != 0;
+            if (iXf != 15 && iXf < s.globals.iXfCount)
+                column.szAttributes += " style=\"" + std::to_string(iXf) + "\"";
+            if (iFlags & 0x01) column.szAttributes += " hidden=\"1\"";
+            if (iFlags & 0x04) column.szAttributes += " bestFit=\"1\"";
+            if (iFlags & 0x0700)
+                column.szAttributes += " outlineLevel=\"" + std::to_string((iFlags >> 8) & 7) + "\"";
+            if (iFlags & 0x1000) column.szAttributes += " collapsed=\"1\"";
+            for (int c = iFirst; c <= iLast; ++c) sheet.m_mapColumns[c + 1] = column;
+            break;
+        }
+        case BiffId::kDefColWidth:
+            // Counted in characters without the cell padding the widths of columns include.
+            if (szBody.size() >= 2) sheet.m_dDefaultColumnWidth = ReadU16(p) + 0.43;
+            break;
+        case BiffId::kDefaultRowHeight:
+            if (szBody.size() >= 4 && ReadU16(p + 2) > 0) sheet.m_dDefaultRowHeight = ReadU16(p + 2) / 20.0;
+            break;
+        case BiffId::kMergedCells: {
+            if (szBody.size() < 2) return;
+            const std::size_t n = std::min<std::size_t>(ReadU16(p), (szBody.size() - 2) / 8);
+            for (std::size_t i = 0; i < n; ++i) {
+                const char* m = p + 2 + i * 8;
+                CRangeRef range;
+                range.iFirstRow = ReadU16(m) + 1;
+                range.iLastRow = ReadU16(m + 2) + 1;
+                range.iFirstCol = ReadU16(m + 4) + 1;
+                range.iLastCol = ReadU16(m + 6) + 1;
+                if (range.iFirstRow <= range.iLastRow && range.iFirstCol <= range.iLastCol &&
+                    range.iLastCol <= kMaxSheetColumns)
+                    sheet.m_lstMerged.push_back(range);
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void CXlsReader::FinishSheet(CSheetState& s) {
+    // Cells whose shared formula never came, and cells kept as values whose text came in a
+    // STRING record, become plain values.
+    CWorksheet& sheet = s.sheet;
+    for (const CSheetState::CPending& pending : s.lstPending) {
+        CWorksheet::CFormula& formula = sheet.m_lstFormula[pending.iFormula];
+        CWorksheet::CRow* row = sheet.FindRow(pending.iRow + 1);
+        if (!row) continue;
+        auto it = std::lower_bound(row->lstCells.begin(), row->lstCells.end(), pending.iCol + 1,
+                                   [](const CWorksheet::CCell& c, int i) { return c.iCol < i; });
+        if (it == row->lstCells.end() || it->iCol != pending.iCol + 1) continue;
+        CWorksheet::CCell& cell = *it;
+        const bool bWasFormula = cell.bFormula && cell.iRef == pending.iFormula;
+        if (!bWasFormula && pending.iKey != CSheetState::kValuePending) continue;
+        cell.bFormula = 0;
+        switch (cell.eKind) {
+            case ECellKind::Text:
+                cell.iRef = sheet.Strings().AppendFromFile(formula.szCachedText, {});
+                break;
+            case ECellKind::Error:
+                cell.iRef = formula.iCachedError;
+                break;
+            default:
+                cell.dNumber = formula.dCachedNumber;
+                break;
+        }
+    }
+    s.lstPending.clear();
+}

@@ -1,0 +1,101 @@
+#pragma once
+// Writes a workbook as a .xls file (BIFF8 in a compound file). A workbook read from a .xls
+// file is saved as an editor would: every record the model does not hold passes through
+// unchanged, sheets that did not change are copied byte for byte, and only the shared strings,
+// the sheet list, added formats and the cell tables of changed sheets are written again; the
+// other streams of the file (summary information, macros) are carried over. Any other
+// workbook (new, read from .xlsx, or from a BIFF5 file) is written from the model.
+// Internal to the engine: callers use CWorkbook::SaveAs.
+
+#include "excel/BiffWriter.h"
+#include "excel/ExcelResult.h"
+#include "excel/Worksheet.h"
+#include "excel/XlsSource.h"
+#include "excel/XlsStyleExport.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CWorkbook;
+
+class CXlsWriter {
+  public:
+    // Writes the file; a file being replaced is replaced only once the new one is complete.
+    static CExcelResult Write(const CWorkbook& book, const std::string& szPath);
+    // The whole file as bytes.
+    static CExcelResult BuildFile(const CWorkbook& book, std::string& szBytes);
+    // The workbook stream alone.
+    static CExcelResult BuildStream(const CWorkbook& book, std::string& szStream);
+
+  private:
+    // A sheet of the file to write, in order: a worksheet of the model, a sheet of the file
+    // read, or both.
+    struct CSheetSlot {
+        const CWorksheet* pSheet = nullptr;
+        const CXlsSheetSource* pSource = nullptr;
+        std::size_t iSourceIndex = 0;  // in CXlsSource::lstSheets, when pSource is set
+    };
+
+    CXlsWriter(const CWorkbook& book, std::string& out);
+    CExcelResult Run();
+    bool WritesCells(const CSheetSlot& slot) const;
+    void PlanSheets();
+    CExcelResult CheckLimits() const;
+    CExcelResult PrepareStyles();
+    void ReadExternSheets();
+    int ExternSheetIndexOf(std::string_view szSheet) const;
+
+    CExcelResult WriteNewGlobals();
+    CExcelResult WriteFileGlobals();
+    void WriteBoundSheets();
+    CExcelResult WriteStrings();
+
+    CExcelResult WriteNewSheet(const CWorksheet& sheet, bool bFirst);
+    CExcelResult WriteChangedSheet(const CWorksheet& sheet, const CXlsSheetSource& source);
+    CExcelResult CopySheet(const CXlsSheetSource& source);
+    void CopyRecord(const CBiffRecordRef& rec);
+
+    // INDEX with room for the DBCELL positions, filled in by WriteCellTable.
+    std::size_t WriteIndex(const CWorksheet& sheet);
+    void WriteColumns(const CWorksheet& sheet);
+    void WriteDimensions(const CWorksheet& sheet);
+    CExcelResult WriteCellTable(const CWorksheet& sheet, std::size_t iIndexAt);
+    CExcelResult WriteFormula(const CWorksheet& sheet, int iRow, const CWorksheet::CCell& cell,
+                              std::uint16_t iXf);
+    void WriteMergedCells(const CWorksheet& sheet);
+    void WriteBof(std::uint16_t iType);
+    void WriteEof();
+
+    const CWorkbook& m_book;
+    const CXlsSource* m_pSource = nullptr;  // set when editing a .xls file read
+    std::string& m_out;
+    CBiffWriter* m_pWriter = nullptr;
+    CXlsStyleExport m_styles;
+    std::vector<std::uint16_t> m_lstXfOf;  // XF index per model format written
+    std::vector<CSheetSlot> m_lstSlots;
+    std::vector<std::size_t> m_lstBoundSheetAt;  // where each slot's BOUNDSHEET offset goes
+    std::vector<int> m_lstExternSheetOf;         // EXTERNSHEET entry per source sheet (-1: none)
+    int m_iSelfSupBook = -1;                     // the file's SUPBOOK of its own sheets
+    bool m_bExternSheets = false;                // a new workbook lists its sheets for formulas
+    CSharedStringSource m_sstSource;             // the file's own table, copied as it was
+    std::size_t m_iSstAt = 0;                    // the SST record, to fill in its reference count
+    bool m_bSstWritten = false;
+    std::uint32_t m_iStringRefs = 0;
+    std::uint32_t m_iDefColWidthAt = 0;              // for the INDEX of the sheet being written
+    std::vector<const CWorksheet::CRow*> m_lstRows;  // the rows written of a sheet
+    std::vector<std::uint32_t> m_lstCellStarts;      // reused per row block
+    std::string m_szTokens;                          // reused per compiled formula
+    std::string m_szSharedText;                      // a shared formula's text for one cell
+    // The cell that holds the text of each shared formula group (an .xlsx file's "si"): the
+    // other cells of the group have none, and a .xls file wants each cell's own formula.
+    struct CSharedAnchor {
+        int iRow = 0;
+        int iCol = 0;
+        const std::string* pText = nullptr;
+    };
+    std::map<int, CSharedAnchor> m_mapSharedAnchors;
+    void FindSharedAnchors(const CWorksheet& sheet);
+};
