@@ -1,9 +1,12 @@
 // The workbook engine on a 50,000-row translation workbook: reading every displayed text, and
-// opening, changing one column and saving.
+// opening, changing one column and saving; then the parts of reading one by one (unpacking the
+// two large parts, opening, taking the texts of an open workbook), to see where the time goes.
 
 #include "workbook_generator.h"
 
+#include "excel/PackageSource.h"
 #include "excel/Workbook.h"
+#include "platform/Path.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,23 +25,26 @@ const std::string& BenchWorkbook() {
     return path;
 }
 
+std::size_t ReadRowTexts(const CWorksheet& sheet) {
+    CRangeRef used = sheet.GetUsedRange();
+    std::size_t bytes = 0;
+    std::vector<std::string> texts;
+    for (int row = 1; row <= used.iLastRow; ++row) {
+        sheet.GetRowTexts(row, 1, used.iLastCol, texts);
+        for (const std::string& text : texts) bytes += text.size();
+    }
+    return bytes;
+}
+
 void BM_ReadEveryDisplayedText(benchmark::State& state) {
     const std::string& path = BenchWorkbook();
     for (auto _ : state) {
         CWorkbook book;
         if (!book.Open(path)) state.SkipWithError("open failed");
-        const CWorksheet& sheet = *book.GetWorksheet(1);
-        CRangeRef used = sheet.GetUsedRange();
-        std::size_t bytes = 0;
-        std::vector<std::string> texts;
-        for (int row = 1; row <= used.iLastRow; ++row) {
-            sheet.GetRowTexts(row, 1, used.iLastCol, texts);
-            for (const std::string& text : texts) bytes += text.size();
-        }
-        benchmark::DoNotOptimize(bytes);
+        benchmark::DoNotOptimize(ReadRowTexts(*book.GetWorksheet(1)));
     }
 }
-BENCHMARK(BM_ReadEveryDisplayedText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadEveryDisplayedText)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_OpenChangeColumnSave(benchmark::State& state) {
     const std::string& path = BenchWorkbook();
@@ -53,7 +59,52 @@ void BM_OpenChangeColumnSave(benchmark::State& state) {
     }
     std::filesystem::remove(out);
 }
-BENCHMARK(BM_OpenChangeColumnSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenChangeColumnSave)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- the parts of reading
+
+// Unpacking one part alone, as reading it does (pieces handed over from a second thread).
+void UnpackPart(benchmark::State& state, const char* szPart) {
+    std::string bytes;
+    if (!ReadWholeFile(BenchWorkbook(), bytes)) std::abort();
+    CPackageSource package;
+    if (!package.Open(bytes)) std::abort();
+    for (auto _ : state) {
+        std::size_t size = 0;
+        auto count = [&](std::string_view piece) {
+            size += piece.size();
+            return true;
+        };
+        if (!package.ReadChunks(szPart, 0, count, "")) state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(size);
+    }
+}
+void BM_UnpackSheetPart(benchmark::State& state) {
+    UnpackPart(state, "xl/worksheets/sheet1.xml");
+}
+BENCHMARK(BM_UnpackSheetPart)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_UnpackSharedStrings(benchmark::State& state) {
+    UnpackPart(state, "xl/sharedStrings.xml");
+}
+BENCHMARK(BM_UnpackSharedStrings)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Opening: unpacking and scanning the shared strings and the sheet, on two threads.
+void BM_Open(benchmark::State& state) {
+    const std::string& path = BenchWorkbook();
+    for (auto _ : state) {
+        CWorkbook book;
+        if (!book.Open(path)) state.SkipWithError("open failed");
+    }
+}
+BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The displayed texts of a workbook already open.
+void BM_DisplayedTexts(benchmark::State& state) {
+    CWorkbook book;
+    if (!book.Open(BenchWorkbook())) std::abort();
+    for (auto _ : state) benchmark::DoNotOptimize(ReadRowTexts(*book.GetWorksheet(1)));
+}
+BENCHMARK(BM_DisplayedTexts)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "excel/NumberFormatNumeric.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cctype>
 #include <cmath>
 #include <limits>
@@ -114,6 +115,13 @@ bool IsGeneralCode(std::string_view szCode) {
 }
 
 std::string FormatGeneral(double dValue) {
+    // Whole numbers that fit the General width are their digits: most numbers in sheets are
+    // such, and they need no decimal expansion and rounding.
+    if (std::fabs(dValue) < 1e11 && std::trunc(dValue) == dValue) {
+        char digits[16];
+        auto [end, ec] = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(dValue));
+        return std::string(digits, end);
+    }
     std::string szDigits = FormatGeneralDigits(dValue);
     return dValue < 0 ? "-" + szDigits : szDigits;
 }

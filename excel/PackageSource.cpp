@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <condition_variable>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -15,9 +16,37 @@ CPackageSource::~CPackageSource() {
 CExcelResult CPackageSource::Open(std::string szBytes, const CPackageLimits& limits) {
     m_szBytes = std::move(szBytes);
     m_limits = limits;
+    CExcelResult r = OpenArchive(m_szBytes.data(), m_szBytes.size());
+    if (!r) return r;
+    zip_int64_t count = zip_get_num_entries(m_pZip, 0);
+    if (count < 0 || static_cast<std::uint64_t>(count) > m_limits.iMaxEntries)
+        return CExcelResult::Failure("The workbook has too many parts to be a spreadsheet.");
+    m_lstNames.reserve(static_cast<std::size_t>(count));
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* name = zip_get_name(m_pZip, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+        // Some writers separate folders with backslashes; part names use slashes.
+        std::string szName = name ? name : "";
+        for (char& c : szName)
+            if (c == '\\') c = '/';
+        m_lstNames.push_back(std::move(szName));
+    }
+    return CExcelResult::Success();
+}
+
+CExcelResult CPackageSource::OpenSibling(CPackageSource& sibling) const {
+    if (sibling.m_pZip) zip_discard(sibling.m_pZip);
+    sibling.m_pZip = nullptr;
+    sibling.m_szBytes.clear();
+    sibling.m_limits = m_limits;
+    sibling.m_lstNames = m_lstNames;
+    sibling.m_pTotalRead = m_pTotalRead;
+    return sibling.OpenArchive(m_szBytes.data(), m_szBytes.size());
+}
+
+CExcelResult CPackageSource::OpenArchive(const char* pBytes, std::size_t iSize) {
     zip_error_t error;
     zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(m_szBytes.data(), m_szBytes.size(), 0, &error);
+    zip_source_t* source = zip_source_buffer_create(pBytes, iSize, 0, &error);
     if (!source) {
         zip_error_fini(&error);
         return CExcelResult::Failure("The file cannot be read as a workbook package.");
@@ -31,18 +60,6 @@ CExcelResult CPackageSource::Open(std::string szBytes, const CPackageLimits& lim
                                      why + ").");
     }
     zip_error_fini(&error);
-    zip_int64_t count = zip_get_num_entries(m_pZip, 0);
-    if (count < 0 || static_cast<std::uint64_t>(count) > m_limits.iMaxEntries)
-        return CExcelResult::Failure("The workbook has too many parts to be a spreadsheet.");
-    m_lstNames.reserve(static_cast<std::size_t>(count));
-    for (zip_int64_t i = 0; i < count; ++i) {
-        const char* name = zip_get_name(m_pZip, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
-        // Some writers separate folders with backslashes; part names use slashes.
-        std::string szName = name ? name : "";
-        for (char& c : szName)
-            if (c == '\\') c = '/';
-        m_lstNames.push_back(std::move(szName));
-    }
     return CExcelResult::Success();
 }
 
@@ -64,6 +81,14 @@ std::int64_t CPackageSource::IndexOf(std::string_view szPart) const {
 
 bool CPackageSource::Has(std::string_view szPart) const {
     return IndexOf(szPart) >= 0;
+}
+
+std::uint64_t CPackageSource::DeclaredSize(std::string_view szPart) const {
+    std::int64_t index = IndexOf(szPart);
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (index < 0 || zip_stat_index(m_pZip, static_cast<zip_uint64_t>(index), 0, &st) != 0) return 0;
+    return (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
 }
 
 CExcelResult CPackageSource::Read(std::string_view szPart, std::string& out, std::uint64_t iMaxBytes) {
@@ -119,7 +144,7 @@ CExcelResult CPackageSource::ReadChunks(std::string_view szPart, std::uint64_t i
     };
     if (iDeclared > iMaxBytes) return tooLarge();
     if (isBomb(iDeclared)) return bomb();
-    if (m_iTotalRead + iDeclared > m_limits.iMaxTotalBytes)
+    if (m_pTotalRead->load() + iDeclared > m_limits.iMaxTotalBytes)
         return CExcelResult::Failure("The workbook is too large to be read safely.");
 
     zip_file_t* file = zip_fopen_index(m_pZip, static_cast<zip_uint64_t>(index), 0);
@@ -141,6 +166,7 @@ CExcelResult CPackageSource::ReadChunks(std::string_view szPart, std::uint64_t i
     std::string szReadError;
     std::uint64_t iRead = 0;
     CExcelResult result;
+    std::exception_ptr pFault;
     std::thread reader([&] {
         for (std::size_t i = 0;; ++i) {
             {
@@ -175,7 +201,8 @@ CExcelResult CPackageSource::ReadChunks(std::string_view szPart, std::uint64_t i
         }
         const CPiece& piece = pieces[i % kPieces];
         iRead += piece.iSize;
-        if (iRead > iMaxBytes || m_iTotalRead + iRead > m_limits.iMaxTotalBytes) {
+        if (iRead > iMaxBytes ||
+            m_pTotalRead->fetch_add(piece.iSize) + piece.iSize > m_limits.iMaxTotalBytes) {
             result = tooLarge();
             break;
         }
@@ -183,7 +210,15 @@ CExcelResult CPackageSource::ReadChunks(std::string_view szPart, std::uint64_t i
             result = bomb();
             break;
         }
-        if (!onChunk(std::string_view(piece.pData.get(), piece.iSize))) {
+        bool bGoOn = false;
+        try {
+            bGoOn = onChunk(std::string_view(piece.pData.get(), piece.iSize));
+        } catch (...) {
+            // The unpacking thread is stopped and joined before the caller's fault goes on.
+            pFault = std::current_exception();
+        }
+        if (pFault) break;
+        if (!bGoOn) {
             result = CExcelResult::Failure(szStopMessage);
             break;
         }
@@ -198,6 +233,6 @@ CExcelResult CPackageSource::ReadChunks(std::string_view szPart, std::uint64_t i
     }
     reader.join();
     zip_fclose(file);
-    m_iTotalRead += iRead;
+    if (pFault) std::rethrow_exception(pFault);
     return result;
 }

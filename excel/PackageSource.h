@@ -5,8 +5,10 @@
 
 #include "excel/ExcelResult.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +29,11 @@ class CPackageSource {
     ~CPackageSource();
     // Takes the file's bytes; fails for anything that is not a readable zip archive.
     CExcelResult Open(std::string szBytes, const CPackageLimits& limits = {});
+    // Opens sibling as a second reader of this package, so that one part can be read on
+    // another thread while this source reads another (one archive handle must not be read
+    // from two threads). The sibling reads this source's bytes, so it must not outlive it,
+    // and what it reads counts against the same total.
+    CExcelResult OpenSibling(CPackageSource& sibling) const;
 
     const std::vector<std::string>& PartNames() const { return m_lstNames; }  // in archive order
     bool Has(std::string_view szPart) const;
@@ -37,16 +44,23 @@ class CPackageSource {
     CExcelResult ReadChunks(std::string_view szPart, std::uint64_t iMaxBytes,
                             const std::function<bool(std::string_view)>& onChunk,
                             const std::string& szStopMessage);
+    // The uncompressed size the archive declares for a part (0 when unknown): a hint for
+    // sizing, never trusted as a limit.
+    std::uint64_t DeclaredSize(std::string_view szPart) const;
     // The archive index of a part, or -1.
     std::int64_t IndexOf(std::string_view szPart) const;
     zip* Archive() const { return m_pZip; }
 
   private:
+    CExcelResult OpenArchive(const char* pBytes, std::size_t iSize);
+
     std::string m_szBytes;
     zip* m_pZip = nullptr;
     std::vector<std::string> m_lstNames;
     CPackageLimits m_limits;
-    std::uint64_t m_iTotalRead = 0;
+    // Shared with siblings: the total bounds the package, whichever reader reads it.
+    std::shared_ptr<std::atomic<std::uint64_t>> m_pTotalRead =
+        std::make_shared<std::atomic<std::uint64_t>>(0);
     std::uint64_t m_iDeclaredSize = 0;  // of the part being read
     static constexpr std::size_t kChunkBytes = 1 << 18;
 };

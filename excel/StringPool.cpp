@@ -1,20 +1,48 @@
 #include "excel/StringPool.h"
 
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Blocks double up to this size, so that a small workbook takes little and a large one is
+// held in few allocations.
+constexpr std::size_t kMaxGrowthBlockBytes = 1u << 20;
+constexpr std::size_t kMaxHintedBlockBytes = 64u << 20;
+
+}  // namespace
+
 std::string_view CStringPool::RawItem(std::uint32_t iIndex) const {
+    if (m_mapRawItem.empty()) return {};
     auto it = m_mapRawItem.find(iIndex);
     return it == m_mapRawItem.end() ? std::string_view() : std::string_view(it->second);
 }
 
-std::uint32_t CStringPool::AppendFromFile(std::string_view szText, std::string_view szRawItem) {
-    // A text taken from this pool would dangle when the arena grows: copy it first.
-    if (!szText.empty() && szText.data() >= m_szArena.data() &&
-        szText.data() < m_szArena.data() + m_szArena.size()) {
-        std::string szCopy(szText);
-        return AppendFromFile(szCopy, szRawItem);
+void CStringPool::Reserve(std::size_t iItems, std::size_t iBytes) {
+    m_lstSpan.reserve(iItems);
+    if (iBytes > m_iFreeBytes) m_iNextBlockBytes = std::min(iBytes, kMaxHintedBlockBytes);
+}
+
+const char* CStringPool::Store(std::string_view szText) {
+    if (szText.empty()) return nullptr;
+    if (szText.size() > m_iFreeBytes) {
+        const std::size_t iBlock = std::max(szText.size(), m_iNextBlockBytes);
+        m_lstBlocks.emplace_back(new char[iBlock]);
+        m_pFree = m_lstBlocks.back().get();
+        m_iFreeBytes = iBlock;
+        m_iNextBlockBytes = std::min(m_iNextBlockBytes * 2, kMaxGrowthBlockBytes);
     }
+    char* p = m_pFree;
+    std::memcpy(p, szText.data(), szText.size());
+    m_pFree += szText.size();
+    m_iFreeBytes -= szText.size();
+    m_iArenaBytes += szText.size();
+    return p;
+}
+
+std::uint32_t CStringPool::AppendFromFile(std::string_view szText, std::string_view szRawItem) {
     std::uint32_t iIndex = Count();
-    m_lstSpan.push_back({m_szArena.size(), static_cast<std::uint32_t>(szText.size())});
-    m_szArena.append(szText);
+    m_lstSpan.push_back({Store(szText), static_cast<std::uint32_t>(szText.size())});
     if (!szRawItem.empty()) m_mapRawItem.emplace(iIndex, std::string(szRawItem));
     if (m_bIndexBuilt && szRawItem.empty()) m_setIndex.insert(iIndex);
     return iIndex;

@@ -4,6 +4,7 @@
 // not rewrite keep pointing at the right texts; texts put by the program are appended.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -15,7 +16,7 @@ class CStringPool {
     std::uint32_t Count() const { return static_cast<std::uint32_t>(m_lstSpan.size()); }
     std::string_view Text(std::uint32_t iIndex) const {
         const CSpan& s = m_lstSpan[iIndex];
-        return {m_szArena.data() + s.iOffset, s.iLength};
+        return {s.pText, s.iLength};
     }
     // The item's original XML when it carried formatting runs or phonetic text; "" otherwise.
     std::string_view RawItem(std::uint32_t iIndex) const;
@@ -25,15 +26,13 @@ class CStringPool {
     // The index of an equal text, appending it when there is none.
     std::uint32_t Intern(std::string_view szText);
 
-    std::size_t ArenaBytes() const { return m_szArena.size(); }
-    void Reserve(std::size_t iItems, std::size_t iBytes) {
-        m_lstSpan.reserve(iItems);
-        m_szArena.reserve(iBytes);
-    }
+    std::size_t ArenaBytes() const { return m_iArenaBytes; }
+    // Room for iItems texts; iBytes sizes the next block of text storage.
+    void Reserve(std::size_t iItems, std::size_t iBytes);
 
   private:
     struct CSpan {
-        std::uint64_t iOffset;
+        const char* pText;
         std::uint32_t iLength;
     };
     struct CHash {
@@ -52,9 +51,16 @@ class CStringPool {
             return View(a) == View(b);
         }
     };
+    const char* Store(std::string_view szText);
     void BuildIndex();
 
-    std::string m_szArena;
+    // Texts live in blocks that never move: a pool of a million texts grows without copying
+    // what it holds, and a text taken from the pool stays valid while more are appended.
+    std::vector<std::unique_ptr<char[]>> m_lstBlocks;
+    char* m_pFree = nullptr;
+    std::size_t m_iFreeBytes = 0;
+    std::size_t m_iNextBlockBytes = 16u << 10;
+    std::size_t m_iArenaBytes = 0;
     std::vector<CSpan> m_lstSpan;
     std::unordered_map<std::uint32_t, std::string> m_mapRawItem;
     // Built on the first Intern only: reading a file never pays for it.

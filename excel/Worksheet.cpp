@@ -212,19 +212,29 @@ void CWorksheet::GetRowTexts(int iRow, int iFirstCol, int iLastCol,
                              std::vector<std::string>& lstTexts) const {
     const std::size_t iWidth = iLastCol >= iFirstCol ? static_cast<std::size_t>(iLastCol - iFirstCol + 1) : 0;
     lstTexts.resize(iWidth);
-    for (std::string& text : lstTexts) text.clear();
     auto row = std::lower_bound(m_lstRows.begin(), m_lstRows.end(), iRow,
                                 [](const CRow& r, int i) { return r.iRow < i; });
-    if (row == m_lstRows.end() || row->iRow != iRow) return;
+    if (row == m_lstRows.end() || row->iRow != iRow || iWidth == 0) {
+        for (std::string& text : lstTexts) text.clear();
+        return;
+    }
+    const CStringPool& pool = Strings();
+    const CStyleTable& styles = Styles();
     auto cell = std::lower_bound(row->lstCells.begin(), row->lstCells.end(), iFirstCol,
                                  [](const CCell& c, int i) { return c.iCol < i; });
+    // Columns are filled in order: the gaps between cells are cleared as they are passed.
+    int iNextCol = iFirstCol;
     for (; cell != row->lstCells.end() && cell->iCol <= iLastCol; ++cell) {
+        for (; iNextCol < cell->iCol; ++iNextCol)
+            lstTexts[static_cast<std::size_t>(iNextCol - iFirstCol)].clear();
+        iNextCol = cell->iCol + 1;
         std::string& text = lstTexts[static_cast<std::size_t>(cell->iCol - iFirstCol)];
-        if (cell->eKind == ECellKind::Text && Styles().IsGeneral(cell->iStyle))
-            text.assign(TextOf(*cell));  // the common case, without a temporary
+        if (cell->eKind == ECellKind::Text && !cell->bFormula && styles.IsGeneral(cell->iStyle))
+            text.assign(pool.Text(cell->iRef));  // the common case, without a temporary
         else
             text = FormatCell(*cell);
     }
+    for (; iNextCol <= iLastCol; ++iNextCol) lstTexts[static_cast<std::size_t>(iNextCol - iFirstCol)].clear();
 }
 
 CCellValue CWorksheet::GetValue(int iRow, int iCol) const {
@@ -283,7 +293,9 @@ void CWorksheet::SetFormula(int iRow, int iCol, std::string_view szFormula) {
     MarkChanged();
     CCell& cell = TouchCell(iRow, iCol);
     cell.eKind = ECellKind::Empty;
-    m_lstFormula.push_back({std::string(szFormula.substr(1)), {}, {}});
+    CFormula formula;
+    formula.szText = szFormula.substr(1);
+    m_lstFormula.push_back(std::move(formula));
     cell.bFormula = 1;
     cell.iRef = static_cast<std::uint32_t>(m_lstFormula.size() - 1);
     MarkFormulasMoved();

@@ -81,7 +81,9 @@ class CWorksheet {
     void Clear(const CRangeRef& range);
     // Copies values, formulas and formats to the block of the same size whose top-left cell is
     // (iRow, iCol) on target, which may be this sheet or a sheet of another workbook. Formulas
-    // are copied as written: their references are not moved with them.
+    // are copied as the spreadsheet copies them: relative references move by the distance
+    // copied ("=B2*2" copied one row down reads "=B3*2"; "$B$2" stays), a reference moved off
+    // the sheet becomes #REF!, and a cell of a shared formula becomes a formula of its own.
     CExcelResult CopyTo(const CRangeRef& source, CWorksheet& target, int iRow, int iCol) const;
     // Copies only the values (formulas become their last value); formats stay as they were.
     CExcelResult PasteValues(const CRangeRef& source, CWorksheet& target, int iRow, int iCol) const;
@@ -89,7 +91,8 @@ class CWorksheet {
     CExcelResult Delete(const CRangeRef& range, EShiftDirection eShift);
     // Fills destination (which starts or ends with source and extends it in one direction)
     // from source: Copy repeats it; Series continues numbers (and numbers at the end of a text)
-    // by the step the source shows, or by 1 for a single cell.
+    // by the step the source shows, or by 1 for a single cell. Formulas are repeated in both,
+    // their relative references moved as CopyTo moves them.
     CExcelResult AutoFill(const CRangeRef& source, const CRangeRef& destination, EAutoFillType eType);
     // Sorts the rows of the block by one of its columns (iKeyCol is a sheet column), keeping
     // the order of equal rows: numbers before texts before booleans before errors, empty cells

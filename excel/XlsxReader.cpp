@@ -1,6 +1,7 @@
 #include "excel/XlsxReader.h"
 
 #include "excel/PackageSource.h"
+#include "excel/SharedStringsScan.h"
 #include "excel/StringPool.h"
 #include "excel/StyleTable.h"
 #include "excel/Workbook.h"
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -22,32 +24,6 @@ constexpr unsigned kParseFlags = pugi::parse_default | pugi::parse_ws_pcdata_sin
 
 std::string Describe(const pugi::xml_parse_result& result) {
     return std::string(result.description()) + " at byte " + std::to_string(result.offset);
-}
-
-// Joins the text runs of an inline string whose start tag was just read; phonetic runs are
-// not shown text.
-bool ReadInlineText(CXmlScanner& scanner, std::string& out) {
-    std::string scratch;
-    CXmlTag tag;
-    int depth = 1;
-    while (depth > 0 && scanner.NextTag(tag)) {
-        if (tag.bClosing) {
-            --depth;
-            continue;
-        }
-        if (tag.szName == "rPh" || tag.szName == "phoneticPr" || tag.szName == "rPr") {
-            scanner.SkipElement(tag);
-            continue;
-        }
-        if (tag.szName == "t") {
-            if (tag.bEmpty) continue;
-            out += scanner.ReadText(scratch);
-            if (!scanner.NextTag(tag) || !tag.bClosing) return false;
-            continue;
-        }
-        if (!tag.bEmpty) ++depth;
-    }
-    return depth == 0;
 }
 
 std::string AttributesExcept(const pugi::xml_node& node, std::initializer_list<std::string_view> lstSkip) {
@@ -122,146 +98,71 @@ bool SerialOfIsoDate(std::string_view sz, bool b1904, double& dSerial) {
 }
 
 CExcelResult CXlsxReader::ReadSharedStrings(CWorkbook& book, std::string& szXml) {
-    // Scanned, not parsed into a tree: the table can hold a million texts.
-    CElementSpan span;
-    if (!FindElementSpan(szXml, "sst", span))
+    CSharedStringsScan scan(*book.m_pStrings, szXml.size());
+    if (!scan.AddPiece(szXml) || !scan.Finish())
         return CExcelResult::Failure("The shared-string table of the workbook is damaged.");
-    // Items are copied as XML only when they can stand alone in the table we write.
-    const bool bKeepRaw = span.szPrefix.empty();
-    CStringPool& pool = *book.m_pStrings;
-    pool.Reserve(span.iContentEnd / 24, span.iContentEnd / 2);
-    const char* base = szXml.data();
-    CXmlScanner scanner(base + span.iContentStart, base + span.iContentEnd);
-    CXmlTag tag;
-    std::string text, scratch;
-    while (scanner.NextTag(tag)) {
-        if (tag.bClosing) continue;
-        if (tag.szName != "si") {
-            scanner.SkipElement(tag);
-            continue;
-        }
-        const char* itemStart = tag.szName.data();
-        while (itemStart > base && *itemStart != '<') --itemStart;
-        text.clear();
-        bool bPlain = true;  // a single <t>, nothing else
-        int iChildren = 0;
-        if (!tag.bEmpty) {
-            CXmlTag child;
-            while (scanner.NextTag(child)) {
-                if (child.bClosing) break;  // </si>
-                ++iChildren;
-                if (child.szName == "t") {
-                    if (!child.bEmpty) {
-                        text += scanner.ReadText(scratch);
-                        if (!scanner.NextTag(child) || !child.bClosing)
-                            return CExcelResult::Failure(
-                                "The shared-string table of the workbook is damaged.");
-                    }
-                } else if (child.szName == "r") {
-                    bPlain = false;
-                    if (!child.bEmpty && !ReadInlineText(scanner, text))
-                        return CExcelResult::Failure("The shared-string table of the workbook is damaged.");
-                } else {
-                    bPlain = false;
-                    scanner.SkipElement(child);
-                }
-            }
-        }
-        if (scanner.Failed())
-            return CExcelResult::Failure("The shared-string table of the workbook is damaged.");
-        if (HasEscapes(text)) text = DecodeEscapedText(text);
-        std::string_view raw;
-        if (bKeepRaw && (!bPlain || iChildren > 1))
-            raw = std::string_view(itemStart, static_cast<std::size_t>(scanner.Position() - itemStart));
-        pool.AppendFromFile(text, raw);
-    }
-    if (scanner.Failed()) return CExcelResult::Failure("The shared-string table of the workbook is damaged.");
-    book.m_iFileStringCount = pool.Count();
+    book.m_iFileStringCount = book.m_pStrings->Count();
     return CExcelResult::Success();
 }
 
 namespace {
 
-std::string RawAttributesExcept(std::string_view szAttributes,
-                                std::initializer_list<std::string_view> lstSkip) {
-    std::string out, decoded;
-    std::string_view name, value;
-    while (CXmlScanner::NextAttribute(szAttributes, name, value)) {
-        if (std::find(lstSkip.begin(), lstSkip.end(), name) != lstSkip.end()) continue;
-        decoded.clear();
-        CXmlScanner::AppendDecoded(decoded, value);
-        out += ' ';
-        out += name;
-        out += "=\"";
-        AppendXmlAttribute(out, decoded);
-        out += '"';
-    }
-    return out;
-}
-
-int ParseInt(std::string_view sz, int iDefault) {
-    int v = 0;
-    auto [ptr, ec] = std::from_chars(sz.data(), sz.data() + sz.size(), v);
-    return ec == std::errc() ? v : iDefault;
-}
-
-double ParseDoubleView(std::string_view sz, bool& bOk) {
-    while (!sz.empty() && (sz.front() == ' ' || sz.front() == '+')) sz.remove_prefix(1);
-    while (!sz.empty() && sz.back() == ' ') sz.remove_suffix(1);
-    double d = 0;
-    auto [ptr, ec] = std::from_chars(sz.data(), sz.data() + sz.size(), d);
-    bOk = ec == std::errc() && ptr == sz.data() + sz.size() && std::isfinite(d);
-    return d;
+// Reads the shared-string table as it is unpacked, into the (still empty) string pool.
+CExcelResult ReadSharedStringsPart(CStringPool& pool, CPackageSource& package, const std::string& szPart) {
+    const std::string szDamaged = "The shared-string table of the workbook is damaged.";
+    CSharedStringsScan scan(pool, package.DeclaredSize(szPart));
+    CExcelResult r = package.ReadChunks(
+        szPart, CPackageLimits().iMaxSharedStringsBytes,
+        [&](std::string_view piece) { return scan.AddPiece(piece); }, szDamaged);
+    if (!r) return r;
+    if (!scan.Finish()) return CExcelResult::Failure(szDamaged);
+    return CExcelResult::Success();
 }
 
 }  // namespace
 
-namespace {
-
-// Where the start tag of the first element with this local name ends; npos when not (yet) seen.
-std::size_t FindStartTag(const std::string& xml, std::string_view szLocal, std::size_t& iStart,
-                         std::string& prefix, bool& bEmpty) {
-    CElementSpan span;
-    std::size_t pos = 0;
-    while ((pos = xml.find(szLocal, pos)) != std::string::npos) {
-        std::size_t lt = pos;
-        while (lt > 0 && xml[lt - 1] != '<' && xml[lt - 1] != '/' && xml[lt - 1] != ' ' &&
-               xml[lt - 1] != '>' && xml[lt - 1] != '"')
-            --lt;
-        const std::size_t after = pos + szLocal.size();
-        if (after >= xml.size()) return std::string::npos;
-        const char next = xml[after];
-        if (lt > 0 && xml[lt - 1] == '<' &&
-            (next == '>' || next == '/' || next == ' ' || next == '\t' || next == '\r' || next == '\n')) {
-            std::size_t close = xml.find('>', after);
-            if (close == std::string::npos) return std::string::npos;
-            iStart = lt - 1;
-            prefix = xml.substr(lt, pos - lt);
-            bEmpty = xml[close - 1] == '/';
-            return close + 1;
+// The shared-string table read on a thread of its own while the first worksheet is read: they
+// are a workbook's two largest parts, and reading either is unpacking and scanning that keeps
+// one core busy.
+class CXlsxReader::CStringsReading {
+  public:
+    ~CStringsReading() { Finish(); }
+    // Reads the table of the workbook into its (still empty) string pool, on a thread of its
+    // own when the package can give it a second reader.
+    void Start(CWorkbook& book, CPackageSource& package, const std::string& szPart) {
+        if (!package.OpenSibling(m_sibling)) {
+            Run(book, package, szPart);
+            return;
         }
-        pos = after;
+        m_thread = std::thread([this, &book, szPart] {
+            // Nothing may escape a thread: memory running out is one more reason the table
+            // cannot be read.
+            try {
+                Run(book, m_sibling, szPart);
+            } catch (const std::exception& e) {
+                m_result =
+                    CExcelResult::Failure(std::string("The shared-string table cannot be read: ") + e.what());
+            }
+        });
     }
-    return std::string::npos;
-}
-
-// The start of the last row's start tag in the text: every row before it is complete.
-std::size_t LastRowStart(const std::string& text, const std::string& tagOpen) {
-    std::size_t pos = text.size();
-    while (pos > 0) {
-        pos = text.rfind(tagOpen, pos - 1);
-        if (pos == std::string::npos) return 0;
-        std::size_t after = pos + tagOpen.size();
-        if (after < text.size()) {
-            char c = text[after];
-            if (c == ' ' || c == '>' || c == '/' || c == '\t' || c == '\r' || c == '\n') return pos;
-        }
-        if (pos == 0) return 0;
+    bool IsRunning() const { return m_thread.joinable(); }
+    // Waits for the table; what reading it gave (again when asked again).
+    CExcelResult Finish() {
+        if (m_thread.joinable()) m_thread.join();
+        return m_result;
     }
-    return 0;
-}
 
-}  // namespace
+  private:
+    void Run(CWorkbook& book, CPackageSource& package, const std::string& szPart) {
+        m_result = ReadSharedStringsPart(*book.m_pStrings, package, szPart);
+        // Texts added later are the program's, not the file's table.
+        if (m_result) book.m_iFileStringCount = book.m_pStrings->Count();
+    }
+
+    CPackageSource m_sibling;
+    std::thread m_thread;
+    CExcelResult m_result;
+};
 
 void CXlsxReader::ReadSheetLayout(CWorksheet& sheet, const pugi::xml_node& root) {
     for (pugi::xml_node part = root.first_child(); part; part = part.next_sibling()) {
@@ -292,17 +193,18 @@ void CXlsxReader::ReadSheetLayout(CWorksheet& sheet, const pugi::xml_node& root)
 }
 
 CExcelResult CXlsxReader::ReadSheet(CWorksheet& sheet, std::string& szXml) {
-    CPackageSource* none = nullptr;
-    return ReadSheetFrom(sheet, none, "", &szXml);
+    CSheetScanState scan;
+    return ReadSheetFrom(sheet, nullptr, "", &szXml, scan);
 }
 
 CExcelResult CXlsxReader::ReadSheetFrom(CWorksheet& sheet, CPackageSource* pPackage,
-                                        const std::string& szPart, std::string* pWhole) {
+                                        const std::string& szPart, std::string* pWhole,
+                                        CSheetScanState& scan) {
     // The part is read piece by piece: what comes before and after the cell data is kept for a
     // document tree, the cell data is scanned row by row as it arrives.
     enum { kHead, kData, kTail } state = kHead;
     std::string head, pending, tail, prefix, rowOpen;
-    CSheetScanState scan;
+    std::size_t iResume = 0;
     bool bDamaged = false;
     auto scanPending = [&](std::size_t iCut) {
         const char* stop = ScanSheetData(sheet, pending.data(), pending.data() + iCut, scan);
@@ -319,6 +221,21 @@ CExcelResult CXlsxReader::ReadSheetFrom(CWorksheet& sheet, CPackageSource* pPack
         }
         return true;
     };
+    // Scans [pBegin, pEnd); when the cell data ends there, what follows its end up to pEnd and
+    // then szAfter is the tail.
+    auto scanRows = [&](const char* pBegin, const char* pEnd, std::string_view szAfter) {
+        const char* stop = ScanSheetData(sheet, pBegin, pEnd, scan);
+        if (!stop) {
+            bDamaged = true;
+            return false;
+        }
+        if (scan.bEnded) {
+            tail.assign(stop, static_cast<std::size_t>(pEnd - stop));
+            tail.append(szAfter);
+            state = kTail;
+        }
+        return true;
+    };
     auto onChunk = [&](std::string_view chunk) {
         if (state == kTail) {
             tail.append(chunk);
@@ -328,7 +245,7 @@ CExcelResult CXlsxReader::ReadSheetFrom(CWorksheet& sheet, CPackageSource* pPack
             head.append(chunk);
             std::size_t start = 0;
             bool bEmpty = false;
-            std::size_t tagEnd = FindStartTag(head, "sheetData", start, prefix, bEmpty);
+            std::size_t tagEnd = FindStartTag(head, "sheetData", iResume, start, prefix, bEmpty);
             if (tagEnd == std::string::npos) return true;
             (bEmpty ? tail : pending) = head.substr(tagEnd);
             head.resize(start);
@@ -348,11 +265,26 @@ CExcelResult CXlsxReader::ReadSheetFrom(CWorksheet& sheet, CPackageSource* pPack
             state = bEmpty ? kTail : kData;
             rowOpen = "<" + prefix + "row";
             if (state == kTail) return true;
-        } else {
-            pending.append(chunk);
+            std::size_t cut = FindLastStartTag(pending, rowOpen);
+            return cut == 0 || scanPending(cut);
         }
-        std::size_t cut = LastRowStart(pending, rowOpen);
-        return cut == 0 || scanPending(cut);
+        // The rows of a piece are scanned where they lie; only the row the piece boundary cut
+        // is joined up in pending.
+        const std::size_t iLast = FindLastStartTag(chunk, rowOpen);
+        if (iLast == 0) {
+            pending.append(chunk);
+            return true;
+        }
+        const std::size_t iFirst = FindFirstStartTag(chunk, rowOpen);
+        pending.append(chunk.substr(0, iFirst));
+        if (!scanRows(pending.data(), pending.data() + pending.size(), chunk.substr(iFirst))) return false;
+        if (state == kData && !scanRows(chunk.data() + iFirst, chunk.data() + iLast, chunk.substr(iLast)))
+            return false;
+        if (state == kData)
+            pending.assign(chunk.substr(iLast));
+        else
+            pending.clear();
+        return true;
     };
     if (pWhole) {
         onChunk(*pWhole);
@@ -377,237 +309,6 @@ CExcelResult CXlsxReader::ReadSheetFrom(CWorksheet& sheet, CPackageSource* pPack
         return CExcelResult::Failure("The part of worksheet \"" + sheet.GetName() + "\" holds no worksheet.");
     ReadSheetLayout(sheet, root);
     return CExcelResult::Success();
-}
-
-// The cell data, scanned without a document tree: it is most of a workbook's bytes.
-const char* CXlsxReader::ScanSheetData(CWorksheet& sheet, const char* pBegin, const char* pEnd,
-                                       CSheetScanState& state) {
-    CWorksheet::CRow scratchRow;
-    CStringPool& pool = sheet.Strings();
-    const std::uint32_t iFileStrings = pool.Count();
-    const bool b1904 = sheet.GetWorkbook().Uses1904Dates();
-    CXmlScanner scanner(pBegin, pEnd);
-    CXmlTag tag;
-    std::string valueScratch, textScratch, inlineText;
-    int& iLastRow = state.iLastRow;
-    std::size_t& iPreviousWidth = state.iPreviousWidth;
-    while (scanner.NextTag(tag)) {
-        if (tag.bClosing) {
-            if (tag.szName == "sheetData") {
-                state.bEnded = true;
-                return scanner.Position();
-            }
-            continue;
-        }
-        if (tag.szName != "row") {
-            scanner.SkipElement(tag);
-            continue;
-        }
-        // The row's own attributes.
-        int iRow = iLastRow + 1;
-        double dHeight = 0;
-        bool bCustomHeight = false, bOtherAttributes = false;
-        {
-            std::string_view rest = tag.szAttributes, name, value;
-            while (CXmlScanner::NextAttribute(rest, name, value)) {
-                if (name == "r")
-                    iRow = ParseInt(value, iRow);
-                else if (name == "ht") {
-                    bool ok;
-                    dHeight = ParseDoubleView(value, ok);
-                    if (!ok) dHeight = 0;
-                } else if (name == "customHeight")
-                    bCustomHeight = value == "1" || value == "true";
-                else if (name != "spans")
-                    bOtherAttributes = true;
-            }
-        }
-        if (iRow < 1 || iRow > kMaxSheetRows) {
-            scanner.SkipElement(tag);
-            continue;
-        }
-        iLastRow = iRow;
-        const bool bAppend = sheet.m_lstRows.empty() || sheet.m_lstRows.back().iRow < iRow;
-        CWorksheet::CRow* row = &scratchRow;
-        if (bAppend) {
-            sheet.m_lstRows.emplace_back();
-            row = &sheet.m_lstRows.back();
-        } else {
-            scratchRow = CWorksheet::CRow();
-        }
-        row->iRow = iRow;
-        // Rows of one sheet are mostly alike in width: no growing step by step.
-        row->lstCells.reserve(iPreviousWidth);
-        row->dHeight = dHeight;
-        row->bCustomHeight = bCustomHeight;
-        if (bOtherAttributes)
-            row->szAttributes = RawAttributesExcept(tag.szAttributes, {"r", "spans", "ht", "customHeight"});
-        int iLastCol = 0;
-        bool bSorted = true;
-        if (!tag.bEmpty) {
-            CXmlTag inner;
-            while (scanner.NextTag(inner)) {
-                if (inner.bClosing) break;  // </row>
-                if (inner.szName != "c") {
-                    scanner.SkipElement(inner);
-                    continue;
-                }
-                CWorksheet::CCell cell;
-                std::string_view type, rest = inner.szAttributes, name, value;
-                int iCol = iLastCol + 1;
-                while (CXmlScanner::NextAttribute(rest, name, value)) {
-                    if (name == "r") {
-                        int col = 0;
-                        for (char ch : value) {
-                            if (ch >= 'A' && ch <= 'Z')
-                                col = col * 26 + (ch - 'A' + 1);
-                            else if (ch >= 'a' && ch <= 'z')
-                                col = col * 26 + (ch - 'a' + 1);
-                            else if (ch != '$')
-                                break;
-                            if (col > kMaxSheetColumns) break;
-                        }
-                        iCol = col;
-                    } else if (name == "s") {
-                        cell.iStyle = static_cast<std::uint32_t>(std::max(0, ParseInt(value, 0)));
-                    } else if (name == "t") {
-                        type = value;
-                    }
-                }
-                // Children: value, formula, inline string.
-                std::string_view cellValue;
-                bool bHasValue = false, bHasInline = false;
-                std::string formulaText, formulaAttributes;
-                bool bHasFormula = false;
-                inlineText.clear();
-                if (!inner.bEmpty) {
-                    CXmlTag child;
-                    while (scanner.NextTag(child)) {
-                        if (child.bClosing) break;  // </c>
-                        if (child.szName == "v") {
-                            if (child.bEmpty) continue;
-                            cellValue = scanner.ReadText(valueScratch);
-                            bHasValue = true;
-                            if (!scanner.NextTag(child) || !child.bClosing) return nullptr;
-                        } else if (child.szName == "f") {
-                            bHasFormula = true;
-                            formulaAttributes = RawAttributesExcept(child.szAttributes, {});
-                            if (child.bEmpty) continue;
-                            formulaText = std::string(scanner.ReadText(textScratch));
-                            if (!scanner.NextTag(child) || !child.bClosing) return nullptr;
-                        } else if (child.szName == "is") {
-                            bHasInline = true;
-                            if (!child.bEmpty && !ReadInlineText(scanner, inlineText)) return nullptr;
-                        } else {
-                            scanner.SkipElement(child);
-                        }
-                    }
-                }
-                if (scanner.Failed()) return nullptr;
-                if (iCol < 1 || iCol > kMaxSheetColumns) continue;
-                if (iCol <= iLastCol) bSorted = false;
-                iLastCol = iCol;
-                cell.iCol = static_cast<std::uint16_t>(iCol);
-                // The value first; a formula keeps it in its record, other cells in themselves.
-                double dNumber = 0;
-                std::uint32_t iRef = 0;
-                std::string cachedText;
-                auto putText = [&](std::string_view text) {
-                    cell.eKind = ECellKind::Text;
-                    std::string decoded;
-                    if (HasEscapes(text)) {
-                        decoded = DecodeEscapedText(text);
-                        text = decoded;
-                    }
-                    if (bHasFormula)
-                        cachedText = std::string(text);
-                    else
-                        iRef = pool.AppendFromFile(text, {});
-                };
-                if (type == "s") {
-                    std::uint32_t idx = 0;
-                    if (bHasValue &&
-                        std::from_chars(cellValue.data(), cellValue.data() + cellValue.size(), idx).ec ==
-                            std::errc() &&
-                        idx < iFileStrings) {
-                        cell.eKind = ECellKind::Text;
-                        iRef = idx;
-                        if (bHasFormula) cachedText = std::string(pool.Text(idx));
-                    }
-                } else if (type == "str") {
-                    if (bHasValue) putText(cellValue);
-                } else if (type == "inlineStr") {
-                    if (bHasInline)
-                        putText(inlineText);
-                    else if (bHasValue)
-                        putText(cellValue);
-                } else if (type == "b") {
-                    if (bHasValue && !cellValue.empty()) {
-                        cell.eKind = ECellKind::Boolean;
-                        dNumber = (cellValue[0] == '1' || cellValue[0] == 't') ? 1 : 0;
-                    }
-                } else if (type == "e") {
-                    if (bHasValue && !cellValue.empty()) {
-                        int iError = ErrorIndexOf(cellValue);
-                        cell.eKind = ECellKind::Error;
-                        iRef = static_cast<std::uint32_t>(iError < 0 ? 0 : iError);
-                    }
-                } else if (type == "d") {
-                    if (bHasValue && SerialOfIsoDate(cellValue, b1904, dNumber))
-                        cell.eKind = ECellKind::Number;
-                } else if (bHasValue && !cellValue.empty()) {
-                    bool bOk = false;
-                    dNumber = ParseDoubleView(cellValue, bOk);
-                    if (bOk)
-                        cell.eKind = ECellKind::Number;
-                    else
-                        dNumber = 0;
-                }
-                const bool bRefKind = cell.eKind == ECellKind::Text || cell.eKind == ECellKind::Error;
-                if (bHasFormula) {
-                    CWorksheet::CFormula formula{std::move(formulaText), std::move(formulaAttributes),
-                                                 std::move(cachedText)};
-                    formula.dCachedNumber = dNumber;
-                    formula.iCachedError = cell.eKind == ECellKind::Error ? iRef : 0;
-                    sheet.m_lstFormula.push_back(std::move(formula));
-                    cell.bFormula = 1;
-                    cell.iRef = static_cast<std::uint32_t>(sheet.m_lstFormula.size() - 1);
-                } else if (bRefKind) {
-                    cell.iRef = iRef;
-                } else {
-                    cell.dNumber = dNumber;
-                }
-                if (cell.eKind == ECellKind::Empty && cell.iStyle == 0 && !cell.bFormula) continue;
-                row->lstCells.push_back(cell);
-            }
-        }
-        if (scanner.Failed()) return nullptr;
-        if (!bSorted) {
-            // Keep the last of several cells at one place, as a later write wins.
-            auto& cells = row->lstCells;
-            std::stable_sort(cells.begin(), cells.end(),
-                             [](const auto& a, const auto& b) { return a.iCol < b.iCol; });
-            std::vector<CWorksheet::CCell> unique;
-            for (const auto& cell : cells) {
-                if (!unique.empty() && unique.back().iCol == cell.iCol)
-                    unique.back() = cell;
-                else
-                    unique.push_back(cell);
-            }
-            cells = std::move(unique);
-        }
-        iPreviousWidth = row->lstCells.size();
-        if (!bAppend) {
-            // A row out of order (or repeated) joins the rows read so far.
-            CWorksheet::CRow& target = sheet.TouchRow(scratchRow.iRow);
-            for (const auto& cell : scratchRow.lstCells) sheet.TouchCell(scratchRow.iRow, cell.iCol) = cell;
-            if (scratchRow.dHeight > 0) {
-                target.dHeight = scratchRow.dHeight;
-                target.bCustomHeight = scratchRow.bCustomHeight;
-            }
-        }
-    }
-    return scanner.Failed() ? nullptr : pEnd;
 }
 
 CExcelResult CXlsxReader::Read(CWorkbook& book, CPackageSource& package) {
@@ -640,11 +341,6 @@ CExcelResult CXlsxReader::Read(CWorkbook& book, CPackageSource& package) {
         if (!r) return r;
         relations = ParseRelations(xml, workbookPart);
     }
-    auto findRelation = [&](std::string_view id) -> const CRelation* {
-        for (const CRelation& rel : relations)
-            if (rel.szId == id) return &rel;
-        return nullptr;
-    };
     for (const CRelation& rel : relations) {
         if (rel.bExternal) continue;
         if (IsRelationOfKind(rel.szType, "sharedStrings") && package.Has(rel.szTarget))
@@ -662,16 +358,24 @@ CExcelResult CXlsxReader::Read(CWorkbook& book, CPackageSource& package) {
         std::string why;
         if (!book.m_pStyles->Load(xml, why)) return CExcelResult::Failure("The workbook's " + why + ".");
     }
-    if (!book.m_szStringsPart.empty()) {
-        r = package.Read(book.m_szStringsPart, xml, CPackageLimits().iMaxSharedStringsBytes);
-        if (!r) return r;
-        r = ReadSharedStrings(book, xml);
-        if (!r) return r;
-        // The table's XML is no longer needed while the (larger) sheets are read.
-        xml.clear();
-        xml.shrink_to_fit();
-    }
+    CStringsReading strings;
+    if (!book.m_szStringsPart.empty()) strings.Start(book, package, book.m_szStringsPart);
+    CExcelResult rSheets = ReadSheets(book, package, root, relations, strings);
+    // The table's faults come first, as they did when it was read before the sheets.
+    CExcelResult rStrings = strings.Finish();
+    if (!rStrings) return rStrings;
+    if (!rSheets) return rSheets;
+    if (book.m_lstSheets.empty()) return CExcelResult::Failure("The workbook has no worksheet.");
+    return CExcelResult::Success();
+}
 
+CExcelResult CXlsxReader::ReadSheets(CWorkbook& book, CPackageSource& package, const pugi::xml_node& root,
+                                     const std::vector<CRelation>& relations, CStringsReading& strings) {
+    auto findRelation = [&](std::string_view id) -> const CRelation* {
+        for (const CRelation& rel : relations)
+            if (rel.szId == id) return &rel;
+        return nullptr;
+    };
     int iPosition = 0;
     for (pugi::xml_node entry : ChildNamed(root, "sheets").children()) {
         if (LocalNameOf(entry) != "sheet") continue;
@@ -716,9 +420,15 @@ CExcelResult CXlsxReader::Read(CWorkbook& book, CPackageSource& package) {
         if (!package.Has(rel->szTarget))
             return CExcelResult::Failure("The workbook is missing the part of worksheet \"" +
                                          sheet.GetName() + "\".");
-        r = ReadSheetFrom(sheet, &package, rel->szTarget, nullptr);
+        CSheetScanState scan;
+        scan.bStringsPending = strings.IsRunning();
+        CExcelResult r = ReadSheetFrom(sheet, &package, rel->szTarget, nullptr, scan);
+        if (scan.bStringsPending) {
+            // The table's own fault is reported by the caller.
+            if (!strings.Finish()) return CExcelResult::Success();
+            if (r) ResolvePendingStrings(sheet, scan);
+        }
         if (!r) return r;
     }
-    if (book.m_lstSheets.empty()) return CExcelResult::Failure("The workbook has no worksheet.");
     return CExcelResult::Success();
 }

@@ -5,16 +5,20 @@
 #include "excel/ExcelResult.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace pugi {
 class xml_node;
 }
-#include <string_view>
 
 class CWorkbook;
 class CWorksheet;
 class CPackageSource;
+struct CRelation;
 
 class CXlsxReader {
   public:
@@ -29,14 +33,31 @@ class CXlsxReader {
         int iLastRow = 0;
         std::size_t iPreviousWidth = 0;
         bool bEnded = false;  // the end of the cell data was met
+        // The first sheet is scanned while another thread still reads the shared-string table:
+        // its size is unknown and nothing may be added to it. Shared-string indexes are then
+        // taken on trust (iSharedLimit is one past the largest) and other texts wait in
+        // lstLocalTexts (a cell's iRef is kLocalText + its place there) until the table is read.
+        bool bStringsPending = false;
+        std::uint32_t iSharedLimit = 0;
+        std::vector<std::string> lstLocalTexts;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> lstFormulaStrings;  // formula, shared index
     };
+    static constexpr std::uint32_t kLocalText = 0x80000000u;
+    class CStringsReading;
+
+    static CExcelResult ReadSheets(CWorkbook& book, CPackageSource& package, const pugi::xml_node& root,
+                                   const std::vector<CRelation>& relations, CStringsReading& strings);
+
     static CExcelResult ReadSheetFrom(CWorksheet& sheet, CPackageSource* pPackage, const std::string& szPart,
-                                      std::string* pWhole);
+                                      std::string* pWhole, CSheetScanState& scan);
     static void ReadSheetLayout(CWorksheet& sheet, const pugi::xml_node& root);
     // Scans whole rows; the position after the end of the cell data when met, pEnd when not,
     // nullptr when the data is damaged.
     static const char* ScanSheetData(CWorksheet& sheet, const char* pBegin, const char* pEnd,
                                      CSheetScanState& state);
+    // Once the shared-string table is read: checks the indexes taken on trust and adds the
+    // waiting texts.
+    static void ResolvePendingStrings(CWorksheet& sheet, CSheetScanState& state);
 };
 
 // An ISO 8601 date-time ("2024-01-15T10:30:00") as a serial day number; false when malformed.

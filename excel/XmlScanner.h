@@ -29,6 +29,8 @@ class CXmlScanner {
     bool SkipElement(const CXmlTag& start);
     bool Failed() const { return m_bFailed; }
     const char* Position() const { return m_p; }
+    // Goes on from p (within the text), after a caller read what lies before it by itself.
+    void MoveTo(const char* p) { m_p = p; }
 
     // Walks the attributes of a tag: false when there are no more.
     static bool NextAttribute(std::string_view& szRest, std::string_view& szName,

@@ -177,3 +177,62 @@ bool FindElementSpan(std::string_view xml, std::string_view szLocal, CElementSpa
     span.iEnd = end + 1;
     return true;
 }
+
+std::size_t FindStartTag(std::string_view xml, std::string_view szLocal, std::size_t& iResume,
+                         std::size_t& iStart, std::string& szPrefix, bool& bEmpty) {
+    std::size_t pos = iResume;
+    while ((pos = xml.find(szLocal, pos)) != std::string_view::npos) {
+        std::size_t lt = pos;
+        while (lt > 0 && xml[lt - 1] != '<' && xml[lt - 1] != '/' && xml[lt - 1] != ' ' &&
+               xml[lt - 1] != '>' && xml[lt - 1] != '"')
+            --lt;
+        const std::size_t after = pos + szLocal.size();
+        if (after >= xml.size()) {
+            iResume = pos;
+            return std::string_view::npos;
+        }
+        const char next = xml[after];
+        if (lt > 0 && xml[lt - 1] == '<' &&
+            (next == '>' || next == '/' || next == ' ' || next == '\t' || next == '\r' || next == '\n')) {
+            std::size_t close = xml.find('>', after);
+            if (close == std::string_view::npos) {
+                iResume = pos;
+                return std::string_view::npos;
+            }
+            iStart = lt - 1;
+            szPrefix = std::string(xml.substr(lt, pos - lt));
+            bEmpty = xml[close - 1] == '/';
+            return close + 1;
+        }
+        pos = after;
+    }
+    // A name cut by the end of the text is found again from here.
+    iResume = xml.size() > szLocal.size() ? xml.size() - szLocal.size() : 0;
+    return std::string_view::npos;
+}
+
+std::size_t FindLastStartTag(std::string_view text, std::string_view szTagOpen) {
+    std::size_t pos = text.size();
+    while (pos > 0) {
+        pos = text.rfind(szTagOpen, pos - 1);
+        if (pos == std::string_view::npos) return 0;
+        std::size_t after = pos + szTagOpen.size();
+        if (after < text.size()) {
+            char c = text[after];
+            if (c == ' ' || c == '>' || c == '/' || c == '\t' || c == '\r' || c == '\n') return pos;
+        }
+        if (pos == 0) return 0;
+    }
+    return 0;
+}
+
+std::size_t FindFirstStartTag(std::string_view text, std::string_view szTagOpen) {
+    for (std::size_t pos = text.find(szTagOpen); pos != std::string_view::npos;
+         pos = text.find(szTagOpen, pos + 1)) {
+        const std::size_t after = pos + szTagOpen.size();
+        if (after >= text.size()) break;
+        const char c = text[after];
+        if (c == ' ' || c == '>' || c == '/' || c == '\t' || c == '\r' || c == '\n') return pos;
+    }
+    return std::string_view::npos;
+}

@@ -35,3 +35,15 @@ struct CElementSpan {
     std::string szPrefix;  // "x:" or ""
 };
 bool FindElementSpan(std::string_view szXml, std::string_view szLocal, CElementSpan& span);
+
+// For XML that arrives piece by piece. Where the start tag of the first element with local name
+// szLocal ends in the text so far, with where it starts, its prefix ("x:" or "") and whether it is
+// empty (<x/>); npos when it has not (fully) arrived yet. iResume is where the search starts, and
+// is moved on so that text already searched is not searched again when more has arrived.
+std::size_t FindStartTag(std::string_view szXml, std::string_view szLocal, std::size_t& iResume,
+                         std::size_t& iStart, std::string& szPrefix, bool& bEmpty);
+// The start of the last start tag szTagOpen ("<row", "<x:si") in the text, or 0: every element
+// of that name before it is complete.
+std::size_t FindLastStartTag(std::string_view szText, std::string_view szTagOpen);
+// The start of the first such start tag, or npos.
+std::size_t FindFirstStartTag(std::string_view szText, std::string_view szTagOpen);
