@@ -1,6 +1,7 @@
 #include "excel/Worksheet.h"
 
 #include "excel/NumberFormat.h"
+#include "excel/SharedFormulaGroups.h"
 #include "excel/StringPool.h"
 #include "excel/StyleTable.h"
 #include "excel/Workbook.h"
@@ -245,7 +246,9 @@ CCellValue CWorksheet::GetValue(int iRow, int iCol) const {
 std::string CWorksheet::GetFormula(int iRow, int iCol) const {
     const CCell* cell = FindCell(iRow, iCol);
     if (!cell || !cell->bFormula) return {};
-    return "=" + m_lstFormula[cell->iRef].szText;
+    const CFormula& formula = m_lstFormula[cell->iRef];
+    if (!formula.szText.empty() || !CSharedFormulaGroups::IsGroupMember(formula)) return "=" + formula.szText;
+    return "=" + CSharedFormulaGroups(*this).TextAt(formula, iRow, iCol);
 }
 
 void CWorksheet::PutValue(CCell& cell, const CCellValue& value) {

@@ -1,12 +1,12 @@
 #include "excel/FormulaReferences.h"
+#include "excel/SharedFormulaGroups.h"
 #include "excel/StringPool.h"
 #include "excel/StyleTable.h"
 #include "excel/Workbook.h"
 #include "excel/WorksheetRegion.h"
-#include "excel/XmlScanner.h"
 
 #include <algorithm>
-#include <map>
+#include <optional>
 
 namespace {
 
@@ -15,29 +15,6 @@ namespace {
 bool IsGroupFormula(std::string_view szAttributes) {
     return szAttributes.find("t=\"shared\"") != std::string_view::npos ||
            szAttributes.find("t=\"array\"") != std::string_view::npos;
-}
-
-// The raw value of one attribute of a formula element; empty when it has none.
-std::string_view AttributeValue(std::string_view szAttributes, std::string_view szWanted) {
-    std::string_view name, value;
-    while (CXmlScanner::NextAttribute(szAttributes, name, value))
-        if (name == szWanted) return value;
-    return {};
-}
-
-// The attributes of a shared-formula group member made those of a formula of its own.
-std::string AttributesOutsideGroup(std::string_view szAttributes) {
-    std::string sz;
-    std::string_view name, value;
-    while (CXmlScanner::NextAttribute(szAttributes, name, value)) {
-        if (name == "t" || name == "ref" || name == "si") continue;
-        sz += ' ';
-        sz += name;
-        sz += "=\"";
-        sz += value;
-        sz += '"';
-    }
-    return sz;
 }
 
 bool Intersects(const CRangeRef& a, const CRangeRef& b) {
@@ -135,33 +112,22 @@ CExcelResult CWorksheet::CopyTo(const CRangeRef& input, CWorksheet& target, int 
     // Lift first: the destination may overlap the source on the same sheet.
     CRegion region = const_cast<CWorksheet*>(this)->Extract(source, false);
     // A member of a shared-formula group (.xlsx) becomes a formula of its own: the group's
-    // text, kept by its anchor, as it reads at the member's cell. The anchors are found once.
-    std::map<std::string_view, std::pair<CRangeRef, const CFormula*>> mapAnchors;
-    bool bAnchorsFound = false;
-    auto findAnchors = [&] {
-        bAnchorsFound = true;
-        for (const CRow& row : m_lstRows)
-            for (const CCell& cell : row.lstCells) {
-                if (!cell.bFormula) continue;
-                const CFormula& f = m_lstFormula[cell.iRef];
-                if (f.szText.empty() || AttributeValue(f.szAttributes, "t") != "shared") continue;
-                mapAnchors[AttributeValue(f.szAttributes, "si")] = {CRangeRef::Cell(row.iRow, cell.iCol), &f};
-            }
-    };
+    // text as it reads at the member's cell. The groups are looked up once, when needed.
+    std::optional<CSharedFormulaGroups> groups;
+    // (Extract gave such cells as their last values.)
     for (CRegion::CItem& item : region.lstItems) {
         const int r = source.iFirstRow + item.iRowOffset, c = source.iFirstCol + item.iColOffset;
         const CCell* cell = FindCell(r, c);
         if (!cell || !cell->bFormula) continue;
         const CFormula& formula = m_lstFormula[cell->iRef];
-        if (AttributeValue(formula.szAttributes, "t") != "shared") continue;
-        if (!bAnchorsFound) findAnchors();
-        auto anchor = mapAnchors.find(AttributeValue(formula.szAttributes, "si"));
-        if (anchor == mapAnchors.end()) continue;  // a broken group: the member keeps its value
-        const auto& [at, pAnchor] = anchor->second;
+        if (!CSharedFormulaGroups::IsGroupMember(formula)) continue;
+        if (!groups) groups.emplace(*this);
+        std::string szText = groups->TextAt(formula, r, c);
+        if (szText.empty()) continue;  // a broken group: the member keeps its value
         item.cell = *cell;
         item.formula = formula;
-        item.formula.szText = ShiftFormulaReferences(pAnchor->szText, r - at.iFirstRow, c - at.iFirstCol);
-        item.formula.szAttributes = AttributesOutsideGroup(formula.szAttributes);
+        item.formula.szText = std::move(szText);
+        item.formula.szAttributes = CSharedFormulaGroups::AttributesOutsideGroup(formula.szAttributes);
     }
     // Relative references move with the formulas, as in the spreadsheet.
     for (CRegion::CItem& item : region.lstItems)

@@ -122,17 +122,6 @@ int AttributeInt(std::string_view szAttributes, std::string_view szName, int iDe
     return iDefault;
 }
 
-// The group number of an .xlsx shared formula (its "si" attribute), or -1.
-int SharedGroupOf(std::string_view szAttributes) {
-    if (szAttributes.find("t=\"shared\"") == std::string_view::npos) return -1;
-    std::size_t at = szAttributes.find("si=\"");
-    if (at == std::string_view::npos) return -1;
-    int i = 0;
-    for (at += 4; at < szAttributes.size() && szAttributes[at] >= '0' && szAttributes[at] <= '9'; ++at)
-        i = i * 10 + (szAttributes[at] - '0');
-    return i;
-}
-
 std::string CellNameOf(const CWorksheet& sheet, int iRow, int iCol) {
     return sheet.GetName() + "!" + ColumnNameOf(iCol) + std::to_string(iRow);
 }
@@ -797,7 +786,7 @@ void CXlsWriter::WriteDimensions(const CWorksheet& sheet) {
 CExcelResult CXlsWriter::WriteCellTable(const CWorksheet& sheet, std::size_t iIndexAt) {
     CBiffWriter& w = *m_pWriter;
     w.PatchU32(iIndexAt + 12, m_iDefColWidthAt);
-    FindSharedAnchors(sheet);
+    m_pSharedGroups = std::make_unique<CSharedFormulaGroups>(sheet);
     const std::uint16_t iDefaultHeight =
         static_cast<std::uint16_t>(std::clamp(std::lround(sheet.m_dDefaultRowHeight * 20), 2L, 8192L));
     const std::size_t iXfCount = m_lstXfOf.size();
@@ -921,22 +910,6 @@ CExcelResult CXlsWriter::WriteCellTable(const CWorksheet& sheet, std::size_t iIn
     return CExcelResult::Success();
 }
 
-void CXlsWriter::FindSharedAnchors(const CWorksheet& sheet) {
-    m_mapSharedAnchors.clear();
-    bool bAny = false;
-    for (const CWorksheet::CFormula& f : sheet.m_lstFormula)
-        bAny = bAny || SharedGroupOf(f.szAttributes) >= 0;
-    if (!bAny) return;
-    for (const CWorksheet::CRow& row : sheet.m_lstRows)
-        for (const CWorksheet::CCell& cell : row.lstCells) {
-            if (!cell.bFormula) continue;
-            const CWorksheet::CFormula& f = sheet.m_lstFormula[cell.iRef];
-            const int iGroup = SharedGroupOf(f.szAttributes);
-            if (iGroup >= 0 && !f.szText.empty())
-                m_mapSharedAnchors.emplace(iGroup, CSharedAnchor{row.iRow, cell.iCol, &f.szText});
-        }
-}
-
 CExcelResult CXlsWriter::WriteFormula(const CWorksheet& sheet, int iRow, const CWorksheet::CCell& cell,
                                       std::uint16_t iXf) {
     const CWorksheet::CFormula& f = sheet.m_lstFormula[cell.iRef];
@@ -945,16 +918,9 @@ CExcelResult CXlsWriter::WriteFormula(const CWorksheet& sheet, int iRow, const C
     if (m_pSource && !f.szBiffTokens.empty()) {
         tokens = f.szBiffTokens;
     } else {
-        std::string_view text = f.szText;
-        if (text.empty()) {
-            // A member of a shared group: the group's formula moved from its first cell to this one.
-            auto it = m_mapSharedAnchors.find(SharedGroupOf(f.szAttributes));
-            if (it != m_mapSharedAnchors.end()) {
-                m_szSharedText = ShiftFormulaReferences(*it->second.pText, iRow - it->second.iRow,
-                                                        cell.iCol - it->second.iCol);
-                text = m_szSharedText;
-            }
-        }
+        // A member of an .xlsx shared group: the group's formula as it reads at this cell.
+        m_szSharedText = m_pSharedGroups->TextAt(f, iRow, cell.iCol);
+        std::string_view text = m_szSharedText;
         std::optional<std::string> rgce =
             text.empty() ? std::nullopt : CompileBiffFormula(text, [this](std::string_view szSheet) {
                 return ExternSheetIndexOf(szSheet);

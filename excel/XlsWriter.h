@@ -9,12 +9,14 @@
 
 #include "excel/BiffWriter.h"
 #include "excel/ExcelResult.h"
+#include "excel/SharedFormulaGroups.h"
 #include "excel/Worksheet.h"
 #include "excel/XlsSource.h"
 #include "excel/XlsStyleExport.h"
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -88,14 +90,8 @@ class CXlsWriter {
     std::vector<const CWorksheet::CRow*> m_lstRows;  // the rows written of a sheet
     std::vector<std::uint32_t> m_lstCellStarts;      // reused per row block
     std::string m_szTokens;                          // reused per compiled formula
-    std::string m_szSharedText;                      // a shared formula's text for one cell
-    // The cell that holds the text of each shared formula group (an .xlsx file's "si"): the
-    // other cells of the group have none, and a .xls file wants each cell's own formula.
-    struct CSharedAnchor {
-        int iRow = 0;
-        int iCol = 0;
-        const std::string* pText = nullptr;
-    };
-    std::map<int, CSharedAnchor> m_mapSharedAnchors;
-    void FindSharedAnchors(const CWorksheet& sheet);
+    std::string m_szSharedText;                      // a formula's text for one cell
+    // An .xlsx file's shared formula groups keep their text in one cell; a .xls file wants each
+    // cell's own formula.
+    std::unique_ptr<CSharedFormulaGroups> m_pSharedGroups;  // of the sheet being written
 };

@@ -460,6 +460,7 @@ TEST(FormulaCopyTest, CopiedMembersOfASharedFormulaGetTheirOwnText) {
     CWorkbook book;
     ASSERT_TRUE(book.Open(std::string(TQ_CORPUS_DIR) + "/calamine/shared_formula_simple.xlsx"));
     CWorksheet& sheet = *book.GetWorksheet(1);
+    EXPECT_EQ(sheet.GetFormula(3, 2), "=A3*2");  // a member shows the group's text as it reads there
     ASSERT_TRUE(sheet.CopyTo(ParseRange("B2:B3"), sheet, 5, 4));
     ASSERT_TRUE(sheet.CopyTo(ParseRange("B1"), sheet, 1, 3));
     ASSERT_TRUE(sheet.AutoFill(ParseRange("B3"), ParseRange("B3:B5"), EAutoFillType::Copy));
