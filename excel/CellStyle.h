@@ -19,6 +19,7 @@ enum class EHorizontalAlignment : std::uint8_t {
     Distributed
 };
 enum class EVerticalAlignment : std::uint8_t { Bottom, Top, Center, Justify, Distributed };
+enum class EUnderline : std::uint8_t { None, Single, Double, SingleAccounting, DoubleAccounting };
 enum class EBorderStyle : std::uint8_t {
     None,
     Thin,
@@ -48,6 +49,9 @@ struct CCellStyle {
     double dFontSize = 11;
     bool bBold = false;
     bool bItalic = false;
+    bool bStrikeout = false;
+    EUnderline eUnderline = EUnderline::None;
+    std::int32_t iFontColour = kNoColour;  // kNoColour: automatic (black)
     std::int32_t iFillColour = kNoColour;  // solid fill colour, or kNoColour
     CBorderLine left, right, top, bottom;
     EHorizontalAlignment eHorizontal = EHorizontalAlignment::General;
@@ -62,6 +66,7 @@ struct CStyleChange {
     std::optional<std::string> szFontName;
     std::optional<double> dFontSize;
     std::optional<bool> bBold;
+    std::optional<std::int32_t> iFontColour;  // kNoColour: automatic
     std::optional<std::int32_t> iFillColour;  // kNoColour removes the fill
     std::optional<CBorderLine> borders;       // all four edges
     std::optional<EHorizontalAlignment> eHorizontal;

@@ -76,6 +76,14 @@ struct CNamedValue {
     int iValue;
 };
 
+constexpr CNamedValue kUnderlines[] = {
+    {"none", int(EUnderline::None)},
+    {"single", int(EUnderline::Single)},
+    {"double", int(EUnderline::Double)},
+    {"singleAccounting", int(EUnderline::SingleAccounting)},
+    {"doubleAccounting", int(EUnderline::DoubleAccounting)},
+};
+
 constexpr CNamedValue kBorderStyles[] = {
     {"none", int(EBorderStyle::None)},
     {"thin", int(EBorderStyle::Thin)},
@@ -158,6 +166,7 @@ void AppendStyleKey(std::string& key, const CStyleChange& c) {
     if (c.szFontName) add('f', *c.szFontName);
     if (c.dFontSize) add('s', NumberText(*c.dFontSize));
     if (c.bBold) add('b', *c.bBold ? "1" : "0");
+    if (c.iFontColour) add('k', std::to_string(*c.iFontColour));
     if (c.iFillColour) add('c', std::to_string(*c.iFillColour));
     if (c.borders)
         add('r', std::to_string(int(c.borders->eStyle)) + "/" + std::to_string(c.borders->iColour));
@@ -300,6 +309,13 @@ CCellStyle CStyleTable::Resolve(std::uint32_t iXf) const {
             style.bBold = !n.attribute("val") || IsTrue(n.attribute("val"));
         if (pugi::xml_node n = ChildNamed(font, "i"))
             style.bItalic = !n.attribute("val") || IsTrue(n.attribute("val"));
+        if (pugi::xml_node n = ChildNamed(font, "strike"))
+            style.bStrikeout = !n.attribute("val") || IsTrue(n.attribute("val"));
+        if (pugi::xml_node n = ChildNamed(font, "u"))
+            style.eUnderline = n.attribute("val") ? static_cast<EUnderline>(
+                                                        ValueOfName(kUnderlines, n.attribute("val").value(), 0))
+                                                  : EUnderline::Single;
+        style.iFontColour = ColourOf(ChildNamed(font, "color"));
     }
     std::uint32_t iFill = xf.attribute("fillId").as_uint(0);
     if (iFill < m_lstFill.size()) {
@@ -396,6 +412,19 @@ std::uint32_t CStyleTable::FontFor(std::uint32_t iFont, const CStyleChange& chan
         if (*change.bBold && b) b.remove_attribute("val");
         if (!*change.bBold && b) font.remove_child(b);
     }
+    if (change.iFontColour) {
+        pugi::xml_node colour = ChildNamed(font, "color");
+        if (colour) font.remove_child(colour);
+        if (*change.iFontColour != kNoColour) {
+            // The schema puts the colour before the name, family, character set and scheme.
+            pugi::xml_node after = ChildNamed(font, "name");
+            for (std::string_view local : {"family", "charset", "scheme"})
+                if (!after) after = ChildNamed(font, local);
+            std::string name = m_szPrefix + "color";
+            colour = after ? font.insert_child_before(name.c_str(), after) : font.append_child(name.c_str());
+            colour.append_attribute("rgb") = ArgbOf(*change.iFontColour).c_str();
+        }
+    }
     m_lstFont.push_back(font);
     m_bChanged = true;
     return static_cast<std::uint32_t>(m_lstFont.size() - 1);
@@ -455,7 +484,7 @@ std::uint32_t CStyleTable::Derive(std::uint32_t iXf, const CStyleChange& change)
     if (found != m_mapDerived.end()) return found->second;
 
     pugi::xml_node xf = Container("cellXfs").append_copy(m_lstXf[iXf]);
-    if (change.szFontName || change.dFontSize || change.bBold) {
+    if (change.szFontName || change.dFontSize || change.bBold || change.iFontColour) {
         SetAttribute(xf, "fontId", std::to_string(FontFor(xf.attribute("fontId").as_uint(0), change)));
         SetAttribute(xf, "applyFont", "1");
     }

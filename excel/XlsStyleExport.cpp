@@ -84,8 +84,7 @@ int CXlsPalette::IndexOf(std::int32_t iColour) {
 
 void CXlsStyleExport::StartNew() {
     CCellStyle normal = m_styles.Resolve(0);
-    CFontKey key{normal.szFontName, static_cast<int>(std::lround(normal.dFontSize * 20)), normal.bBold,
-                 normal.bItalic};
+    CFontKey key = FontKeyOf(normal);
     // Fonts 0..3 belong to the built-in styles; the next font written is index 5.
     for (int i = 0; i < 4; ++i) AppendFont(key);
     m_mapFont[key] = 0;
@@ -112,12 +111,14 @@ void CXlsStyleExport::StartFromFile(const CXlsSource& source) {
             CBiffSegmentReader reader(body);
             szText.clear();
             if (!reader.Skip(14) || !ReadBiffUnicodeString(reader, 1, szText)) continue;
-            // Only a plain font stands for the model's look (which has no colour or underline).
-            const bool bPlain = (iGrbit & ~0x0003u) == 0 && ReadU16(body.data() + 8) == 0 && body[10] == 0 &&
-                                (iColour == kFontAutomatic || iColour == 8 || iColour == 0);
-            if (bPlain)
+            // A font with more than the model knows (outline, shadow, super- or subscript) is
+            // never taken for a look the program asks for.
+            const bool bModelled = (iGrbit & ~0x000Bu) == 0 && ReadU16(body.data() + 8) == 0;
+            const int iAutomaticOrColour = iColour == 8 || iColour == 0 ? kFontAutomatic : iColour;
+            if (bModelled)
                 m_mapFont.emplace(CFontKey{szText, ReadU16(body.data()), ReadU16(body.data() + 6) >= 700,
-                                           (iGrbit & 0x0002) != 0},
+                                           (iGrbit & 0x0002) != 0, (iGrbit & 0x0008) != 0,
+                                           static_cast<std::uint8_t>(body[10]), iAutomaticOrColour},
                                   iIndex);
         } else if (rec.iId == BiffId::kFormat && body.size() >= 5) {
             const int iId = ReadU16(body.data());
@@ -151,8 +152,7 @@ int CXlsStyleExport::AddCellXf(std::uint32_t iStyle) {
 }
 
 int CXlsStyleExport::FontFor(const CCellStyle& style) {
-    CFontKey key{style.szFontName, static_cast<int>(std::lround(style.dFontSize * 20)), style.bBold,
-                 style.bItalic};
+    CFontKey key = FontKeyOf(style);
     auto it = m_mapFont.find(key);
     if (it != m_mapFont.end()) return it->second;
     AppendFont(key);
@@ -186,21 +186,33 @@ int CXlsStyleExport::ColourIndexOf(std::int32_t iColour, int iAutomatic) {
     return iColour == kNoColour ? iAutomatic : m_palette.IndexOf(iColour);
 }
 
+CXlsStyleExport::CFontKey CXlsStyleExport::FontKeyOf(const CCellStyle& style) {
+    // The underline codes of a FONT record, by the model's underline.
+    static constexpr std::uint8_t kUnderlineCodes[] = {0x00, 0x01, 0x02, 0x21, 0x22};
+    return {style.szFontName,
+            static_cast<int>(std::lround(style.dFontSize * 20)),
+            style.bBold,
+            style.bItalic,
+            style.bStrikeout,
+            kUnderlineCodes[static_cast<std::size_t>(style.eUnderline)],
+            ColourIndexOf(style.iFontColour, kFontAutomatic)};
+}
+
 void CXlsStyleExport::AppendFont(const CFontKey& key) {
     CBiffWriter w(m_szFonts);
     w.BeginRecord(BiffId::kFont);
-    w.PutU16(static_cast<unsigned>(std::get<1>(key)));
+    w.PutU16(static_cast<unsigned>(key.iTwips));
     // Bit 0 repeats the weight's boldness: older readers look there.
-    w.PutU16((std::get<3>(key) ? 0x0002u : 0u) | (std::get<2>(key) ? 0x0001u : 0u));
-    w.PutU16(kFontAutomatic);
-    w.PutU16(std::get<2>(key) ? 700 : 400);
+    w.PutU16((key.bStrikeout ? 0x0008u : 0u) | (key.bItalic ? 0x0002u : 0u) | (key.bBold ? 0x0001u : 0u));
+    w.PutU16(static_cast<unsigned>(key.iColour));
+    w.PutU16(key.bBold ? 700 : 400);
     w.PutU16(0);  // no super- or subscript
-    w.PutU8(0);   // no underline
+    w.PutU8(static_cast<unsigned>(key.iUnderline));
     w.PutU8(0);   // family
     w.PutU8(0);   // character set
     w.PutU8(0);
     CBiffText name;
-    ConvertToBiffText(std::get<0>(key), name);
+    ConvertToBiffText(key.szName, name);
     if (name.szUnits.size() > 255) name.szUnits.resize(255);
     PutShortUnicodeString(w, name);
     w.EndRecord();

@@ -10,10 +10,10 @@
 #include "excel/CellStyle.h"
 
 #include <array>
+#include <compare>
 #include <cstdint>
 #include <map>
 #include <string>
-#include <tuple>
 #include <vector>
 
 class CStyleTable;
@@ -71,7 +71,18 @@ class CXlsStyleExport {
     CXlsPalette& Palette() { return m_palette; }
 
   private:
-    using CFontKey = std::tuple<std::string, int, bool, bool>;  // name, twips, bold, italic
+    // What a FONT record says, as far as the model's look goes.
+    struct CFontKey {
+        std::string szName;
+        int iTwips = 0;  // size in 1/20 point
+        bool bBold = false;
+        bool bItalic = false;
+        bool bStrikeout = false;
+        int iUnderline = 0;             // the record's underline code
+        int iColour = 0x7FFF;           // palette index; 0x7FFF automatic
+        auto operator<=>(const CFontKey&) const = default;
+    };
+    CFontKey FontKeyOf(const CCellStyle& style);
     int FontFor(const CCellStyle& style);
     int FormatFor(const std::string& szCode);
     int ColourIndexOf(std::int32_t iColour, int iAutomatic);

@@ -623,4 +623,29 @@ TEST_F(XlsWriteTest, NewFillColourLeavesTheFileColoursAlone) {
     EXPECT_EQ(b.GetStyle(2, 1).iFillColour, 0x2B5C8A);
 }
 
+TEST_F(XlsWriteTest, NewFillKeepsTheCellsFontLook) {
+    CWorkbook book;
+    CWorksheet& sheet = *book.GetWorksheet(1);
+    sheet.SetValue(1, 1, CCellValue::Text("marked"));
+    CStyleChange red;
+    red.iFontColour = 0xFF0000;
+    sheet.ApplyStyle(ParseRange("A1"), red);
+    const std::string first = m_folder.File("red.xls");
+    ASSERT_TRUE(book.SaveAs(first));
+
+    CWorkbook again;
+    ASSERT_TRUE(again.Open(first));
+    CStyleChange fill;
+    fill.iFillColour = 0xFFFF00;
+    again.GetWorksheet(1)->ApplyStyle(ParseRange("A1"), fill);
+    const std::string second = m_folder.File("red-filled.xls");
+    ASSERT_TRUE(again.SaveAs(second));
+
+    CWorkbook back;
+    ASSERT_TRUE(back.Open(second));
+    const CCellStyle style = back.GetWorksheet(1)->GetStyle(1, 1);
+    EXPECT_EQ(style.iFontColour, 0xFF0000);
+    EXPECT_EQ(style.iFillColour, 0xFFFF00);
+}
+
 }  // namespace
