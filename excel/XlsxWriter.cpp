@@ -176,10 +176,19 @@ CExcelResult CXlsxWriter::SheetXml(const CWorksheet& sheet, CPackageSource* pSou
             return CExcelResult::Failure("The worksheet \"" + sheet.GetName() +
                                          "\" cannot be written back: " + parsed.description());
     } else {
+        // A sheet of a .xls file or a new one: its default sizes (a .xls file may have others).
+        std::string defaultSizes = " defaultRowHeight=\"";
+        AppendNumber(defaultSizes, sheet.m_dDefaultRowHeight > 0 ? sheet.m_dDefaultRowHeight : 15);
+        defaultSizes += '"';
+        if (sheet.m_dDefaultColumnWidth > 0 && sheet.m_dDefaultColumnWidth != 8.43) {
+            defaultSizes += " defaultColWidth=\"";
+            AppendNumber(defaultSizes, sheet.m_dDefaultColumnWidth);
+            defaultSizes += '"';
+        }
         std::string fresh =
             std::string(kDeclaration) + "<worksheet xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs +
             "\"><dimension ref=\"A1\"/><sheetViews><sheetView workbookViewId=\"0\"/></sheetViews>"
-            "<sheetFormatPr defaultRowHeight=\"15\"/><sheetData/>"
+            "<sheetFormatPr" + defaultSizes + "/><sheetData/>"
             "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" "
             "footer=\"0.3\"/></worksheet>";
         doc.load_buffer(fresh.data(), fresh.size(), pugi::parse_default | pugi::parse_declaration);

@@ -274,6 +274,8 @@ TEST(XlsReadTest, WhatIsReadConvertsToXlsxUnchanged) {
             const CWorksheet& b = *converted.GetWorksheet(n);
             EXPECT_EQ(a.GetName(), b.GetName()) << name;
             EXPECT_EQ(a.GetMergedRanges(), b.GetMergedRanges()) << name;
+            for (int col = 1; col <= std::max(a.GetLastColumn(), 3); ++col)
+                EXPECT_DOUBLE_EQ(a.GetColumnWidth(col), b.GetColumnWidth(col)) << name << " column " << col;
             for (int row = 1; row <= a.GetLastRow(); ++row)
                 for (int col = 1; col <= a.GetLastColumn(); ++col) {
                     const std::string cell = name + " " + a.GetName() + "!" + CellNameOf(row, col);
