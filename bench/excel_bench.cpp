@@ -1,6 +1,7 @@
-// The workbook engine on a 50,000-row translation workbook: reading every displayed text, and
-// opening, changing one column and saving; then the parts of reading one by one (unpacking the
-// two large parts, opening, taking the texts of an open workbook), to see where the time goes.
+// The workbook engine on a 50,000-row translation workbook, as .xlsx (/0) and as .xls (/1) side
+// by side: reading every displayed text, opening, changing one column and saving, and saving a
+// workbook held in memory; then the parts of reading .xlsx one by one (unpacking the two large
+// parts, opening, taking the texts of an open workbook), to see where the time goes.
 
 #include "workbook_generator.h"
 
@@ -25,6 +26,26 @@ const std::string& BenchWorkbook() {
     return path;
 }
 
+// The same workbook as .xls, written once from the .xlsx.
+const std::string& BenchWorkbookXls() {
+    static const std::string path = [] {
+        std::string p = (std::filesystem::temp_directory_path() / "tq_bench_translation.xls").string();
+        CWorkbook book;
+        if (!book.Open(BenchWorkbook()) || !book.SaveAs(p)) std::abort();
+        return p;
+    }();
+    return path;
+}
+
+// The bench workbook in the format the benchmark's argument names: 0 .xlsx, 1 .xls.
+const std::string& BenchWorkbookIn(const benchmark::State& state) {
+    return state.range(0) == 0 ? BenchWorkbook() : BenchWorkbookXls();
+}
+std::string ScratchFileIn(const benchmark::State& state, const char* szName) {
+    return (std::filesystem::temp_directory_path() / (std::string(szName) + (state.range(0) == 0 ? ".xlsx" : ".xls")))
+        .string();
+}
+
 std::size_t ReadRowTexts(const CWorksheet& sheet) {
     CRangeRef used = sheet.GetUsedRange();
     std::size_t bytes = 0;
@@ -37,18 +58,18 @@ std::size_t ReadRowTexts(const CWorksheet& sheet) {
 }
 
 void BM_ReadEveryDisplayedText(benchmark::State& state) {
-    const std::string& path = BenchWorkbook();
+    const std::string& path = BenchWorkbookIn(state);
     for (auto _ : state) {
         CWorkbook book;
         if (!book.Open(path)) state.SkipWithError("open failed");
         benchmark::DoNotOptimize(ReadRowTexts(*book.GetWorksheet(1)));
     }
 }
-BENCHMARK(BM_ReadEveryDisplayedText)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadEveryDisplayedText)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_OpenChangeColumnSave(benchmark::State& state) {
-    const std::string& path = BenchWorkbook();
-    const std::string out = (std::filesystem::temp_directory_path() / "tq_bench_changed.xlsx").string();
+    const std::string& path = BenchWorkbookIn(state);
+    const std::string out = ScratchFileIn(state, "tq_bench_changed");
     for (auto _ : state) {
         CWorkbook book;
         if (!book.Open(path)) state.SkipWithError("open failed");
@@ -59,7 +80,18 @@ void BM_OpenChangeColumnSave(benchmark::State& state) {
     }
     std::filesystem::remove(out);
 }
-BENCHMARK(BM_OpenChangeColumnSave)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenChangeColumnSave)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Writing alone: a workbook read from .xlsx saved as a new file of either format.
+void BM_SaveAs(benchmark::State& state) {
+    CWorkbook book;
+    if (!book.Open(BenchWorkbook())) std::abort();
+    const std::string out = ScratchFileIn(state, "tq_bench_saved");
+    for (auto _ : state)
+        if (!book.SaveAs(out)) state.SkipWithError("save failed");
+    std::filesystem::remove(out);
+}
+BENCHMARK(BM_SaveAs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---- the parts of reading
 

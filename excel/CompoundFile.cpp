@@ -110,14 +110,25 @@ bool CCompoundFile::HasStream(std::string_view szPath) const {
     return iNode != npos && !m_tree.lstNodes[iNode].bStorage;
 }
 
-CExcelResult CCompoundFile::ReadStream(std::string_view szPath, std::string& out) const {
+CExcelResult CCompoundFile::CheckStream(std::string_view szPath, std::string& out) const {
     const std::size_t iNode = Find(szPath);
     if (iNode == npos || m_tree.lstNodes[iNode].bStorage) {
         out.clear();
         return CExcelResult::Failure("The file has no stream " + Quoted(szPath) + ".");
     }
-    out = m_tree.lstNodes[iNode].szData;
     return CExcelResult::Success();
+}
+
+CExcelResult CCompoundFile::ReadStream(std::string_view szPath, std::string& out) const {
+    CExcelResult r = CheckStream(szPath, out);
+    if (r) out = m_tree.lstNodes[Find(szPath)].szData;
+    return r;
+}
+
+CExcelResult CCompoundFile::TakeStream(std::string_view szPath, std::string& out) {
+    CExcelResult r = CheckStream(szPath, out);
+    if (r) out = std::move(m_tree.lstNodes[Find(szPath)].szData);
+    return r;
 }
 
 CExcelResult CCompoundFile::WriteStream(std::string_view szPath, std::string szContent) {

@@ -56,6 +56,9 @@ class CCompoundFile {
     std::vector<std::string> GetStreamPaths() const;
     bool HasStream(std::string_view szPath) const;
     CExcelResult ReadStream(std::string_view szPath, std::string& out) const;
+    // Moves a stream's contents out instead of copying them: the stream is then empty, for a
+    // caller that writes it anew before saving (a workbook stream is the bulk of its file).
+    CExcelResult TakeStream(std::string_view szPath, std::string& out);
 
     // Replaces a stream's contents, keeping its directory fields, or adds a new stream (and any
     // storage on its path that does not exist yet).
@@ -70,6 +73,8 @@ class CCompoundFile {
     // The node at szPath (the root for ""), or npos.
     std::size_t Find(std::string_view szPath) const;
     std::size_t FindMember(std::size_t iStorage, std::u16string_view szName) const;
+    // Success when szPath names a stream; otherwise clears out and says why.
+    CExcelResult CheckStream(std::string_view szPath, std::string& out) const;
 
     CCompoundFileTree m_tree;
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);

@@ -172,7 +172,7 @@ CExcelResult CXlsReader::Read(CWorkbook& book, std::string_view szBytes, const s
     }
     if (source.szStreamPath.empty())
         return CExcelResult::Failure("The file " + szFileName + " is not a workbook.");
-    r = source.container.ReadStream(source.szStreamPath, source.szStream);
+    r = source.container.TakeStream(source.szStreamPath, source.szStream);
     if (!r) return r;
     if (source.szStream.size() >= 0xFFFFFFF0u) return Damaged("the workbook stream is too large");
 
