@@ -7,22 +7,18 @@
 
 namespace {
 
-void AppendCodePoint(std::string& out, std::uint32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
+// A string's character count, stored in one or two bytes.
+bool ReadStringLength(CBiffSegmentReader& reader, int iLengthBytes, std::uint32_t& iCount) {
+    if (iLengthBytes == 1) {
+        std::uint8_t n = 0;
+        if (!reader.ReadU8(n)) return false;
+        iCount = n;
     } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
+        std::uint16_t n = 0;
+        if (!reader.ReadU16(n)) return false;
+        iCount = n;
     }
+    return true;
 }
 
 // 16-bit characters to UTF-8; a surrogate pair split by a body boundary is joined through
@@ -32,19 +28,19 @@ void AppendUtf16(std::string& out, std::string_view bytes, std::uint32_t& iPendi
         std::uint32_t u = ReadU16(bytes.data() + i);
         if (iPendingHigh) {
             if (u >= 0xDC00 && u <= 0xDFFF) {
-                AppendCodePoint(out, 0x10000 + ((iPendingHigh - 0xD800) << 10) + (u - 0xDC00));
+                AppendUtf8(out, 0x10000 + ((iPendingHigh - 0xD800) << 10) + (u - 0xDC00));
                 iPendingHigh = 0;
                 continue;
             }
-            AppendCodePoint(out, 0xFFFD);
+            AppendUtf8(out, 0xFFFD);
             iPendingHigh = 0;
         }
         if (u >= 0xD800 && u <= 0xDBFF)
             iPendingHigh = u;
         else if (u >= 0xDC00 && u <= 0xDFFF)
-            AppendCodePoint(out, 0xFFFD);
+            AppendUtf8(out, 0xFFFD);
         else
-            AppendCodePoint(out, u);
+            AppendUtf8(out, u);
     }
 }
 
@@ -87,21 +83,13 @@ bool ReadBiffUnicodeChars(CBiffSegmentReader& reader, std::uint32_t iCount, bool
         if (!reader.NextSegment() || !reader.ReadU8(options)) return false;
         bHighByte = (options & kHighByte) != 0;
     }
-    if (iPendingHigh) AppendCodePoint(out, 0xFFFD);
+    if (iPendingHigh) AppendUtf8(out, 0xFFFD);
     return true;
 }
 
 bool ReadBiffUnicodeString(CBiffSegmentReader& reader, int iLengthBytes, std::string& out) {
     std::uint32_t iCount = 0;
-    if (iLengthBytes == 1) {
-        std::uint8_t n = 0;
-        if (!reader.ReadU8(n)) return false;
-        iCount = n;
-    } else {
-        std::uint16_t n = 0;
-        if (!reader.ReadU16(n)) return false;
-        iCount = n;
-    }
+    if (!ReadStringLength(reader, iLengthBytes, iCount)) return false;
     std::uint8_t options = 0;
     if (!reader.ReadU8(options)) return false;
     std::uint16_t iRuns = 0;
@@ -129,15 +117,7 @@ void AppendCodePageText(std::string& out, std::string_view szBytes, int iCodePag
 
 bool ReadBiffByteString(CBiffSegmentReader& reader, int iLengthBytes, int iCodePage, std::string& out) {
     std::uint32_t iCount = 0;
-    if (iLengthBytes == 1) {
-        std::uint8_t n = 0;
-        if (!reader.ReadU8(n)) return false;
-        iCount = n;
-    } else {
-        std::uint16_t n = 0;
-        if (!reader.ReadU16(n)) return false;
-        iCount = n;
-    }
+    if (!ReadStringLength(reader, iLengthBytes, iCount)) return false;
     if (iCount > reader.RemainingBytes()) return false;
     std::string bytes;
     bytes.reserve(iCount);

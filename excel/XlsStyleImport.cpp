@@ -118,7 +118,8 @@ void CXlsStyleImport::AddFormat(std::string_view szBody) {
 void CXlsStyleImport::AddXf(std::string_view szBody) {
     CXf xf;
     const char* p = szBody.data();
-    if (m_iBiffVersion >= 8 && szBody.size() >= 20) {
+    // Font, number format, protection and alignment lie alike in BIFF5 and BIFF8 records.
+    if (szBody.size() >= 16) {
         xf.iFont = ReadU16(p);
         xf.iFormat = ReadU16(p + 2);
         const std::uint16_t iProtection = ReadU16(p + 4);
@@ -128,6 +129,8 @@ void CXlsStyleImport::AddXf(std::string_view szBody) {
         xf.iHorizontal = iAlign & 7;
         xf.bWrap = (iAlign & 8) != 0;
         xf.iVertical = (iAlign >> 4) & 7;
+    }
+    if (m_iBiffVersion >= 8 && szBody.size() >= 20) {
         xf.iRotation = ReadU8(p + 7);
         xf.iIndent = ReadU8(p + 8) & 0x0F;
         xf.bShrink = (ReadU8(p + 8) & 0x10) != 0;
@@ -146,15 +149,6 @@ void CXlsStyleImport::AddXf(std::string_view szBody) {
         xf.iForeColour = iColours & 0x7F;
         xf.iBackColour = (iColours >> 7) & 0x7F;
     } else if (m_iBiffVersion < 8 && szBody.size() >= 16) {
-        xf.iFont = ReadU16(p);
-        xf.iFormat = ReadU16(p + 2);
-        const std::uint16_t iProtection = ReadU16(p + 4);
-        xf.bLocked = (iProtection & 1) != 0;
-        xf.bHidden = (iProtection & 2) != 0;
-        const std::uint8_t iAlign = ReadU8(p + 6);
-        xf.iHorizontal = iAlign & 7;
-        xf.bWrap = (iAlign & 8) != 0;
-        xf.iVertical = (iAlign >> 4) & 7;
         const std::uint32_t iArea = ReadU32(p + 8);
         xf.iForeColour = iArea & 0x7F;
         xf.iBackColour = (iArea >> 7) & 0x7F;
