@@ -5,8 +5,10 @@
 #include "excel/StringPool.h"
 #include "excel/StyleTable.h"
 #include "excel/Workbook.h"
+#include "excel/XmlScanner.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cctype>
 
 namespace {
@@ -117,6 +119,36 @@ CWorksheet::CCell& CWorksheet::TouchCell(int iRow, int iCol) {
     cell = cells.emplace(cell);
     cell->iCol = static_cast<std::uint16_t>(iCol);
     return *cell;
+}
+
+std::uint32_t CWorksheet::DefaultStyleAt(int iRow, int iCol) const {
+    // A formatted row wins over a formatted column, as in the spreadsheet.
+    auto styleAttribute = [](std::string_view szAttributes, std::string_view szName, bool bNeedsCustom) {
+        std::string_view name, value;
+        std::uint32_t iStyle = 0;
+        bool bCustom = !bNeedsCustom;
+        while (CXmlScanner::NextAttribute(szAttributes, name, value)) {
+            if (name == szName) std::from_chars(value.data(), value.data() + value.size(), iStyle);
+            if (name == "customFormat") bCustom = value == "1" || value == "true";
+        }
+        return bCustom ? iStyle : 0u;
+    };
+    auto row = std::lower_bound(m_lstRows.begin(), m_lstRows.end(), iRow,
+                                [](const CRow& r, int i) { return r.iRow < i; });
+    if (row != m_lstRows.end() && row->iRow == iRow && !row->szAttributes.empty())
+        if (std::uint32_t iStyle = styleAttribute(row->szAttributes, "s", true)) return iStyle;
+    auto column = m_mapColumns.find(iCol);
+    if (column != m_mapColumns.end() && !column->second.szAttributes.empty())
+        return styleAttribute(column->second.szAttributes, "style", false);
+    return 0;
+}
+
+CWorksheet::CCell& CWorksheet::TouchCellWithDefaultStyle(int iRow, int iCol) {
+    if (const CCell* existing = FindCell(iRow, iCol)) return const_cast<CCell&>(*existing);
+    const std::uint32_t iStyle = DefaultStyleAt(iRow, iCol);
+    CCell& cell = TouchCell(iRow, iCol);
+    cell.iStyle = iStyle;
+    return cell;
 }
 
 void CWorksheet::EraseCell(int iRow, int iCol) {
@@ -276,7 +308,7 @@ void CWorksheet::SetValue(int iRow, int iCol, const CCellValue& value) {
             return;
         }
     }
-    PutValue(TouchCell(iRow, iCol), value);
+    PutValue(TouchCellWithDefaultStyle(iRow, iCol), value);
 }
 
 void CWorksheet::EnterText(int iRow, int iCol, std::string_view szTyped) {
@@ -294,7 +326,7 @@ void CWorksheet::SetFormula(int iRow, int iCol, std::string_view szFormula) {
     }
     if (iRow < 1 || iRow > kMaxSheetRows || iCol < 1 || iCol > kMaxSheetColumns) return;
     MarkChanged();
-    CCell& cell = TouchCell(iRow, iCol);
+    CCell& cell = TouchCellWithDefaultStyle(iRow, iCol);
     cell.eKind = ECellKind::Empty;
     CFormula formula;
     formula.szText = szFormula.substr(1);
@@ -308,7 +340,7 @@ void CWorksheet::SetFormula(int iRow, int iCol, std::string_view szFormula) {
 
 CCellStyle CWorksheet::GetStyle(int iRow, int iCol) const {
     const CCell* cell = FindCell(iRow, iCol);
-    return Styles().Resolve(cell ? cell->iStyle : 0);
+    return Styles().Resolve(cell ? cell->iStyle : DefaultStyleAt(iRow, iCol));
 }
 
 void CWorksheet::ApplyStyle(const CRangeRef& range, const CStyleChange& change) {
@@ -316,7 +348,7 @@ void CWorksheet::ApplyStyle(const CRangeRef& range, const CStyleChange& change) 
     MarkChanged();
     for (int r = range.iFirstRow; r <= range.iLastRow; ++r)
         for (int c = range.iFirstCol; c <= range.iLastCol; ++c) {
-            CCell& cell = TouchCell(r, c);
+            CCell& cell = TouchCellWithDefaultStyle(r, c);
             cell.iStyle = Styles().Derive(cell.iStyle, change);
         }
 }

@@ -161,6 +161,9 @@ class CWorksheet {
     CStyleTable& Styles() const;
     const CCell* FindCell(int iRow, int iCol) const;
     CCell& TouchCell(int iRow, int iCol);  // found or created
+    // Found, or created with the format of its row or column (what an empty cell there shows).
+    CCell& TouchCellWithDefaultStyle(int iRow, int iCol);
+    std::uint32_t DefaultStyleAt(int iRow, int iCol) const;
     CRow* FindRow(int iRow);
     CRow& TouchRow(int iRow);
     void EraseCell(int iRow, int iCol);

@@ -1,3 +1,4 @@
+#include "ExcelTestSupport.h"
 #include "excel/Workbook.h"
 
 #include <gtest/gtest.h>
@@ -212,6 +213,57 @@ TEST(WorksheetContentTest, WorksheetsAreAddedAndDeletedInPlace) {
     while (book.GetWorksheetCount() > 1) ASSERT_TRUE(book.DeleteWorksheet(1));
     EXPECT_FALSE(book.DeleteWorksheet(1));
     EXPECT_FALSE(book.DeleteWorksheet(7));
+}
+
+}  // namespace
+
+namespace {
+
+// A cell written into a formatted row or column takes that format, as one typed there would.
+TEST(WorksheetContentTest, NewCellsTakeTheFormatOfTheirRowOrColumn) {
+    tqtest::CScratchFolder folder;
+    const std::string styles =
+        "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+        "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
+        "<fills count=\"4\"><fill><patternFill patternType=\"none\"/></fill>"
+        "<fill><patternFill patternType=\"gray125\"/></fill>"
+        "<fill><patternFill patternType=\"solid\"><fgColor rgb=\"FFFFFF00\"/></patternFill></fill>"
+        "<fill><patternFill patternType=\"solid\"><fgColor rgb=\"FF00B0F0\"/></patternFill></fill></fills>"
+        "<borders count=\"1\"><border/></borders>"
+        "<cellXfs count=\"3\"><xf fontId=\"0\" fillId=\"0\" borderId=\"0\"/>"
+        "<xf fontId=\"0\" fillId=\"2\" borderId=\"0\" applyFill=\"1\"/>"
+        "<xf fontId=\"0\" fillId=\"3\" borderId=\"0\" applyFill=\"1\"/></cellXfs></styleSheet>";
+    const std::string sheet =
+        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+        "<cols><col min=\"2\" max=\"2\" width=\"9\" style=\"1\"/></cols><sheetData>"
+        "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>x</t></is></c></row>"
+        "<row r=\"3\" s=\"2\" customFormat=\"1\"/></sheetData></worksheet>";
+    const std::string path = folder.File("formatted.xlsx");
+    ASSERT_TRUE(tqtest::WriteZip(
+        path, {{"[Content_Types].xml", tqtest::kContentTypes},
+               {"_rels/.rels", tqtest::kRootRels},
+               {"xl/workbook.xml", tqtest::kWorkbookOneSheet},
+               {"xl/_rels/workbook.xml.rels",
+                std::string(tqtest::kWorkbookRelsOneSheet)
+                    .insert(std::string(tqtest::kWorkbookRelsOneSheet).rfind("</Relationships>"),
+                            "<Relationship Id=\"rId9\" Type=\"http://schemas.openxmlformats.org/"
+                            "officeDocument/2006/relationships/styles\" Target=\"styles.xml\"/>")},
+               {"xl/styles.xml", styles},
+               {"xl/worksheets/sheet1.xml", sheet}}));
+    CWorkbook book;
+    ASSERT_TRUE(book.Open(path));
+    CWorksheet& ws = *book.GetWorksheet(1);
+    EXPECT_EQ(ws.GetStyle(5, 2).iFillColour, 0xFFFF00);  // an empty cell shows its column's format
+    ws.SetValue(5, 2, CCellValue::Text("in the column"));
+    ws.SetValue(3, 4, CCellValue::Text("in the row"));
+    ws.SetValue(3, 2, CCellValue::Text("both"));
+    ws.SetFormula(6, 2, "=A1");
+    ws.SetValue(5, 3, CCellValue::Text("neither"));
+    EXPECT_EQ(ws.GetStyle(5, 2).iFillColour, 0xFFFF00);
+    EXPECT_EQ(ws.GetStyle(3, 4).iFillColour, 0x00B0F0);
+    EXPECT_EQ(ws.GetStyle(3, 2).iFillColour, 0x00B0F0);  // the row's format wins
+    EXPECT_EQ(ws.GetStyle(6, 2).iFillColour, 0xFFFF00);
+    EXPECT_EQ(ws.GetStyle(5, 3).iFillColour, kNoColour);
 }
 
 }  // namespace
