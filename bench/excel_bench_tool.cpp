@@ -6,6 +6,7 @@
 #include "workbook_generator.h"
 
 #include "excel/Workbook.h"
+#include "platform/ProcessMemory.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <vector>
 
 int main(int argc, char** argv) {
+    RestartWithLargeMemoryPages(argv);
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "generate" && argc >= 3) {
         int rows = argc > 3 ? std::atoi(argv[3]) : 50000;

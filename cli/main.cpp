@@ -6,6 +6,7 @@
 
 #include "app/SettingsStore.h"
 #include "cli/CliCommand.h"
+#include "platform/ProcessMemory.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ void PrintHelp(std::ostream& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    RestartWithLargeMemoryPages(argv);
     std::vector<std::string> words(argv + 1, argv + argc);
     CCliInvocation invocation;
     std::string szError;

@@ -11,8 +11,10 @@
 #include "gui/GuiText.h"
 #include "gui/QtMainWindow.h"
 #include "gui/Skin.h"
+#include "platform/ProcessMemory.h"
 
 int main(int argc, char** argv) {
+    RestartWithLargeMemoryPages(argv);
     QApplication app(argc, argv);
     SetUpApplication(app);
 
