@@ -115,10 +115,11 @@ TEST(SheetDataReadTest, EveryCellShapeReadsTheSameOnEitherSheetAndAfterSaving) {
     ASSERT_TRUE(again.Open(saved));
     for (int sheet = 1; sheet <= 2; ++sheet)
         for (std::size_t i = 0; i < std::size(cases); ++i)
-            if (!cases[i].bDangling)
+            if (!cases[i].bDangling) {
                 EXPECT_EQ(again.GetWorksheet(sheet)->GetValue(static_cast<int>(i) + 1, 1),
                           book.GetWorksheet(sheet)->GetValue(static_cast<int>(i) + 1, 1))
                     << "sheet " << sheet << ": " << cases[i].xml;
+            }
     EXPECT_EQ(again.GetWorksheet(2)->GetText(1, 2), "changed");
 }
 
