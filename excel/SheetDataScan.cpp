@@ -73,14 +73,24 @@ struct CCellParts {
     std::string_view szType, szValue;
     bool bHasValue = false, bHasFormula = false, bHasInline = false;
     std::string szFormula, szFormulaAttributes, szInline;
+    std::string szKeptAttributes;  // vm, cm, ph as written: a picture in the cell, metadata
 
     void Reset(int iDefaultCol) {
         iCol = iDefaultCol;
         iStyle = 0;
         szType = szValue = {};
         bHasValue = bHasFormula = bHasInline = false;
+        szKeptAttributes.clear();
     }
     void TakeAttribute(std::string_view szName, std::string_view szValue) {
+        if (szName == "vm" || szName == "cm" || szName == "ph") {
+            szKeptAttributes += ' ';
+            szKeptAttributes += szName;
+            szKeptAttributes += "=\"";
+            szKeptAttributes += szValue;
+            szKeptAttributes += '"';
+            return;
+        }
         if (szName.size() != 1) return;
         if (szName[0] == 'r')
             iCol = ColumnOfReference(szValue);
@@ -342,7 +352,10 @@ const char* CXlsxReader::ScanSheetData(CWorksheet& sheet, const char* pBegin, co
             } else {
                 cell.dNumber = dNumber;
             }
-            if (cell.eKind == ECellKind::Empty && cell.iStyle == 0 && !cell.bFormula) continue;
+            if (!parts.szKeptAttributes.empty())
+                sheet.m_mapCellAttributes[{row->iRow, iCol}] = parts.szKeptAttributes;
+            else if (cell.eKind == ECellKind::Empty && cell.iStyle == 0 && !cell.bFormula)
+                continue;
             row->lstCells.push_back(cell);
         }
         if (scanner.Failed()) return nullptr;

@@ -151,6 +151,10 @@ CWorksheet::CCell& CWorksheet::TouchCellWithDefaultStyle(int iRow, int iCol) {
     return cell;
 }
 
+void CWorksheet::DropKeptAttributes(int iRow, int iCol) {
+    if (!m_mapCellAttributes.empty()) m_mapCellAttributes.erase({iRow, iCol});
+}
+
 void CWorksheet::EraseCell(int iRow, int iCol) {
     CRow* row = FindRow(iRow);
     if (!row) return;
@@ -300,6 +304,7 @@ void CWorksheet::PutValue(CCell& cell, const CCellValue& value) {
 void CWorksheet::SetValue(int iRow, int iCol, const CCellValue& value) {
     if (iRow < 1 || iRow > kMaxSheetRows || iCol < 1 || iCol > kMaxSheetColumns) return;
     MarkChanged();
+    DropKeptAttributes(iRow, iCol);
     if (value.IsEmpty()) {
         const CCell* existing = FindCell(iRow, iCol);
         if (!existing) return;
@@ -326,6 +331,7 @@ void CWorksheet::SetFormula(int iRow, int iCol, std::string_view szFormula) {
     }
     if (iRow < 1 || iRow > kMaxSheetRows || iCol < 1 || iCol > kMaxSheetColumns) return;
     MarkChanged();
+    DropKeptAttributes(iRow, iCol);
     CCell& cell = TouchCellWithDefaultStyle(iRow, iCol);
     cell.eKind = ECellKind::Empty;
     CFormula formula;

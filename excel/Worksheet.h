@@ -164,6 +164,7 @@ class CWorksheet {
     // Found, or created with the format of its row or column (what an empty cell there shows).
     CCell& TouchCellWithDefaultStyle(int iRow, int iCol);
     std::uint32_t DefaultStyleAt(int iRow, int iCol) const;
+    void DropKeptAttributes(int iRow, int iCol);  // the cell's content is replaced or moved
     CRow* FindRow(int iRow);
     CRow& TouchRow(int iRow);
     void EraseCell(int iRow, int iCol);
@@ -188,6 +189,10 @@ class CWorksheet {
     std::vector<CFormula> m_lstFormula;
     std::map<int, CColumn> m_mapColumns;
     std::vector<CRangeRef> m_lstMerged;
+    // Attributes of .xlsx cells the model does not read but must write back (vm: a picture in
+    // the cell; cm: cell metadata; ph: show phonetic text), by (row, column). They belong to
+    // the cell's content: a cell that gets another value, or moves, loses them.
+    std::map<std::pair<int, int>, std::string> m_mapCellAttributes;
     double m_dDefaultColumnWidth = 8.43;
     double m_dDefaultRowHeight = 15;
     bool m_bChanged = false;

@@ -158,6 +158,7 @@ CExcelResult CWorksheet::AutoFill(const CRangeRef& source, const CRangeRef& dest
                 PutValue(TouchCell(r, c), value);
             }
             TouchCell(r, c).iStyle = iStyle;
+            DropKeptAttributes(r, c);
         }
     }
     return CExcelResult::Success();

@@ -45,6 +45,7 @@ CWorksheet::CRegion CWorksheet::Extract(const CRangeRef& range, bool bRemove) {
             item.iRowOffset = row->iRow - range.iFirstRow;
             item.iColOffset = last->iCol - range.iFirstCol;
             item.cell = *last;
+            if (bRemove) DropKeptAttributes(row->iRow, last->iCol);
             if (last->bFormula) {
                 const CFormula& formula = m_lstFormula[last->iRef];
                 if (IsGroupFormula(formula.szAttributes)) {

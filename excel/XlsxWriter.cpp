@@ -272,6 +272,10 @@ CExcelResult CXlsxWriter::SheetXml(const CWorksheet& sheet, CPackageSource* pSou
                 AppendInt(data, cell.iStyle);
                 data += '"';
             }
+            if (!sheet.m_mapCellAttributes.empty()) {
+                auto kept = sheet.m_mapCellAttributes.find({row.iRow, cell.iCol});
+                if (kept != sheet.m_mapCellAttributes.end()) data += kept->second;
+            }
             const CWorksheet::CFormula* formula = cell.bFormula ? &sheet.m_lstFormula[cell.iRef] : nullptr;
             switch (cell.eKind) {
                 case ECellKind::Text:

@@ -375,4 +375,19 @@ TEST(XlsxNewWorkbookTest, OnlyWorkbookExtensionsAreAccepted) {
     EXPECT_NE(ReadZip(folder.File("a.xlsm"))["[Content_Types].xml"].find("macroEnabled"), std::string::npos);
 }
 
+TEST(XlsxCellAttributesTest, APictureInACellSurvivesARewriteOfItsSheet) {
+    tqtest::CScratchFolder folder;
+    CWorkbook book;
+    ASSERT_TRUE(book.Open(std::string(TQ_CORPUS_DIR) + "/calamine/picture_richdata.xlsx"));
+    CWorksheet& sheet = *book.GetWorksheet(1);
+    sheet.SetValue(4, 1, CCellValue::Text("beside the picture"));  // the sheet is written anew
+    ASSERT_TRUE(book.SaveAs(folder.File("kept.xlsx")));
+    const std::string xml = ReadZip(folder.File("kept.xlsx"))["xl/worksheets/sheet1.xml"];
+    EXPECT_NE(xml.find("<c r=\"B2\" s=\"1\" vm=\"1\" t=\"e\">"), std::string::npos) << xml;
+    // A value typed over the picture replaces it.
+    sheet.SetValue(2, 2, CCellValue::Text("no picture"));
+    ASSERT_TRUE(book.SaveAs(folder.File("replaced.xlsx")));
+    EXPECT_EQ(ReadZip(folder.File("replaced.xlsx"))["xl/worksheets/sheet1.xml"].find("vm="), std::string::npos);
+}
+
 }  // namespace
