@@ -1,5 +1,7 @@
 #include "excel/CellValue.h"
 
+#include "excel/AsciiCase.h"
+
 #include <array>
 #include <cctype>
 #include <charconv>
@@ -11,14 +13,6 @@ constexpr std::array<std::string_view, 15> kErrorCodes = {
     "#N/A",    "#NULL!", "#DIV/0!", "#VALUE!",   "#REF!",     "#NAME?",    "#NUM!",  "#GETTING_DATA",
     "#SPILL!", "#CALC!", "#FIELD!", "#BLOCKED!", "#UNKNOWN!", "#CONNECT!", "#BUSY!",
 };
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 bool ParsePlainNumber(std::string_view sz, double& d) {
     // Blanks around a typed number are ignored by the spreadsheet.
@@ -43,7 +37,7 @@ bool ParsePlainNumber(std::string_view sz, double& d) {
 
 int ErrorIndexOf(std::string_view szCode) {
     for (std::size_t i = 0; i < kErrorCodes.size(); ++i)
-        if (EqualsIgnoringCase(kErrorCodes[i], szCode)) return static_cast<int>(i);
+        if (EqualsIgnoringAsciiCase(kErrorCodes[i], szCode)) return static_cast<int>(i);
     return -1;
 }
 
@@ -57,8 +51,8 @@ CCellValue ValueOfTypedText(std::string_view szTyped) {
     if (szTyped.front() == '\'') return CCellValue::Text(szTyped.substr(1));
     double d = 0;
     if (ParsePlainNumber(szTyped, d)) return CCellValue::Number(d);
-    if (EqualsIgnoringCase(szTyped, "TRUE")) return CCellValue::Boolean(true);
-    if (EqualsIgnoringCase(szTyped, "FALSE")) return CCellValue::Boolean(false);
+    if (EqualsIgnoringAsciiCase(szTyped, "TRUE")) return CCellValue::Boolean(true);
+    if (EqualsIgnoringAsciiCase(szTyped, "FALSE")) return CCellValue::Boolean(false);
     int iError = ErrorIndexOf(szTyped);
     if (iError >= 0) return CCellValue::Error(ErrorCodeAt(iError));
     return CCellValue::Text(szTyped);

@@ -1,5 +1,7 @@
 #include "excel/PackageSource.h"
 
+#include "excel/AsciiCase.h"
+
 #include <zip.h>
 
 #include <cctype>
@@ -68,13 +70,7 @@ std::int64_t CPackageSource::IndexOf(std::string_view szPart) const {
         if (m_lstNames[i] == szPart) return static_cast<std::int64_t>(i);
     // Part names compare letter case aside in packages.
     for (std::size_t i = 0; i < m_lstNames.size(); ++i) {
-        const std::string& name = m_lstNames[i];
-        if (name.size() != szPart.size()) continue;
-        bool bSame = true;
-        for (std::size_t k = 0; k < name.size() && bSame; ++k)
-            bSame = std::tolower(static_cast<unsigned char>(name[k])) ==
-                    std::tolower(static_cast<unsigned char>(szPart[k]));
-        if (bSame) return static_cast<std::int64_t>(i);
+        if (EqualsIgnoringAsciiCase(m_lstNames[i], szPart)) return static_cast<std::int64_t>(i);
     }
     return -1;
 }

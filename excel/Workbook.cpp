@@ -1,5 +1,6 @@
 #include "excel/Workbook.h"
 
+#include "excel/AsciiCase.h"
 #include "excel/PackageSource.h"
 #include "excel/StringPool.h"
 #include "excel/StyleTable.h"
@@ -21,12 +22,6 @@
 #include <exception>
 
 namespace {
-
-std::string LowerAscii(std::string_view sz) {
-    std::string out(sz);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
 
 std::string ExtensionOf(const std::string& szPath) {
     std::string name = FileNameOf(szPath);
@@ -172,9 +167,8 @@ const CWorksheet* CWorkbook::GetWorksheet(int n) const {
 }
 
 CWorksheet* CWorkbook::FindWorksheet(std::string_view szName) {
-    std::string wanted = LowerAscii(szName);
     for (auto& sheet : m_lstSheets)
-        if (LowerAscii(sheet->GetName()) == wanted) return sheet.get();
+        if (EqualsIgnoringAsciiCase(sheet->GetName(), szName)) return sheet.get();
     return nullptr;
 }
 
@@ -189,7 +183,7 @@ std::string CWorkbook::FreeSheetName() const {
         std::string name = "Sheet" + std::to_string(n);
         bool bTaken = false;
         for (const auto& sheet : m_lstSheets)
-            bTaken = bTaken || LowerAscii(sheet->GetName()) == LowerAscii(name);
+            bTaken = bTaken || EqualsIgnoringAsciiCase(sheet->GetName(), name);
         if (!bTaken) return name;
     }
 }

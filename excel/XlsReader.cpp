@@ -156,19 +156,13 @@ CExcelResult CXlsReader::Read(CWorkbook& book, std::string_view szBytes, const s
     CXlsSource& source = *book.m_pXlsSource;
     CExcelResult r = source.container.Open(szBytes);
     if (!r) return r;
-    // The workbook stream: "Workbook" in BIFF8, "Book" in BIFF5; writers differ in letter case.
+    // The workbook stream: "Workbook" in BIFF8, "Book" in BIFF5; writers differ in letter case,
+    // which the container's names ignore.
     for (std::string_view wanted : {"Workbook", "Book"}) {
-        for (const std::string& path : source.container.GetStreamPaths()) {
-            if (path.size() != wanted.size() ||
-                !std::equal(path.begin(), path.end(), wanted.begin(), [](char a, char b) {
-                    return std::tolower(static_cast<unsigned char>(a)) ==
-                           std::tolower(static_cast<unsigned char>(b));
-                }))
-                continue;
-            source.szStreamPath = path;
+        if (source.container.HasStream(wanted)) {
+            source.szStreamPath = wanted;
             break;
         }
-        if (!source.szStreamPath.empty()) break;
     }
     if (source.szStreamPath.empty())
         return CExcelResult::Failure("The file " + szFileName + " is not a workbook.");

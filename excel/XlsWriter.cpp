@@ -1,5 +1,6 @@
 #include "excel/XlsWriter.h"
 
+#include "excel/AsciiCase.h"
 #include "excel/BiffFormula.h"
 #include "excel/BiffRecords.h"
 #include "excel/BiffStrings.h"
@@ -77,23 +78,6 @@ bool EncodeRk(double d, std::uint32_t& iRk) {
         return true;
     }
     return false;
-}
-
-std::string LowerAscii(std::string_view sz) {
-    std::string out(sz);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
-// A sheet name as a formula writes it before "!", without its quotes.
-std::string UnquotedSheetName(std::string_view sz) {
-    if (sz.size() < 2 || sz.front() != '\'' || sz.back() != '\'') return std::string(sz);
-    std::string out;
-    for (std::size_t i = 1; i + 1 < sz.size(); ++i) {
-        out += sz[i];
-        if (sz[i] == '\'' && sz[i + 1] == '\'') ++i;
-    }
-    return out;
 }
 
 bool IsOneOf(std::uint16_t iId, const std::uint16_t* begin, const std::uint16_t* end) {
@@ -608,10 +592,10 @@ void CXlsWriter::ReadExternSheets() {
 }
 
 int CXlsWriter::ExternSheetIndexOf(std::string_view szSheet) const {
-    const std::string wanted = LowerAscii(UnquotedSheetName(szSheet));
+    const std::string wanted = SheetNameOfPrefix(szSheet);
     for (std::size_t i = 0; i < m_book.m_lstSheets.size(); ++i) {
         const CWorksheet* sheet = m_book.m_lstSheets[i].get();
-        if (LowerAscii(sheet->GetName()) != wanted) continue;
+        if (!EqualsIgnoringAsciiCase(sheet->GetName(), wanted)) continue;
         if (!m_pSource) return m_bExternSheets ? static_cast<int>(i) : -1;
         const int k = sheet->m_iSourcePosition;
         if (k >= 0 && static_cast<std::size_t>(k) < m_lstExternSheetOf.size() &&

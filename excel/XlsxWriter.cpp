@@ -1,5 +1,6 @@
 #include "excel/XlsxWriter.h"
 
+#include "excel/AsciiCase.h"
 #include "excel/PackageSource.h"
 #include "excel/StringPool.h"
 #include "excel/StyleTable.h"
@@ -383,12 +384,6 @@ std::string CXlsxWriter::SharedStringsXml(const CStringPool& pool) {
 }
 
 namespace {
-
-std::string LowerAscii(std::string_view sz) {
-    std::string out(sz);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
 
 // An Override's part name without its leading "/".
 std::string PartNameOf(const pugi::xml_node& overrideNode) {
