@@ -313,7 +313,7 @@ std::string ReadWithXlrd(const std::string& path) {
 }
 
 TEST(CompoundFileTest, XlrdReadsTheWorkbooksWeWrite) {
-    if (std::system("/usr/bin/python3 -c 'import xlrd' >/dev/null 2>&1") != 0)
+    if (!tqtest::HaveXlrd())
         GTEST_SKIP() << "python3-xlrd is not installed";
     CScratchFolder folder;
     for (const char* name :

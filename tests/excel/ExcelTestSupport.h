@@ -141,8 +141,15 @@ inline std::pair<int, std::string> RunPython(const std::string& script, const st
     return {status, out};
 }
 
+// Whether Debian's Python has a module (python3-openpyxl, python3-xlrd).
+inline bool HavePythonModule(const std::string& module) {
+    return std::system(("/usr/bin/python3 -c 'import " + module + "' > /dev/null 2>&1").c_str()) == 0;
+}
 inline bool HaveOpenpyxl() {
-    return std::system("/usr/bin/python3 -c 'import openpyxl' > /dev/null 2>&1") == 0;
+    return HavePythonModule("openpyxl");
+}
+inline bool HaveXlrd() {
+    return HavePythonModule("xlrd");
 }
 
 }  // namespace tqtest

@@ -14,14 +14,10 @@ namespace {
 using tqtest::CScratchFolder;
 using tqtest::RunPython;
 
-bool HaveXlrd() {
-    return std::system("/usr/bin/python3 -c 'import xlrd' > /dev/null 2>&1") == 0;
-}
-
 class XlsInteropTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!HaveXlrd()) GTEST_SKIP() << "python3-xlrd is not installed (scripts/install-deps installs it)";
+        if (!tqtest::HaveXlrd()) GTEST_SKIP() << "python3-xlrd is not installed (scripts/install-deps installs it)";
     }
     CScratchFolder m_folder;
 };
