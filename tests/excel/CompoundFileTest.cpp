@@ -250,11 +250,11 @@ TEST(CompoundFileTest, EditingFindsNamesRegardlessOfCaseAndRefusesBadPaths) {
 
 std::vector<std::filesystem::path> CorpusCompoundFiles() {
     std::vector<std::filesystem::path> files;
-    for (const auto& e : std::filesystem::directory_iterator(std::string(TQ_CORPUS_DIR) + "/calamine")) {
+    for (const std::filesystem::path& path : tqtest::CorpusFiles()) {
         std::string head;
-        if (e.path().extension() == ".xls" ||
-            (ReadWholeFile(e.path().string(), head) && head.rfind("\xD0\xCF\x11\xE0", 0) == 0)) {
-            files.push_back(e.path());
+        if (path.extension() == ".xls" ||
+            (ReadWholeFile(path.string(), head) && head.rfind("\xD0\xCF\x11\xE0", 0) == 0)) {
+            files.push_back(path);
         }
     }
     std::sort(files.begin(), files.end());
@@ -319,7 +319,7 @@ TEST(CompoundFileTest, XlrdReadsTheWorkbooksWeWrite) {
     for (const char* name :
          {"date.xls", "sst_continue.xls", "merge_cells.xls", "OOM_alloc.xls", "picture.xls", "issues.xls"}) {
         SCOPED_TRACE(name);
-        const std::string original = std::string(TQ_CORPUS_DIR) + "/calamine/" + name;
+        const std::string original = tqtest::CorpusFile(name);
         std::string bytes, workbook;
         ASSERT_TRUE(ReadWholeFile(original, bytes));
         CCompoundFile source;

@@ -11,18 +11,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<fs::path> CorpusFiles(std::initializer_list<const char*> extensions) {
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(fs::path(TQ_CORPUS_DIR) / "calamine")) {
-        std::string ext = entry.path().extension().string();
-        if (std::find_if(extensions.begin(), extensions.end(), [&](const char* e) { return ext == e; }) !=
-            extensions.end())
-            files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 // Files the engine refuses on purpose, and a word their message must hold.
 const std::map<std::string, std::string> kRefused = {
     {"pass_protected.xlsx", "password"},
@@ -59,7 +47,7 @@ void ExpectSameWorkbook(const CWorkbook& a, const CWorkbook& b, const std::strin
 }
 
 TEST(CorpusTest, EveryWorkbookOpensOrIsRefusedWithAReason) {
-    for (const fs::path& file : CorpusFiles({".xlsx", ".xlsm", ".xls"})) {
+    for (const fs::path& file : tqtest::CorpusFiles({".xlsx", ".xlsm", ".xls"})) {
         CWorkbook book;
         CExcelResult r = book.Open(file.string());
         const std::string name = file.filename().string();
@@ -79,7 +67,7 @@ TEST(CorpusTest, EveryWorkbookOpensOrIsRefusedWithAReason) {
 
 TEST(CorpusTest, WorkbooksRoundTripUnchangedAndRewritten) {
     tqtest::CScratchFolder folder;
-    for (const fs::path& file : CorpusFiles({".xlsx", ".xlsm"})) {
+    for (const fs::path& file : tqtest::CorpusFiles({".xlsx", ".xlsm"})) {
         const std::string name = file.filename().string();
         if (kRefused.count(name)) continue;
         CWorkbook original;

@@ -2,6 +2,8 @@
 // Helpers shared by the workbook engine's tests: a scratch folder per test and small
 // packages built byte by byte, so that no binary fixture is needed.
 
+#include "support/Corpus.h"
+
 #include <zip.h>
 
 #include <gtest/gtest.h>

@@ -458,7 +458,7 @@ TEST(FormulaCopyTest, CopyMovesReferencesByTheDistanceCopied) {
 TEST(FormulaCopyTest, CopiedMembersOfASharedFormulaGetTheirOwnText) {
     tqtest::CScratchFolder folder;
     CWorkbook book;
-    ASSERT_TRUE(book.Open(std::string(TQ_CORPUS_DIR) + "/calamine/shared_formula_simple.xlsx"));
+    ASSERT_TRUE(book.Open(tqtest::CorpusFile("shared_formula_simple.xlsx")));
     CWorksheet& sheet = *book.GetWorksheet(1);
     EXPECT_EQ(sheet.GetFormula(3, 2), "=A3*2");  // a member shows the group's text as it reads there
     ASSERT_TRUE(sheet.CopyTo(ParseRange("B2:B3"), sheet, 5, 4));
@@ -481,7 +481,7 @@ TEST(FormulaCopyTest, CopiedMembersOfASharedFormulaGetTheirOwnText) {
 
 TEST(FormulaCopyTest, SharedGroupAcrossColumnsKeepsItsFixedRows) {
     CWorkbook book;
-    ASSERT_TRUE(book.Open(std::string(TQ_CORPUS_DIR) + "/calamine/issue_567_absolute_shared.xlsx"));
+    ASSERT_TRUE(book.Open(tqtest::CorpusFile("issue_567_absolute_shared.xlsx")));
     CWorksheet& sheet = *book.GetWorksheet(1);
     ASSERT_TRUE(sheet.CopyTo(ParseRange("C2:D3"), sheet, 6, 6));  // "B$1" anchored at B1
     EXPECT_EQ(Formulas(sheet, ParseRange("F6:G7")),

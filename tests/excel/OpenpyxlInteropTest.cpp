@@ -136,18 +136,16 @@ print('written')
 TEST_F(OpenpyxlInteropTest, RewrittenCorpusWorkbooksReadTheSameInOpenpyxl) {
     namespace fs = std::filesystem;
     std::string pairs;
-    for (const auto& entry : fs::directory_iterator(fs::path(TQ_CORPUS_DIR) / "calamine")) {
-        const std::string ext = entry.path().extension().string();
-        if (ext != ".xlsx" && ext != ".xlsm") continue;
+    for (const fs::path& file : tqtest::CorpusFiles({".xlsx", ".xlsm"})) {
         CWorkbook book;
-        if (!book.Open(entry.path().string())) continue;
+        if (!book.Open(file.string())) continue;
         for (int n = 1; n <= book.GetWorksheetCount(); ++n) {
             CWorksheet& sheet = *book.GetWorksheet(n);
             sheet.SetRowHeight(1, 1, sheet.GetRowHeight(1));  // forces the sheet to be written again
         }
-        const std::string out = m_folder.File("rt_" + entry.path().filename().string());
-        ASSERT_TRUE(book.SaveAs(out)) << entry.path();
-        pairs += "('" + entry.path().string() + "', '" + out + "'),\n";
+        const std::string out = m_folder.File("rt_" + file.filename().string());
+        ASSERT_TRUE(book.SaveAs(out)) << file;
+        pairs += "('" + file.string() + "', '" + out + "'),\n";
     }
     auto [status, out] = RunPython(R"(
 import datetime, openpyxl, warnings

@@ -95,7 +95,7 @@ print('OK' if not bad else bad)
 
 TEST_F(XlsInteropTest, HiddenSheetsOfAnXlsxStayHidden) {
     CWorkbook book;
-    ASSERT_TRUE(book.Open(std::string(TQ_CORPUS_DIR) + "/calamine/any_sheets.xlsx"));
+    ASSERT_TRUE(book.Open(tqtest::CorpusFile("any_sheets.xlsx")));
     const std::string path = m_folder.File("sheets.xls");
     CExcelResult r = book.SaveAs(path);
     ASSERT_TRUE(r) << r.szMessage;
@@ -114,21 +114,20 @@ print([(s.name, s.visibility) for s in wb.sheets()])
 TEST_F(XlsInteropTest, XlrdReadsEditedCorpusFilesLikeTheOriginals) {
     namespace fs = std::filesystem;
     std::string pairs;
-    for (const auto& entry : fs::directory_iterator(fs::path(TQ_CORPUS_DIR) / "calamine")) {
-        if (entry.path().extension() != ".xls") continue;
+    for (const fs::path& file : tqtest::CorpusFiles({".xls"})) {
         CWorkbook book;
-        if (!book.Open(entry.path().string())) continue;  // refused files are the reader's business
+        if (!book.Open(file.string())) continue;  // refused files are the reader's business
         CWorksheet& sheet = *book.GetWorksheet(1);
         const int iRow = sheet.GetLastRow() + 2;
         sheet.SetValue(iRow, 1, CCellValue::Text("added 加"));
         CStyleChange change;
         change.iFillColour = 0x3A7F1C;
         sheet.ApplyStyle(CRangeRef::Cell(iRow, 1), change);
-        const std::string out = m_folder.File(entry.path().filename().string());
+        const std::string out = m_folder.File(file.filename().string());
         CExcelResult r = book.SaveAs(out);
-        EXPECT_TRUE(r) << entry.path().filename() << ": " << r.szMessage;
+        EXPECT_TRUE(r) << file.filename() << ": " << r.szMessage;
         if (r)
-            pairs += "('" + entry.path().string() + "', '" + out + "', " + std::to_string(iRow - 1) + "),\n";
+            pairs += "('" + file.string() + "', '" + out + "', " + std::to_string(iRow - 1) + "),\n";
     }
     ASSERT_FALSE(pairs.empty());
     auto [status, out] = RunPython(R"(

@@ -20,9 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string CorpusFile(const std::string& name) {
-    return (fs::path(TQ_CORPUS_DIR) / "calamine" / name).string();
-}
+using tqtest::CorpusFile;
 
 std::string ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -148,7 +146,7 @@ TEST(XlsReadTest, CorpusFilesReadAsXlrdReadsThem) {
     tqtest::CScratchFolder folder;
     auto [status, output] =
         tqtest::RunPython(std::string("import sys\nsys.argv = ['x', '") +
-                              (fs::path(TQ_CORPUS_DIR) / "calamine").string() + "']\n" + kXlrdScript,
+                              tqtest::CorpusFolder().string() + "']\n" + kXlrdScript,
                           folder.File(""));
     if (status != 0 && output.find("No module named 'xlrd'") != std::string::npos) GTEST_SKIP() << "no xlrd";
     ASSERT_EQ(status, 0) << output;
@@ -159,11 +157,10 @@ TEST(XlsReadTest, CorpusFilesReadAsXlrdReadsThem) {
         std::vector<std::string> f = Split(line);
         if (f.size() >= 2) linesOf[f[1]].push_back(f);
     }
-    for (const auto& entry : fs::directory_iterator(fs::path(TQ_CORPUS_DIR) / "calamine")) {
-        if (entry.path().extension() != ".xls") continue;
-        const std::string name = entry.path().filename().string();
+    for (const fs::path& file : tqtest::CorpusFiles({".xls"})) {
+        const std::string name = file.filename().string();
         CWorkbook book;
-        CExcelResult r = book.Open(entry.path().string());
+        CExcelResult r = book.Open(file.string());
         auto refused = kRefused.find(name);
         if (refused != kRefused.end()) {
             EXPECT_FALSE(r) << name;
@@ -261,11 +258,10 @@ TEST(XlsReadTest, WhatIsReadConvertsToXlsxUnchanged) {
     // The model a .xls fills must be one the .xlsx writer can write: same cells, texts,
     // formulas and looks after the round trip through .xlsx.
     tqtest::CScratchFolder folder;
-    for (const auto& entry : fs::directory_iterator(fs::path(TQ_CORPUS_DIR) / "calamine")) {
-        if (entry.path().extension() != ".xls") continue;
-        const std::string name = entry.path().filename().string();
+    for (const fs::path& file : tqtest::CorpusFiles({".xls"})) {
+        const std::string name = file.filename().string();
         CWorkbook original, converted;
-        if (!original.Open(entry.path().string())) continue;
+        if (!original.Open(file.string())) continue;
         ASSERT_TRUE(original.SaveAs(folder.File("converted.xlsx"))) << name;
         ASSERT_TRUE(converted.Open(folder.File("converted.xlsx"))) << name;
         ASSERT_EQ(original.GetWorksheetCount(), converted.GetWorksheetCount()) << name;

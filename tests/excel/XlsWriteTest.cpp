@@ -20,8 +20,6 @@ namespace {
 
 using tqtest::CScratchFolder;
 
-const std::string kCorpus = std::string(TQ_CORPUS_DIR) + "/calamine/";
-
 std::string WorkbookStream(const std::string& path) {
     std::string bytes, stream;
     CCompoundFile file;
@@ -227,7 +225,7 @@ struct CEditCase {
 class XlsEditTest : public XlsWriteTest, public ::testing::WithParamInterface<CEditCase> {};
 
 TEST_P(XlsEditTest, EditedFileKeepsItsOtherRecords) {
-    const std::string original = kCorpus + GetParam().szFile;
+    const std::string original = tqtest::CorpusFile(GetParam().szFile);
     CWorkbook book;
     CExcelResult r = book.Open(original);
     ASSERT_TRUE(r) << r.szMessage;
@@ -325,11 +323,11 @@ TEST_F(XlsWriteTest, UnchangedFileIsWrittenBackByteForByte) {
     for (const char* name : {"sst_continue.xls", "picture.xls", "merge_cells.xls", "date.xls",
                              "xls_cross_sheet_chart.xls", "issue_271.xls"}) {
         CWorkbook book;
-        ASSERT_TRUE(book.Open(kCorpus + name)) << name;
+        ASSERT_TRUE(book.Open(tqtest::CorpusFile(name))) << name;
         const std::string path = m_folder.File(name);
         CExcelResult r = book.SaveAs(path);
         ASSERT_TRUE(r) << name << ": " << r.szMessage;
-        const std::string before = WorkbookStream(kCorpus + name), after = WorkbookStream(path);
+        const std::string before = WorkbookStream(tqtest::CorpusFile(name)), after = WorkbookStream(path);
         ASSERT_LE(after.size(), before.size()) << name;
         EXPECT_TRUE(before.compare(0, after.size(), after) == 0) << name;
         EXPECT_EQ(before.find_first_not_of('\0', after.size()), std::string::npos) << name;
@@ -338,7 +336,7 @@ TEST_F(XlsWriteTest, UnchangedFileIsWrittenBackByteForByte) {
 
 TEST_F(XlsWriteTest, SheetsAddedDeletedAndMovedFollowTheModel) {
     CWorkbook book;
-    ASSERT_TRUE(book.Open(kCorpus + "any_sheets.xls"));
+    ASSERT_TRUE(book.Open(tqtest::CorpusFile("any_sheets.xls")));
     const int iSheets = book.GetWorksheetCount();
     ASSERT_GE(iSheets, 2);
     const std::string firstName = book.GetWorksheet(1)->GetName();
@@ -365,7 +363,7 @@ TEST_F(XlsWriteTest, ReferencesToOtherSheetsFollowTheSheets) {
     // Sheet1's formulas refer to Sheet2 through the file's sheet reference list: a sheet put in
     // front of them moves the sheets they name.
     CWorkbook source;
-    ASSERT_TRUE(source.Open(kCorpus + "xls_formula.xls"));
+    ASSERT_TRUE(source.Open(tqtest::CorpusFile("xls_formula.xls")));
     std::vector<std::pair<CRangeRef, std::string>> formulas;
     const CWorksheet& first = *source.GetWorksheet(1);
     for (int row = 1; row <= first.GetLastRow(); ++row)
@@ -375,7 +373,7 @@ TEST_F(XlsWriteTest, ReferencesToOtherSheetsFollowTheSheets) {
     ASSERT_FALSE(formulas.empty());
 
     CWorkbook book;
-    ASSERT_TRUE(book.Open(kCorpus + "xls_formula.xls"));
+    ASSERT_TRUE(book.Open(tqtest::CorpusFile("xls_formula.xls")));
     book.AddWorksheet(1).SetValue(1, 1, CCellValue::Text("in front"));
     const std::string path = m_folder.File("moved.xls");
     CExcelResult r = book.SaveAs(path);
@@ -390,7 +388,7 @@ TEST_F(XlsWriteTest, ReferencesToOtherSheetsFollowTheSheets) {
 
 TEST_F(XlsWriteTest, Biff5FileIsWrittenAsBiff8) {
     CWorkbook book;
-    ASSERT_TRUE(book.Open(kCorpus + "biff5_write.xls"));
+    ASSERT_TRUE(book.Open(tqtest::CorpusFile("biff5_write.xls")));
     const std::string path = m_folder.File("from5.xls");
     CExcelResult r = book.SaveAs(path);
     ASSERT_TRUE(r) << r.szMessage;
@@ -597,7 +595,7 @@ TEST(XlsPaletteTest, ColoursFindTheirSlots) {
 }
 
 TEST_F(XlsWriteTest, NewFillColourLeavesTheFileColoursAlone) {
-    const std::string original = kCorpus + "optional_records.xls";
+    const std::string original = tqtest::CorpusFile("optional_records.xls");
     CWorkbook book;
     ASSERT_TRUE(book.Open(original));
     CWorksheet& sheet = *book.GetWorksheet(1);

@@ -378,7 +378,7 @@ TEST(XlsxNewWorkbookTest, OnlyWorkbookExtensionsAreAccepted) {
 TEST(XlsxCellAttributesTest, APictureInACellSurvivesARewriteOfItsSheet) {
     tqtest::CScratchFolder folder;
     CWorkbook book;
-    ASSERT_TRUE(book.Open(std::string(TQ_CORPUS_DIR) + "/calamine/picture_richdata.xlsx"));
+    ASSERT_TRUE(book.Open(tqtest::CorpusFile("picture_richdata.xlsx")));
     CWorksheet& sheet = *book.GetWorksheet(1);
     sheet.SetValue(4, 1, CCellValue::Text("beside the picture"));  // the sheet is written anew
     ASSERT_TRUE(book.SaveAs(folder.File("kept.xlsx")));
