@@ -36,6 +36,8 @@ struct CFileDialogRequest {
     bool bSave = false;
     // The command-line option that answers this question where no dialog can be shown.
     std::string szOption;
+    // Cancelling is an ordinary answer: where no dialog can be shown, a missing option means cancel.
+    bool bOptional = false;
 };
 
 class CFrontEnd {
@@ -53,6 +55,11 @@ public:
     }
     virtual EMessageAnswer ShowMessage(const std::string& szText, const std::string& szCaption, EMessageIcon icon,
                                        EMessageButtons buttons) = 0;
+    // A yes/no question before something that cannot be undone (replacing files); where no dialog
+    // can be shown, the option says yes and its absence stops the command.
+    virtual bool Confirm(const std::string& szQuestion, const std::string& szOption) {
+        return ShowMessage(szQuestion, "", EMessageIcon::Question, EMessageButtons::YesNo) == EMessageAnswer::Yes;
+    }
 
     // Shows the progress dialog until the work is done or, in the modes that count, the shared
     // progress reaches 100; false when the user cancelled (the cancel flag is then set).

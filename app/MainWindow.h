@@ -14,6 +14,8 @@
 #include "checks/CheckContext.h"
 #include "checks/CheckRun.h"
 
+struct CSplitRequest;
+
 class CMainWindow {
 public:
     CMainWindow(CFrontEnd& frontEnd, CSettingsStore settings);
@@ -97,6 +99,10 @@ private:
     // by the user ("" when cancelled), and the rows of a tool that ran without a usable context.
     std::string AskForPartnerFile(const std::string& szTitle, const std::string& szProposedName);
     bool HasUsableContext(const char* szItemUtf8);
+    // The split: the main file to restore the header the merged file lacks from (the one beside
+    // it, else one the user chooses; "" for none), and the user's yes to replacing files.
+    std::string ChooseSplitSource(const std::string& szMergedPath);
+    bool ConfirmSplitReplaces(const CSplitRequest& request);
     // Configuration tools (add and delete control, value import): rewrites the current file from
     // edited copies of its two loaded files (the writer's result; the folder is opened when the
     // settings say so), and reloads the current file once it changed on disk, so that the context

@@ -16,3 +16,14 @@ CContentExtent MeasureContent(std::string_view content) {
     }
     return extent;
 }
+
+std::size_t PreviewLineOffset(std::string_view content) {
+    CLineCursor cursor(content);
+    std::string_view line;
+    std::size_t nStart = 0;
+    while (cursor.Next(line)) {
+        if (line == "[preview]") return nStart;
+        nStart = cursor.Offset();
+    }
+    return std::string_view::npos;
+}

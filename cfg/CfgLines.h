@@ -42,3 +42,7 @@ struct CContentExtent {
 };
 
 CContentExtent MeasureContent(std::string_view content);
+
+// The offset at which the first line that is exactly "[preview]" starts (the end of the header
+// area); npos when the text has none.
+std::size_t PreviewLineOffset(std::string_view content);

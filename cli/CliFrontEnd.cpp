@@ -9,6 +9,7 @@
 std::vector<std::string> CCliFrontEnd::ChooseFiles(const CFileDialogRequest& request) {
     auto it = m_fileAnswers.find(request.szOption);
     if (it != m_fileAnswers.end() && !it->second.empty()) return it->second;
+    if (request.bOptional) return {};
     Unanswered(request.szOption.empty() ? "a file" : request.szOption, request.szTitle);
     return {};
 }
@@ -54,6 +55,12 @@ EMessageAnswer CCliFrontEnd::ShowMessage(const std::string& szText, const std::s
         case EMessageButtons::YesNo: return EMessageAnswer::No;
         default: return EMessageAnswer::Cancel;
     }
+}
+
+bool CCliFrontEnd::Confirm(const std::string& szQuestion, const std::string& szOption) {
+    if (TextAnswerOf(szOption)) return true;
+    Unanswered(szOption, szQuestion);
+    return false;
 }
 
 bool CCliFrontEnd::WaitWithProgress(const std::string&, EProgressMode, const std::shared_future<void>& done) {

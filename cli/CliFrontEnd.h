@@ -41,6 +41,8 @@ public:
                    const std::string& szOption) override;
     EMessageAnswer ShowMessage(const std::string& szText, const std::string& szCaption, EMessageIcon icon,
                                EMessageButtons buttons) override;
+    // Yes when the option was given (SetTextAnswer), else the command cannot run.
+    bool Confirm(const std::string& szQuestion, const std::string& szOption) override;
     bool WaitWithProgress(const std::string& szText, EProgressMode mode, const std::shared_future<void>& done) override;
     // The add-control dialog answers from --window, --after, --name, --type, --english, --chinese
     // and --x --y --w --h (an area not given is the one proposed for the --after control); the

@@ -39,7 +39,10 @@ const CCliCommand kCommands[] = {
      "list resource pictures no line uses and pictures the configuration names but the folder lacks",
      RunPictureUsageCommand},
     {"merge", "FILE [--partner FILE]", "merge 1024x768.cfg and 720x576.cfg into gui.cfg beside FILE", RunMergeCommand},
-    {"split", "FILE [--out DIR]", "split a merged file into 1024x768.cfg and 720x576.cfg (default: beside FILE)",
+    {"split", "FILE [--out DIR] [--force] [--cvbs-header FILE] [--vga-header FILE]",
+     "split a merged file into 1024x768.cfg and 720x576.cfg (default: beside FILE); --force replaces existing "
+     "files (kept as ...BAK.cfg); the output the merged header does not describe takes its header from the file "
+     "of its name beside FILE, else from --cvbs-header / --vga-header",
      RunSplitCommand},
     {"export-keys", "FILE --out FILE [--reference MAIN]", "write every window name and control name to a key file",
      RunExportKeysCommand},

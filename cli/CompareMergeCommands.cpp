@@ -63,11 +63,15 @@ int RunMergeCommand(const CCliContext& context) {
 
 int RunSplitCommand(const CCliContext& context) {
     CCliArgs args;
-    if (!context.ParseArgs(args, {{"--out", true}})) return kExitFailed;
+    if (!context.ParseArgs(args, {{"--out", true}, {"--force", false}, {"--cvbs-header", true}, {"--vga-header", true}}))
+        return kExitFailed;
     return RunToolOnFile(context, args, &CMainWindow::OnSplit,
                          [](const CCliArgs& args, const std::string& szPath, CCliFrontEnd& frontEnd) {
                              // Without --out the two files go beside the merged file.
                              const std::string szFolder = FolderOf(szPath);
                              frontEnd.SetTextAnswer("--out", args.Value("--out").value_or(szFolder.empty() ? "." : szFolder));
+                             if (args.Flag("--force")) frontEnd.SetTextAnswer("--force", "yes");
+                             for (const char* szOption : {"--cvbs-header", "--vga-header"})
+                                 if (auto source = args.Value(szOption)) frontEnd.SetFileAnswer(szOption, {*source});
                          });
 }

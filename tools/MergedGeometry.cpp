@@ -329,6 +329,11 @@ bool ParseInt(std::string_view text, int& iValue) {
 
 }  // namespace
 
+bool IsPairedGeometryKey(std::string_view szType, std::string_view szSuffix) {
+    const int iSuffix = GeometrySuffixIndex(szSuffix);
+    return iSuffix >= 0 && IsWrittenForType(szType, iSuffix);
+}
+
 bool ParseGeometryPair(std::string_view text, int& iFirst, int& iSecond) {
     const std::size_t nComma = text.find(',');
     if (nComma == std::string_view::npos) return false;

@@ -48,5 +48,9 @@ struct CMergedGeometry {
 
 CMergedGeometry ScanMergedGeometry(std::string_view content);
 
+// True for a position key ("_x", "_y", "_w", "_h") the merge writes as a pair for a control of
+// that type; the others keep the merged-from file's single number.
+bool IsPairedGeometryKey(std::string_view szType, std::string_view szSuffix);
+
 // "%d,%d" exactly, as the merge writes it; false for anything else.
 bool ParseGeometryPair(std::string_view text, int& iFirst, int& iSecond);

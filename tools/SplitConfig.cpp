@@ -3,11 +3,13 @@
 #include <cstring>
 #include <map>
 
+#include "cfg/ConfigWriter.h"
 #include "platform/CodePage.h"
 #include "platform/Path.h"
 #include "platform/ProgramText.h"
 #include "platform/ProgressState.h"
 #include "tools/PartnerFile.h"
+#include "tools/SplitSources.h"
 
 namespace {
 
@@ -79,44 +81,61 @@ void BuildSplitTexts(std::string_view content, const CMergedGeometry& geometry, 
     }
 }
 
-CSplitResult SplitMergedFile(const std::string& szMergedPath, const std::string& szOutFolder, CProgressState& progress) {
+EGeometrySide SideWithoutHeader(const std::string& szMergedPath) {
+    return HeaderSideOf(szMergedPath) == kSideVga ? kSideCvbs : kSideVga;
+}
+
+std::string SplitOutputPath(const std::string& szFolder, EGeometrySide side) {
+    return JoinPath(szFolder, side == kSideCvbs ? kCvbsFileName : kVgaFileName);
+}
+
+CSplitResult SplitMergedFile(const CSplitRequest& request, CProgressState& progress) {
     CSplitResult result;
+    auto fail = [&](ESplitStatus status, std::string szMessage) {
+        result.status = status;
+        result.szMessage = std::move(szMessage);
+        progress.SetPercentage(100);
+        return result;
+    };
     progress.SetPercentage(0);
     std::string content;
-    if (!ReadWholeFile(szMergedPath, content)) {
-        result.status = ESplitStatus::ReadFailed;
-        result.szMessage = GbkText("无法读取配置文件:") + Utf8ToGbk(szMergedPath);
-        progress.SetPercentage(100);
-        return result;
-    }
+    if (!ReadWholeFile(request.szMergedPath, content))
+        return fail(ESplitStatus::ReadFailed, GbkText("无法读取配置文件:") + Utf8ToGbk(request.szMergedPath));
     progress.SetPercentage(20);
     const CMergedGeometry geometry = ScanMergedGeometry(content);
-    if (!geometry.bHasPairs && !IsMergedFileName(FileNameOf(szMergedPath))) {
-        result.status = ESplitStatus::NotMerged;
-        result.szMessage = GbkText("非新版本配置文件，无法拆分");
-        progress.SetPercentage(100);
-        return result;
-    }
-    progress.SetPercentage(50);
+    if (!geometry.bHasPairs && !IsMergedFileName(FileNameOf(request.szMergedPath)))
+        return fail(ESplitStatus::NotMerged, GbkText("非新版本配置文件，无法拆分"));
+    progress.SetPercentage(40);
     std::string texts[2];
     BuildSplitTexts(content, geometry, texts);
-    if (progress.IsCancelRequested()) {
-        result.status = ESplitStatus::Cancelled;
-        result.szMessage = GbkText("用户选择了取消");
-        progress.SetPercentage(100);
-        return result;
+    const EGeometrySide side = SideWithoutHeader(request.szMergedPath);
+    result.sourceSide = side;
+    const std::string szName(side == kSideCvbs ? kCvbsFileName : kVgaFileName);
+    const std::string szOtherName(side == kSideCvbs ? kVgaFileName : kCvbsFileName);
+    if (!request.szSourcePath.empty()) {
+        if (!RestoreFromSource(texts[side], request.szMergedPath, request.szSourcePath))
+            return fail(ESplitStatus::ReadFailed, GbkText("无法读取文件头来源（不是可读的配置文件）:") +
+                                                      Utf8ToGbk(request.szSourcePath));
+    } else {
+        SetScreenValues(texts[side], side);
+        result.lstWarnings.push_back(
+            szName + GbkText("的文件头无从恢复：[screeninfo]的width、height、output已按该输出写入，其余文件头内容（字体大小、菜单尺寸、注释等）和提示控件的位置沿用") +
+            szOtherName + GbkText("的值，请核对"));
     }
-    const std::string_view names[2] = {kCvbsFileName, kVgaFileName};
-    for (int side = 0; side < 2; ++side) {
-        const std::string szPath = JoinPath(szOutFolder, names[side]);
-        if (!WriteFileAtomically(szPath, texts[side])) {
-            result.status = ESplitStatus::WriteFailed;
-            result.szMessage = GbkText("无法写入文件:") + Utf8ToGbk(szPath);
-            progress.SetPercentage(100);
-            return result;
+    progress.SetPercentage(50);
+    if (progress.IsCancelRequested()) return fail(ESplitStatus::Cancelled, GbkText("用户选择了取消"));
+    for (int i = 0; i < 2; ++i) {
+        const std::string szPath = SplitOutputPath(request.szOutFolder, static_cast<EGeometrySide>(i));
+        if (FileExists(szPath)) {
+            const std::string szBackup = BackupPathOf(szPath);
+            if (!CopyFileTo(szPath, szBackup))
+                return fail(ESplitStatus::WriteFailed, GbkText("无法备份文件:") + Utf8ToGbk(szPath));
+            result.szBackups[i] = szBackup;
         }
-        result.szPaths[side] = szPath;
-        progress.SetPercentage(75 + side * 25);
+        if (!WriteFileAtomically(szPath, texts[i]))
+            return fail(ESplitStatus::WriteFailed, GbkText("无法写入文件:") + Utf8ToGbk(szPath));
+        result.szPaths[i] = szPath;
+        progress.SetPercentage(75 + i * 25);
     }
     for (const CStrayGeometryLine& stray : geometry.lstStray)
         if (stray.bMoved) result.lstWarnings.push_back(MovedLineWarning(stray));

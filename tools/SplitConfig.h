@@ -21,21 +21,39 @@ class CProgressState;
 enum class ESplitStatus {
     Done,
     NotMerged,    // "非新版本配置文件，无法拆分"
-    ReadFailed,   // the merged file cannot be read
-    WriteFailed,  // an output file cannot be written
+    ReadFailed,   // the merged file or the chosen source cannot be read
+    WriteFailed,  // an output file or its backup cannot be written
     Cancelled,
+};
+
+struct CSplitRequest {
+    std::string szMergedPath;
+    std::string szOutFolder;
+    // A main file of the output whose header the merged file does not carry (see SplitSources.h);
+    // "" when there is none: that output then gets only the screen values a split can know.
+    std::string szSourcePath;
 };
 
 struct CSplitResult {
     ESplitStatus status = ESplitStatus::Done;
-    std::string szMessage;  // GBK: why it did not split
+    std::string szMessage;   // GBK: why it did not split
     std::string szPaths[2];  // written files, indexed by EGeometrySide
-    std::vector<std::string> lstWarnings;  // GBK: one per moved line
+    std::string szBackups[2];  // the copy of a file that was replaced, "" when none was there
+    EGeometrySide sourceSide = kSideCvbs;  // the output the source (or the screen values) was for
+    std::vector<std::string> lstWarnings;  // GBK: moved lines, header values not restored
 };
 
 // The two files' texts from a merged file's text, indexed by EGeometrySide.
 void BuildSplitTexts(std::string_view content, const CMergedGeometry& geometry, std::string (&texts)[2]);
 
-// Splits the merged file into szOutFolder (its files of those names are replaced). Reports
-// percentages to progress and stops before writing when its cancel flag is set.
-CSplitResult SplitMergedFile(const std::string& szMergedPath, const std::string& szOutFolder, CProgressState& progress);
+// The output whose header area the merged file does not carry: the one it was not merged from.
+EGeometrySide SideWithoutHeader(const std::string& szMergedPath);
+
+// The file of one output in a folder.
+std::string SplitOutputPath(const std::string& szFolder, EGeometrySide side);
+
+// Splits the merged file into the out folder. A file of an output's name that is there already is
+// copied to its backup (cfg/ConfigWriter.h's name) before it is replaced; the source is read before
+// anything is written, so it may be one of the files replaced. Reports percentages to progress
+// and stops before writing when its cancel flag is set.
+CSplitResult SplitMergedFile(const CSplitRequest& request, CProgressState& progress);

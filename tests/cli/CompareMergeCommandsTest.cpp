@@ -68,12 +68,26 @@ TEST_F(CompareMergeCommandsTest, MergeThenSplitGivesTheFilesBack) {
     std::filesystem::create_directories(m_folder.PathOf("out"));
     CCommandOutput split = Run("split " + File("gui.cfg") + " --out " + File("out") + " --format tsv");
     EXPECT_EQ(split.iExitCode, 0);
-    EXPECT_EQ(split.szOut, "0\t拆分配置文件\t完成\t\t" + m_folder.PathOf("out/720x576.cfg") + "\n0\t拆分配置文件\t完成\t\t" +
+    EXPECT_EQ(split.szOut, "0\t拆分配置文件\t完成\t\t" + m_folder.PathOf("out/720x576.cfg") + "（文件头取自" +
+                               m_folder.PathOf("720x576.cfg") + "）\n0\t拆分配置文件\t完成\t\t" +
                                m_folder.PathOf("out/1024x768.cfg") + "\n");
-    // Without --out the files go beside the merged file.
+    // Beside the merged file the main files are there: replacing them needs --force.
+    const std::string szVgaBefore = m_folder.Read("1024x768.cfg");
+    CCommandOutput unforced = Run("split " + File("gui.cfg"), true);
+    EXPECT_EQ(unforced.iExitCode, 2);
+    EXPECT_NE(unforced.szOut.find("this needs --force"), std::string::npos) << unforced.szOut;
+    EXPECT_EQ(m_folder.Read("1024x768.cfg"), szVgaBefore);
+    // Without a CVBS file beside it, --cvbs-header names where the header comes from.
     std::filesystem::remove(m_folder.PathOf("720x576.cfg"));
-    EXPECT_EQ(Run("split " + File("gui.cfg")).iExitCode, 0);
+    EXPECT_EQ(Run("split " + File("gui.cfg") + " --force --cvbs-header " + File("out/720x576.cfg")).iExitCode, 0);
     EXPECT_EQ(m_folder.Read("720x576.cfg"), m_folder.Read("out/720x576.cfg"));
+    EXPECT_EQ(m_folder.Read("1024x768BAK.cfg"), szVgaBefore);
+    // With none at all the CVBS file gets the screen values, and a warning says what is missing.
+    std::filesystem::remove(m_folder.PathOf("720x576.cfg"));
+    CCommandOutput headless = Run("split " + File("gui.cfg") + " --force --format tsv");
+    EXPECT_EQ(headless.iExitCode, 1);
+    EXPECT_NE(headless.szOut.find("3\t拆分配置文件\t警告\t\t720x576.cfg的文件头无从恢复"), std::string::npos) << headless.szOut;
+    EXPECT_NE(m_folder.Read("720x576.cfg").find("output=CVBS\r\n"), std::string::npos);
 
     CCommandOutput refused = Run("split " + File("out/1024x768.cfg"), true);
     EXPECT_EQ(refused.iExitCode, 1);

@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include "PartnerFilesFixture.h"
 #include "cfg/CfgFile.h"
@@ -26,21 +27,17 @@ protected:
     }
 };
 
-// "FILE [window] control" of every control whose rectangle differs between the two loads.
-std::set<std::string> ControlsWithOtherGeometry(const std::string& szA, const std::string& szB) {
-    const CCfgFile a(szA, kCaptionEnglish), b(szB, kCaptionEnglish);
-    EXPECT_TRUE(a.IsLoaded() && b.IsLoaded());
-    std::set<std::string> out;
-    CSection left, right;
-    for (int i = 0; i < a.GetSectionCount(); ++i) {
-        a.CopySection(i, left);
-        b.CopySection(i, right);
-        for (int j = 0; j < left.m_iControlNum; ++j)
-            if (!(left.SlotAt(j).m_rcRect == right.SlotAt(j).m_rcRect))
-                out.insert(std::filesystem::path(szA).filename().string() + " " + left.m_szSectionName + " " +
-                           left.GetControlCaption(j));
+// The 1-based numbers of the lines that differ between two texts of the same line count.
+std::vector<int> DifferingLines(const std::string& a, const std::string& b) {
+    std::istringstream left(a), right(b);
+    std::vector<int> differing;
+    std::string x, y;
+    for (int i = 1; std::getline(left, x); ++i) {
+        if (!std::getline(right, y)) return {-1};
+        if (x != y) differing.push_back(i);
     }
-    return out;
+    if (std::getline(right, y)) return {-2};
+    return differing;
 }
 
 TEST_F(MergeSplitTest, ExamplesRoundTripThroughMergeSplitAndMergeAgain) {
@@ -57,16 +54,59 @@ TEST_F(MergeSplitTest, ExamplesRoundTripThroughMergeSplitAndMergeAgain) {
     const std::string szOut = m_folder.PathOf("b");
     std::filesystem::create_directories(szOut);
     EXPECT_EQ(Split(szMerged, szOut),
-              (std::vector<std::string>{"完成 " + szOut + "/720x576.cfg", "完成 " + szOut + "/1024x768.cfg"}));
-    // Only the planted faults lose geometry in the merged form: the first of the two "rec_btn_ok"
-    // carries the second one's position, and a hint control keeps the current file's lines.
-    std::set<std::string> differing = ControlsWithOtherGeometry(szOut + "/720x576.cfg", szCvbs);
-    differing.merge(ControlsWithOtherGeometry(szOut + "/1024x768.cfg", szVga));
-    EXPECT_EQ(differing, (std::set<std::string>{"1024x768.cfg [recordset] rec_btn_ok", "720x576.cfg [alarm] alarm_hint_save",
-                                                "720x576.cfg [recordset] rec_btn_ok"}));
+              (std::vector<std::string>{"完成 " + szOut + "/720x576.cfg（文件头取自" + szCvbs + "）",
+                                        "完成 " + szOut + "/1024x768.cfg"}));
+    // The CVBS file gets its header and its hint control's lines from the file beside the merged
+    // one. What the merge itself changed stays changed: the first of the two "rec_btn_ok" carries
+    // the second one's position, and the CVBS file has the VGA file's Chinese caption.
+    EXPECT_EQ(DifferingLines(m_folder.Read("b/1024x768.cfg"), m_folder.Read("a/1024x768.cfg")), std::vector<int>{435});
+    EXPECT_EQ(DifferingLines(m_folder.Read("b/720x576.cfg"), m_folder.Read("a/720x576.cfg")), (std::vector<int>{247, 435}));
 
     EXPECT_EQ(Merge(szOut + "/1024x768.cfg", szOut + "/720x576.cfg"), std::vector<std::string>{"完成 " + szOut + "/gui.cfg"});
     EXPECT_EQ(m_folder.Read("b/gui.cfg"), szMergedText);
+}
+
+TEST_F(MergeSplitTest, SplitAsksBeforeReplacingAndKeepsBackups) {
+    const std::string szVgaText = m_folder.Read(CopyExample("1024x768.cfg")), szCvbsText = m_folder.Read(CopyExample("720x576.cfg"));
+    Merge(m_folder.PathOf("1024x768.cfg"), m_folder.PathOf("720x576.cfg"));
+    const std::string szMerged = m_folder.PathOf("gui.cfg");
+
+    m_frontEnd.m_lstMessageAnswers = {EMessageAnswer::No};
+    EXPECT_EQ(Split(szMerged, m_folder.Path()), std::vector<std::string>{"取消 已有的配置文件没有被替换，未拆分"});
+    ASSERT_FALSE(m_frontEnd.m_lstMessages.empty());
+    const std::string szQuestion = GbkToUtf8(m_frontEnd.m_lstMessages.back().szText);
+    EXPECT_NE(szQuestion.find(m_folder.PathOf("720x576.cfg")), std::string::npos) << szQuestion;
+    EXPECT_NE(szQuestion.find(m_folder.PathOf("1024x768.cfg")), std::string::npos) << szQuestion;
+    EXPECT_EQ(m_folder.Read("720x576.cfg"), szCvbsText);
+    EXPECT_EQ(m_folder.Read("1024x768.cfg"), szVgaText);
+
+    m_frontEnd.m_lstMessageAnswers = {EMessageAnswer::Yes};
+    EXPECT_EQ(Split(szMerged, m_folder.Path()),
+              (std::vector<std::string>{
+                  "完成 " + m_folder.PathOf("720x576.cfg") + "（文件头取自" + m_folder.PathOf("720x576.cfg") + "）（原文件已备份为" +
+                      m_folder.PathOf("720x576BAK.cfg") + "）",
+                  "完成 " + m_folder.PathOf("1024x768.cfg") + "（原文件已备份为" + m_folder.PathOf("1024x768BAK.cfg") + "）"}));
+    EXPECT_EQ(m_folder.Read("720x576BAK.cfg"), szCvbsText);
+    EXPECT_EQ(m_folder.Read("1024x768BAK.cfg"), szVgaText);
+    EXPECT_EQ(DifferingLines(m_folder.Read("720x576.cfg"), szCvbsText), (std::vector<int>{247, 435}));
+}
+
+TEST_F(MergeSplitTest, SplitWithoutASourceWritesTheScreenValuesAndSaysWhatIsLost) {
+    Merge(CopyExample("1024x768.cfg", "a/1024x768.cfg"), CopyExample("720x576.cfg", "a/720x576.cfg"));
+    const std::string szMerged = m_folder.Write("c/gui.cfg", m_folder.Read("a/gui.cfg"));
+    const std::string szOut = m_folder.PathOf("c");
+    const std::vector<std::string> rows = Split(szMerged, szOut);  // the file question is cancelled
+    ASSERT_FALSE(m_frontEnd.m_lstFileRequests.empty());
+    EXPECT_EQ(m_frontEnd.m_lstFileRequests.back().szOption, "--cvbs-header");
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], "完成 " + szOut + "/720x576.cfg");
+    EXPECT_EQ(rows[2],
+              "警告 720x576.cfg的文件头无从恢复：[screeninfo]的width、height、output已按该输出写入，其余文件头内容（字体大小、菜单尺寸、注释等）和提示控件的位置沿用1024x768.cfg的值，请核对");
+    const std::string szCvbs = m_folder.Read("c/720x576.cfg");
+    EXPECT_NE(szCvbs.find("[screeninfo]\r\nwidth=720\r\nheight=576\r\noutput=CVBS\r\n"), std::string::npos);
+    // Only the screen values changed in the header; the windows follow as split.
+    EXPECT_EQ(DifferingLines(szCvbs, m_folder.Read("a/720x576.cfg")),
+              (std::vector<int>{1, 2, 7, 8, 43, 44, 247, 435, 764, 765, 766, 767}));
 }
 
 TEST_F(MergeSplitTest, MergeSetsPairsWithTheProfileRules) {
@@ -183,8 +223,8 @@ TEST_F(MergeSplitTest, SplitRestoresAppendedPositionLines) {
     const std::string szOut = m_folder.PathOf("out");
     std::filesystem::create_directories(szOut);
     EXPECT_EQ(Split(m_folder.PathOf("gui.cfg"), szOut),
-              (std::vector<std::string>{"完成 " + szOut + "/720x576.cfg", "完成 " + szOut + "/1024x768.cfg",
-                                        "警告 第" + std::to_string(iLine) +
+              (std::vector<std::string>{"完成 " + szOut + "/720x576.cfg（文件头取自" + m_folder.PathOf("720x576.cfg") + "）",
+                                        "完成 " + szOut + "/1024x768.cfg", "警告 第" + std::to_string(iLine) +
                                             "行的lbl_h位于段[preview]末尾，不再属于控件lbl，已移到该控件的位置行之后；"
                                             "再次合并时该行的位置会不同"}));
     // "btn_x" only repeated the missing line's 0 and is left out; "lbl_h" goes back to its control.
