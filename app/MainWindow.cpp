@@ -78,6 +78,8 @@ bool CMainWindow::ExecuteCommand(int iCommandId) {
 void CMainWindow::ClearRows() {
     m_lstRows.clear();
     m_frontEnd.ClearRows();
+    // The file-name column belongs to the rows of a batch; every new list starts without it.
+    if (m_bFileColumn) SetFileColumn(false);
 }
 
 void CMainWindow::AddRow(CResultRow row) {

@@ -15,6 +15,7 @@
 #include "checks/CheckRun.h"
 
 struct CSplitRequest;
+enum class EControlEditResult;
 
 class CMainWindow {
 public:
@@ -75,7 +76,8 @@ public:
     std::string DetailTextOfRow(int iRow) const;
 
 private:
-    // Rows and controls, kept here and mirrored on the front end.
+    // Rows and controls, kept here and mirrored on the front end. Clearing the rows also removes
+    // the file-name column of a batch.
     void ClearRows();
     void AddRow(CResultRow row);
     void AddRows(const std::vector<CResultRow>& rows, const std::string& szFile = {});
@@ -108,6 +110,12 @@ private:
     // settings say so), and reloads the current file once it changed on disk, so that the context
     // holds what the file holds, line numbers included.
     int WriteEditedConfigFile(const CCfgFile& file, const CCfgFile& reference);
+    // The start and end of the add- and delete-control commands: the context to edit (nullptr
+    // after the row that says why not), and the outcome of the dialog (none: cancelled) written,
+    // told and shown as the list's row.
+    CCheckContext* BeginControlEdit(bool bAdd);
+    void EndControlEdit(bool bAdd, std::optional<EControlEditResult> result, const CCfgFile& file,
+                        const CCfgFile& reference);
     void ReloadCurrentFile();
     CLimits ReadLimits() const;
     // The check options, or nothing (after telling the user) when no check is selected.

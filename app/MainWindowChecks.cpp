@@ -113,7 +113,6 @@ void CMainWindow::OnStartCheck() {
     const CCheckOptions& options = *selected;
     m_frontEnd.SetStartEnabled(false);
     ClearRows();
-    if (m_bFileColumn) SetFileColumn(false);
     CCheckContext* pContext = GetContext();
     if (!pContext || !pContext->IsOk()) {
         OnChooseFile();

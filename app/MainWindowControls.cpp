@@ -5,6 +5,7 @@
 #include "app/MainWindow.h"
 #include "cfg/ConfigWriter.h"
 #include "platform/Path.h"
+#include "platform/CodePage.h"
 #include "platform/ProgramText.h"
 #include "tools/ControlEditing.h"
 
@@ -22,21 +23,13 @@ void ShowEditMessage(CFrontEnd& frontEnd, EControlEditResult result, bool bAdd,
     frontEnd.ShowMessage(ControlEditMessage(result, bAdd, szName), "", icon, EMessageButtons::Ok);
 }
 
-void ShowWriteFailure(CFrontEnd& frontEnd, int iWriteResult) {
-    const char* szText = iWriteResult == kWriteNothing ? "配置文件中有窗口的控件超过400个，不能重写该文件!"
-                                                       : "配置文件写入失败，文件未改变!";
-    frontEnd.ShowMessage(GbkText(szText), "", EMessageIcon::Exclamation, EMessageButtons::Ok);
+const char* WriteFailureText(int iWriteResult) {
+    return iWriteResult == kWriteNothing ? "配置文件中有窗口的控件超过400个，不能重写该文件!"
+                                         : "配置文件写入失败，文件未改变!";
 }
 
-// Ends an edit the dialog closed with OK: a made edit is written first and reported after.
-template <typename Write, typename Reload>
-void FinishEdit(CFrontEnd& frontEnd, EControlEditResult result, bool bAdd, Write write, Reload reload) {
-    if (result != EControlEditResult::Done) return ShowEditMessage(frontEnd, result, bAdd);
-    const int iWritten = write();
-    if (iWritten != kWriteOk) return ShowWriteFailure(frontEnd, iWritten);
-    ShowEditMessage(frontEnd, result, bAdd);
-    reload();
-}
+constexpr const char* kAddItem = "增加控件";
+constexpr const char* kDeleteItem = "删除控件";
 
 }  // namespace
 
@@ -51,54 +44,71 @@ void CMainWindow::ReloadCurrentFile() {
     m_frontEnd.WaitBusy(StartLoading());
 }
 
-void CMainWindow::OnAddControl() {
-    CCheckContext* pContext = GetContext();
-    if (!pContext || !pContext->IsOk()) return;
-    if (!pContext->IsMainFile()) {
-        ShowEditMessage(m_frontEnd, EControlEditResult::LanguageFile, true);
-        return;
-    }
+CCheckContext* CMainWindow::BeginControlEdit(bool bAdd) {
     m_frontEnd.SetStartEnabled(false);
+    ClearRows();
+    if (!HasUsableContext(bAdd ? kAddItem : kDeleteItem)) return nullptr;
+    CCheckContext* pContext = GetContext();
+    if (!pContext->IsMainFile()) {
+        ShowEditMessage(m_frontEnd, EControlEditResult::LanguageFile, bAdd);
+        AddRow(MakeResultRow(kImageError, GbkText(bAdd ? kAddItem : kDeleteItem), "失败",
+                             ControlEditMessage(EControlEditResult::LanguageFile, bAdd)));
+        return nullptr;
+    }
+    return pContext;
+}
+
+void CMainWindow::EndControlEdit(bool bAdd, std::optional<EControlEditResult> result, const CCfgFile& file,
+                                 const CCfgFile& reference) {
+    // An edit the dialog closed with OK: a made edit is written first and reported after, in a
+    // message box and as the list's row.
+    const std::string& szItem = GbkText(bAdd ? kAddItem : kDeleteItem);
+    if (!result) {
+        AddRow(MakeResultRow(kImageUnknown, szItem, "取消", GbkText("用户选择了取消")));
+    } else if (*result != EControlEditResult::Done) {
+        ShowEditMessage(m_frontEnd, *result, bAdd);
+        AddRow(MakeResultRow(kImageError, szItem, "失败", ControlEditMessage(*result, bAdd)));
+    } else if (const int iWritten = WriteEditedConfigFile(file, reference); iWritten != kWriteOk) {
+        m_frontEnd.ShowMessage(GbkText(WriteFailureText(iWritten)), "", EMessageIcon::Exclamation, EMessageButtons::Ok);
+        AddRow(MakeResultRow(kImageError, szItem, "失败", GbkText(WriteFailureText(iWritten))));
+    } else {
+        ShowEditMessage(m_frontEnd, *result, bAdd);
+        AddRow(MakeResultRow(kImageCorrect, szItem, "完成", Utf8ToGbk(file.GetPath())));
+        ReloadCurrentFile();
+    }
+    m_frontEnd.SetStartEnabled(true);
+}
+
+void CMainWindow::OnAddControl() {
+    CCheckContext* pContext = BeginControlEdit(true);
+    if (!pContext) return m_frontEnd.SetStartEnabled(true);
     CCfgFile file = pContext->File(), reference = pContext->Reference();
     CNewControlRequest request;
     request.lstWindows = ListWindowChoices(file);
     request.answer.iPosition = FirstControlOf(request.lstWindows);
-    EControlEditResult result = EControlEditResult::Failed;
-    bool bAnswered = false;
-    while ((bAnswered = m_frontEnd.AskNewControl(request))) {
+    std::optional<EControlEditResult> result;
+    while (m_frontEnd.AskNewControl(request)) {
         result = AddControl(file, reference, request.answer);
-        if (!KeepsDialogOpen(result)) break;
-        ShowEditMessage(m_frontEnd, result, true, request.answer.szName);
+        if (!KeepsDialogOpen(*result)) break;
+        ShowEditMessage(m_frontEnd, *result, true, request.answer.szName);
+        result.reset();
     }
-    if (bAnswered)
-        FinishEdit(
-            m_frontEnd, result, true, [&] { return WriteEditedConfigFile(file, reference); },
-            [this] { ReloadCurrentFile(); });
-    m_frontEnd.SetStartEnabled(true);
+    EndControlEdit(true, result, file, reference);
 }
 
 void CMainWindow::OnDeleteControl() {
-    CCheckContext* pContext = GetContext();
-    if (!pContext || !pContext->IsOk()) return;
-    if (!pContext->IsMainFile()) {
-        ShowEditMessage(m_frontEnd, EControlEditResult::LanguageFile, false);
-        return;
-    }
-    m_frontEnd.SetStartEnabled(false);
+    CCheckContext* pContext = BeginControlEdit(false);
+    if (!pContext) return m_frontEnd.SetStartEnabled(true);
     CCfgFile file = pContext->File(), reference = pContext->Reference();
     CDeleteControlRequest request;
     request.lstWindows = ListWindowChoices(file);
     request.answer.iControl = FirstControlOf(request.lstWindows);
-    EControlEditResult result = EControlEditResult::Failed;
-    bool bAnswered = false;
-    while ((bAnswered = m_frontEnd.AskDeleteControl(request))) {
+    std::optional<EControlEditResult> result;
+    while (m_frontEnd.AskDeleteControl(request)) {
         result = DeleteControl(file, reference, request.answer);
-        if (!KeepsDialogOpen(result)) break;
-        ShowEditMessage(m_frontEnd, result, false);
+        if (!KeepsDialogOpen(*result)) break;
+        ShowEditMessage(m_frontEnd, *result, false);
+        result.reset();
     }
-    if (bAnswered)
-        FinishEdit(
-            m_frontEnd, result, false, [&] { return WriteEditedConfigFile(file, reference); },
-            [this] { ReloadCurrentFile(); });
-    m_frontEnd.SetStartEnabled(true);
+    EndControlEdit(false, result, file, reference);
 }

@@ -77,10 +77,10 @@ CResultRow ImportValues(CFrontEnd& frontEnd, const CCheckContext* pContext, std:
 }  // namespace
 
 void CMainWindow::OnExportKeys() {
-    CCheckContext* pContext = GetContext();
-    if (!pContext || !pContext->IsOk()) return;
     m_frontEnd.SetStartEnabled(false);
     ClearRows();
+    if (!HasUsableContext("导出KEY值")) return m_frontEnd.SetStartEnabled(true);
+    CCheckContext* pContext = GetContext();
     m_frontEnd.SetBusy(true);
     std::string szWritten;
     const int iOutcome = ExportToChosenFile(
@@ -94,10 +94,10 @@ void CMainWindow::OnExportKeys() {
 }
 
 void CMainWindow::OnExportValues() {
-    CCheckContext* pContext = GetContext();
-    if (!pContext || !pContext->IsOk()) return;
     m_frontEnd.SetStartEnabled(false);
     ClearRows();
+    if (!HasUsableContext("导出Value值")) return m_frontEnd.SetStartEnabled(true);
+    CCheckContext* pContext = GetContext();
     m_frontEnd.SetBusy(true);
     const ECaptionLanguage language = AskCaptionLanguage(m_frontEnd, kAskExportEnglish);
     const CCfgFile& source = language == ECaptionLanguage::English ? pContext->Reference() : pContext->File();

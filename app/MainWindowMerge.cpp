@@ -39,7 +39,6 @@ CResultRow MergeOutcomeRow(const CMergeOutcome& outcome) {
 void CMainWindow::OnMerge() {
     m_frontEnd.SetStartEnabled(false);
     ClearRows();
-    if (m_bFileColumn) SetFileColumn(false);
     if (HasUsableContext(kMergeItem)) {
         CCheckContext& context = *GetContext();
         context.ResetStore();
@@ -69,7 +68,6 @@ void CMainWindow::OnMerge() {
 void CMainWindow::OnSplit() {
     m_frontEnd.SetStartEnabled(false);
     ClearRows();
-    if (m_bFileColumn) SetFileColumn(false);
     const std::string szItem = GbkText(kSplitItem);
     auto addRow = [&](int iImage, const char* szStatus, const std::string& szRemark) {
         AddRow(MakeResultRow(iImage, szItem, szStatus, szRemark));

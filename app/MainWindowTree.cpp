@@ -4,7 +4,8 @@
 #include "tools/StructureTree.h"
 
 void CMainWindow::OnShowTree() {
+    ClearRows();
+    if (!HasUsableContext("显示树状结构")) return;
     CCheckContext* pContext = GetContext();
-    if (!pContext || !pContext->IsOk()) return;
     m_frontEnd.ShowTree(BuildStructureTree(pContext->File(), pContext->Reference()));
 }

@@ -101,6 +101,20 @@ TEST_F(MainWindowTest, CommandsRefuseWhatTheyCannotCheck) {
     EXPECT_EQ(MessageTexts(m_frontEnd).back(), "请选择需要检查的项目!");
 }
 
+TEST_F(MainWindowTest, ToolsWithoutALoadedFileSayWhyInOneRow) {
+    CMainWindow window(m_frontEnd, Settings());
+    for (int iCommand : {kCmdExportKeys, kCmdExportValues, kCmdImportValues, kCmdMerge, kCmdSplit, kCmdAddControl,
+                         kCmdDeleteControl, kCmdTree, kCmdVgaCvbs, kCmdPictureUsage}) {
+        ASSERT_TRUE(window.ExecuteCommand(iCommand)) << iCommand;
+        ASSERT_EQ(window.GetRows().size(), 1u) << iCommand;
+        EXPECT_EQ(GbkToUtf8(window.GetRows()[0].szStatus), "不明") << iCommand;
+        EXPECT_EQ(GbkToUtf8(window.GetRows()[0].szRemark), "配置文件未初始化或初始化出错") << iCommand;
+        EXPECT_TRUE(m_frontEnd.m_bStartEnabled) << iCommand;
+    }
+    EXPECT_TRUE(m_frontEnd.m_lstFileRequests.empty());  // nothing was asked
+    EXPECT_TRUE(m_frontEnd.m_lstMessages.empty());
+}
+
 TEST_F(MainWindowTest, StartCheckWithoutAFileOpensTheChooserFirst) {
     CMainWindow window(m_frontEnd, Settings());
     m_frontEnd.m_lstFileAnswers = {{kCvbs}};
@@ -142,7 +156,15 @@ TEST_F(MainWindowTest, BatchCheckAsksForOneReferenceAndLabelsRowsWithTheirFiles)
     EXPECT_TRUE(GbkToUtf8(window.DetailTextOfRow(0)).starts_with("文件名称:1024x768.cfg\n窗口名称:[sysinfo]"));
     EXPECT_EQ(window.DetailTextOfRow(1), "");  // a "正确" row has nothing to show
 
-    // A later single check removes the file column again.
+    // Any later command's list is without the file column: a check of one item, a run.
+    window.OnSingleCheck(kCmdCheckMissing);
+    EXPECT_FALSE(window.HasFileColumn());
+    EXPECT_FALSE(m_frontEnd.m_bFileColumn);
+    ASSERT_FALSE(window.GetRows().empty());
+    EXPECT_FALSE(GbkToUtf8(window.DetailTextOfRow(0)).starts_with("文件名称")) << GbkToUtf8(window.DetailTextOfRow(0));
+    m_frontEnd.m_lstFileAnswers = {{kHebrew, kVga}, {kCvbs}};
+    window.OnBatchCheck();
+    EXPECT_TRUE(window.HasFileColumn());
     window.OnStartCheck();
     EXPECT_FALSE(window.HasFileColumn());
     EXPECT_FALSE(m_frontEnd.m_bFileColumn);

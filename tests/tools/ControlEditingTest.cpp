@@ -198,6 +198,9 @@ TEST_F(ControlCommandTest, AddAsksAgainAfterARefusalAndRewritesTheFile) {
 
     EXPECT_EQ(Messages(), (std::vector<std::string>{"当前窗口下已存在名为pv_hint的控件,请重新填写控件名称!",
                                                     "增加成功!"}));
+    ASSERT_EQ(m_window.GetRows().size(), 1u);  // the outcome replaces the list of the last command
+    EXPECT_EQ(GbkToUtf8(m_window.GetRows()[0].szStatus), "完成");
+    EXPECT_EQ(m_window.GetRows()[0].szRemark, m_szPath);
     ASSERT_EQ(m_frontEnd.m_lstNewControlRequests.size(), 2u);
     EXPECT_EQ(m_frontEnd.m_lstNewControlRequests[0].answer.iPosition, 0);       // first control preselected
     EXPECT_EQ(m_frontEnd.m_lstNewControlRequests[1].answer.szName, "pv_hint");  // shown again as given
@@ -216,6 +219,8 @@ TEST_F(ControlCommandTest, DeleteRewritesTheFileAndCancelChangesNothing) {
     m_frontEnd.m_lstDeleteControlAnswers = {{1, -1}};
     m_window.OnDeleteControl();  // the empty window: refused, then cancelled
     EXPECT_EQ(Messages(), std::vector<std::string>{"当前窗口下没有控件，无法删除!"});
+    ASSERT_EQ(m_window.GetRows().size(), 1u);
+    EXPECT_EQ(GbkToUtf8(m_window.GetRows()[0].szStatus), "取消");
     EXPECT_EQ(m_folder.Read("1024x768.cfg"), szBefore);
     EXPECT_EQ(NamesOf(m_window.GetContext()->File(), 0).size(), 3u);
 
