@@ -84,6 +84,8 @@ public:
     virtual bool AskNewControl(CNewControlRequest& request) { return false; }
     // The delete-control dialog, likewise.
     virtual bool AskDeleteControl(CDeleteControlRequest& request) { return false; }
-    // Shows the structure tree in place of the result list; showing rows again hides it.
-    virtual void ShowTree(const CTreeNode& root) {}
+    // Shows the structure tree in place of the result list, the file's own texts read in its code
+    // page (a choice the user may change, see CMainWindow::SetTreeCodePage); showing rows again
+    // hides it.
+    virtual void ShowTree(const CTreeNode& root, int iFileCodePage) {}
 };

@@ -58,6 +58,11 @@ public:
     void OnDeleteControl();  // "删除控件"
     void OnReverse();        // "反转配置文件"
     void OnShowTree();       // "显示树状结构"
+    // The code page a language file's texts are shown in: the user's choice for that file, else
+    // the one its first line names; GBK for a main file.
+    int DisplayCodePageOf(const CCheckContext& context) const;
+    // The user chose another code page beside the tree: remembered for the file, tree shown again.
+    void SetTreeCodePage(int iCodePage);
 
     // A run of the command line decides the checks itself instead of the settings file.
     void SetCheckOptionsOverride(std::optional<CCheckOptions> options) { m_checkOptionsOverride = options; }

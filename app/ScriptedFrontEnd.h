@@ -39,6 +39,7 @@ public:
     std::vector<CNewControlRequest> m_lstNewControlRequests;     // as offered
     std::vector<CDeleteControlRequest> m_lstDeleteControlRequests;
     std::vector<CTreeNode> m_lstTrees;
+    int m_iTreeCodePage = 0;  // of the last tree
     int m_iUnanswered = 0;
 
     std::vector<std::string> ChooseFiles(const CFileDialogRequest& request) override;
@@ -50,5 +51,8 @@ public:
     bool WaitWithProgress(const std::string& szText, EProgressMode mode, const std::shared_future<void>& done) override;
     bool AskNewControl(CNewControlRequest& request) override;
     bool AskDeleteControl(CDeleteControlRequest& request) override;
-    void ShowTree(const CTreeNode& root) override { m_lstTrees.push_back(root); }
+    void ShowTree(const CTreeNode& root, int iFileCodePage) override {
+        m_lstTrees.push_back(root);
+        m_iTreeCodePage = iFileCodePage;
+    }
 };

@@ -38,6 +38,20 @@ bool CSettingsStore::WriteString(EStringSetting setting, std::string_view szValu
     return PrepareFolder() && WriteProfileString(key.szSection, key.szKey, szValue, m_szPath);
 }
 
+namespace {
+constexpr std::string_view kCodePageSection = "codepage";
+}  // namespace
+
+int CSettingsStore::ReadFileCodePage(const std::string& szFilePath) const {
+    if (!IsWritableProfileEdit({std::string(kCodePageSection), szFilePath, ""})) return 0;
+    return ReadProfileInt(kCodePageSection, szFilePath, 0, m_szPath);
+}
+
+bool CSettingsStore::WriteFileCodePage(const std::string& szFilePath, int iCodePage) const {
+    return IsWritableProfileEdit({std::string(kCodePageSection), szFilePath, ""}) && PrepareFolder() &&
+           WriteProfileString(kCodePageSection, szFilePath, std::to_string(iCodePage), m_szPath);
+}
+
 std::vector<std::string> CSettingsStore::ReadRememberedPaths() const {
     return SplitPathList(ReadString(EStringSetting::CfgFilePath));
 }

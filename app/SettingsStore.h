@@ -28,6 +28,11 @@ public:
     std::string ReadString(EStringSetting setting) const;
     bool WriteString(EStringSetting setting, std::string_view szValue) const;
 
+    // The code page chosen to show a language file's texts in, by the file's path ("codepage"
+    // section); 0 when none was chosen or the path cannot be a key.
+    int ReadFileCodePage(const std::string& szFilePath) const;
+    bool WriteFileCodePage(const std::string& szFilePath, int iCodePage) const;
+
     // "cfg_file_path" split at each ";", an empty last piece dropped.
     std::vector<std::string> ReadRememberedPaths() const;
 

@@ -1,5 +1,9 @@
 #include "cli/CliArgs.h"
 
+#include <charconv>
+
+#include "platform/CodePage.h"
+
 namespace {
 
 // "--name=value" -> name and value; "--name" -> name alone.
@@ -84,4 +88,15 @@ std::optional<std::string> CCliArgs::Value(std::string_view szName) const {
     auto it = m_values.find(szName);
     if (it == m_values.end()) return std::nullopt;
     return it->second;
+}
+
+bool ParseCodePageOption(const std::optional<std::string>& value, int iDefault, int& iCodePage) {
+    if (!value) {
+        iCodePage = iDefault;
+        return true;
+    }
+    const char* first = value->data();
+    const char* last = first + value->size();
+    auto [end, error] = std::from_chars(first, last, iCodePage);
+    return error == std::errc() && end == last && IconvNameOfCodePage(iCodePage) != nullptr;
 }

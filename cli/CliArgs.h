@@ -46,3 +46,7 @@ private:
     std::map<std::string, std::string, std::less<>> m_values;
     std::vector<std::string> m_lstPositionals;
 };
+
+// The value of a --code-page option: a code page of the language table; iDefault when absent.
+// False for anything else.
+bool ParseCodePageOption(const std::optional<std::string>& value, int iDefault, int& iCodePage);

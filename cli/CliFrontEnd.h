@@ -29,6 +29,7 @@ public:
 
     // The trees the structure-tree command showed.
     std::vector<CTreeNode> m_lstTrees;
+    int m_iTreeCodePage = 0;  // of the last tree
 
     // True when the command could not do its work: an unanswered question, or a message that
     // stopped it (an exclamation or stop icon).
@@ -50,7 +51,10 @@ public:
     // or numbered from 0. Answers the command refused are not given again.
     bool AskNewControl(CNewControlRequest& request) override;
     bool AskDeleteControl(CDeleteControlRequest& request) override;
-    void ShowTree(const CTreeNode& root) override { m_lstTrees.push_back(root); }
+    void ShowTree(const CTreeNode& root, int iFileCodePage) override {
+        m_lstTrees.push_back(root);
+        m_iTreeCodePage = iFileCodePage;
+    }
 
 private:
     // Reports a question that no option answered.

@@ -21,7 +21,9 @@ namespace {
 
 const CCliCommand kCommands[] = {
     {"info", "FILE [--caption-mode 0|1] [--code-page N] [--format text|json]",
-     "load a configuration file and print its windows, controls and pictures", RunInfoCommand},
+     "load a configuration file and print its windows, controls and pictures (a language file's values in the "
+     "code page its first line names, or N)",
+     RunInfoCommand},
     {"check", "FILE... [--items format,miss,maxinfo,type,num,samk|all] [--reference MAIN] [--format table|json|tsv]",
      "check one file, or several as a batch (a language file needs --reference)", RunCheckCommand},
     {"check-format", "FILE [--reference MAIN]", "check the %-format specifiers against the reference",
@@ -58,7 +60,9 @@ const CCliCommand kCommands[] = {
      RunDeleteControlCommand},
     {"reverse", "IN --out FILE", "turn a raw file of right-to-left values into a language file in visual order",
      RunReverseCommand},
-    {"tree", "FILE [--reference MAIN]", "print the structure of a configuration file as an indented tree",
+    {"tree", "FILE [--reference MAIN] [--code-page N]",
+     "print the structure of a configuration file as an indented tree (a language file's values in the code page "
+     "its first line names, or N)",
      RunTreeCommand},
     {"excel-cat", "FILE [--sheet N] [--format tsv|json]", "print the displayed text of every cell of a worksheet",
      RunExcelCatCommand},

@@ -7,6 +7,7 @@
 #include "cli/CliCommand.h"
 #include "cli/JsonText.h"
 #include "platform/CodePage.h"
+#include "tools/LanguageFileCodePage.h"
 
 namespace {
 
@@ -85,14 +86,17 @@ int RunInfoCommand(const CCliContext& context) {
     if (args.Positionals().size() != 1) return context.Fail("give exactly one configuration file");
     const std::string szMode = args.Value("--caption-mode").value_or("0");
     if (szMode != "0" && szMode != "1") return context.Fail("--caption-mode must be 0 or 1");
-    const int iCodePage = std::stoi("0" + args.Value("--code-page").value_or("936"));
-    if (!IconvNameOfCodePage(iCodePage)) return context.Fail("unknown code page (--code-page)");
     const std::string& szFormat = context.invocation.szFormat;
     if (!szFormat.empty() && szFormat != "text" && szFormat != "json")
         return context.Fail("--format must be text or json");
 
     const std::string& szPath = args.Positionals()[0];
     CCfgFile file(szPath, szMode == "1" ? kCaptionEnglish : kCaptionChinese);
+    // A language file's values are shown in the code page its first line names, unless told.
+    int iCodePage = kCodePageGbk;
+    const int iDefault = file.IsLoaded() && !file.IsMainFile() ? GuessLanguageFileCodePage(szPath) : kCodePageGbk;
+    if (!ParseCodePageOption(args.Value("--code-page"), iDefault, iCodePage))
+        return context.Fail("unknown code page (--code-page)");
     const CTextDecoder text{iCodePage};
     if (szFormat == "json") {
         PrintJson(file, text, context.out);

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
+#include <QComboBox>
 #include <QTreeWidget>
 #include <algorithm>
 #include <chrono>
@@ -80,10 +81,24 @@ QMessageBox::StandardButtons ButtonsOf(EMessageButtons buttons) {
 }
 
 // The tree's items, built the way the tree is shaped; its images are the first three result images.
-void AddTreeItems(QTreeWidgetItem* pItem, const CTreeNode& node) {
-    pItem->setText(0, FromGbk(node.szLabel));
-    if (node.iImage >= 0 && node.iImage < 3) pItem->setIcon(0, QIcon(StatusImage(node.iImage)));
-    for (const CTreeNode& child : node.lstChildren) AddTreeItems(new QTreeWidgetItem(pItem), child);
+void SetTreeItem(QTreeWidgetItem* pItem, const CTreeNode& node, int iFileCodePage) {
+    pItem->setText(0, QString::fromStdString(TreeNodeText(node, iFileCodePage)));
+    pItem->setIcon(0, node.iImage >= 0 && node.iImage < 3 ? QIcon(StatusImage(node.iImage)) : QIcon());
+}
+
+void AddTreeItems(QTreeWidgetItem* pItem, const CTreeNode& node, int iFileCodePage) {
+    SetTreeItem(pItem, node, iFileCodePage);
+    for (const CTreeNode& child : node.lstChildren) AddTreeItems(new QTreeWidgetItem(pItem), child, iFileCodePage);
+}
+
+// Gives the items of a tree of the same shape the node's texts, keeping what is expanded; false
+// (part done) when the shapes differ.
+bool RetextTreeItems(QTreeWidgetItem* pItem, const CTreeNode& node, int iFileCodePage) {
+    if (pItem->childCount() != static_cast<int>(node.lstChildren.size())) return false;
+    SetTreeItem(pItem, node, iFileCodePage);
+    for (int i = 0; i < pItem->childCount(); ++i)
+        if (!RetextTreeItems(pItem->child(i), node.lstChildren[i], iFileCodePage)) return false;
+    return true;
 }
 
 // What closing a box without a button means: the answer of its most cautious button.
@@ -285,7 +300,7 @@ void CQtFrontEnd::FinishAbandonedWork() {
 }
 
 void CQtFrontEnd::ShowList() {
-    if (m_controls.pTree) m_controls.pTree->hide();
+    if (QWidget* pTree = m_controls.pTreePanel ? m_controls.pTreePanel : m_controls.pTree) pTree->hide();
     if (m_controls.pResultGroup) m_controls.pResultGroup->show();
 }
 
@@ -303,15 +318,22 @@ void CQtFrontEnd::AddRow(const CResultRow& row) {
     });
 }
 
-void CQtFrontEnd::ShowTree(const CTreeNode& root) {
+void CQtFrontEnd::ShowTree(const CTreeNode& root, int iFileCodePage) {
     OnGuiThread([&] {
         if (!m_controls.pTree) return;
-        m_controls.pTree->clear();
-        auto* pRoot = new QTreeWidgetItem(m_controls.pTree);
-        AddTreeItems(pRoot, root);
-        pRoot->setExpanded(true);
+        // The same file shown again in another code page keeps the items the user opened.
+        QTreeWidgetItem* pShown = m_controls.pTree->topLevelItem(0);
+        if (!pShown || !RetextTreeItems(pShown, root, iFileCodePage)) {
+            m_controls.pTree->clear();
+            auto* pRoot = new QTreeWidgetItem(m_controls.pTree);
+            AddTreeItems(pRoot, root, iFileCodePage);
+            pRoot->setExpanded(true);
+        }
+        if (QComboBox* pChoice = m_controls.pTreeCodePage)
+            pChoice->setCurrentIndex(pChoice->findData(iFileCodePage));
         if (m_controls.pResultGroup) m_controls.pResultGroup->hide();
         m_controls.pTree->show();
+        if (m_controls.pTreePanel) m_controls.pTreePanel->show();
     });
 }
 

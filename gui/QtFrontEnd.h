@@ -12,6 +12,7 @@
 #include "app/FrontEnd.h"
 #include "gui/DialogScript.h"
 
+class QComboBox;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -31,6 +32,10 @@ class CQtFrontEnd : public QObject, public CFrontEnd {
         QPushButton* pStart = nullptr;
         QGroupBox* pResultGroup = nullptr;  // frames the list; the tree takes its place
         QTreeWidget* pTree = nullptr;
+        // The tree with its code-page choice above it, shown in the list's place (without one,
+        // the tree alone), and that choice (items carry their code page as data).
+        QWidget* pTreePanel = nullptr;
+        QComboBox* pTreeCodePage = nullptr;
     };
 
     explicit CQtFrontEnd(const CControls& controls, QObject* pParent = nullptr);
@@ -55,7 +60,7 @@ class CQtFrontEnd : public QObject, public CFrontEnd {
     void SetStartEnabled(bool bEnabled) override;
     void SetBusy(bool bBusy) override;
     void OpenFolder(const std::string& szPath) override;
-    void ShowTree(const CTreeNode& root) override;
+    void ShowTree(const CTreeNode& root, int iFileCodePage) override;
     bool AskNewControl(CNewControlRequest& request) override;
     bool AskDeleteControl(CDeleteControlRequest& request) override;
 

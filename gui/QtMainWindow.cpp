@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -31,6 +32,7 @@
 #include "gui/ResultList.h"
 #include "gui/StatusImages.h"
 #include "platform/ProgramText.h"
+#include "tools/LanguageFileCodePage.h"
 
 namespace {
 
@@ -71,7 +73,7 @@ CQtMainWindow::CQtMainWindow(CSettingsStore settings, QWidget* pParent) : QMainW
     setAcceptDrops(true);
     BuildControls();
     m_pFrontEnd = std::make_unique<CQtFrontEnd>(
-        CQtFrontEnd::CControls{this, m_pList, m_pPath, m_pStart, m_pResultGroup, m_pTree});
+        CQtFrontEnd::CControls{this, m_pList, m_pPath, m_pStart, m_pResultGroup, m_pTree, m_pTreePanel, m_pTreeCodePage});
     m_pCore = std::make_unique<CMainWindow>(*m_pFrontEnd, std::move(settings));
     m_pMenuTip = new CMenuTip(m_pCore->Settings(), this);
     BuildMenus();
@@ -104,12 +106,29 @@ void CQtMainWindow::BuildControls() {
     auto* pGroupLayout = new QVBoxLayout(m_pResultGroup);
     pGroupLayout->addWidget(m_pList);
 
-    m_pTree = new QTreeWidget(pCentral);
+    // The tree, and above it the code page its file's texts are read in (a language file's own).
+    m_pTreePanel = new QWidget(pCentral);
+    m_pTree = new QTreeWidget(m_pTreePanel);
     m_pTree->setHeaderHidden(true);
     QPalette treePalette = m_pTree->palette();
     treePalette.setColor(QPalette::Text, QColor(127, 0, 0));
     m_pTree->setPalette(treePalette);
-    m_pTree->hide();
+    m_pTreeCodePage = new QComboBox(m_pTreePanel);
+    for (const CDisplayCodePage& codePage : DisplayCodePages())
+        m_pTreeCodePage->addItem(QString::fromUtf8(codePage.szLabel), codePage.iCodePage);
+    connect(m_pTreeCodePage, &QComboBox::activated, this, [this](int iIndex) {
+        const int iCodePage = m_pTreeCodePage->itemData(iIndex).toInt();
+        RunGuarded([&] { m_pCore->SetTreeCodePage(iCodePage); });
+    });
+    auto* pCodePageRow = new QHBoxLayout;
+    pCodePageRow->addWidget(new QLabel(Ui("文字编码："), m_pTreePanel));
+    pCodePageRow->addWidget(m_pTreeCodePage);
+    pCodePageRow->addStretch(1);
+    auto* pTreeLayout = new QVBoxLayout(m_pTreePanel);
+    pTreeLayout->setContentsMargins(0, 0, 0, 0);
+    pTreeLayout->addLayout(pCodePageRow);
+    pTreeLayout->addWidget(m_pTree, 1);
+    m_pTreePanel->hide();
 
     auto* pTop = new QHBoxLayout;
     pTop->addWidget(pPathLabel);
@@ -119,7 +138,7 @@ void CQtMainWindow::BuildControls() {
     auto* pLayout = new QVBoxLayout(pCentral);
     pLayout->addLayout(pTop);
     pLayout->addWidget(m_pResultGroup, 1);
-    pLayout->addWidget(m_pTree, 1);
+    pLayout->addWidget(m_pTreePanel, 1);
     setCentralWidget(pCentral);
 }
 
@@ -187,7 +206,7 @@ void CQtMainWindow::DropFiles(const QStringList& paths) {
 }
 
 void CQtMainWindow::ShowResultList() {
-    m_pTree->hide();
+    m_pTreePanel->hide();
     m_pResultGroup->show();
 }
 

@@ -14,6 +14,7 @@
 #include "app/MainWindow.h"
 #include "gui/MenuTable.h"
 
+class QComboBox;
 class QGroupBox;
 class QLineEdit;
 class QMenu;
@@ -44,6 +45,7 @@ class CQtMainWindow : public QMainWindow {
     CQtFrontEnd& FrontEnd() { return *m_pFrontEnd; }
     CResultList* ResultList() const { return m_pList; }
     QTreeWidget* StructureTree() const { return m_pTree; }
+    QComboBox* TreeCodePageChoice() const { return m_pTreeCodePage; }
     QLineEdit* PathField() const { return m_pPath; }
     QPushButton* ChooseButton() const { return m_pChoose; }
     QPushButton* StartButton() const { return m_pStart; }
@@ -90,6 +92,8 @@ class CQtMainWindow : public QMainWindow {
     QGroupBox* m_pResultGroup = nullptr;
     CResultList* m_pList = nullptr;
     QTreeWidget* m_pTree = nullptr;
+    QWidget* m_pTreePanel = nullptr;
+    QComboBox* m_pTreeCodePage = nullptr;
     std::map<EMenu, QMenu*> m_menus;
     CMenuTip* m_pMenuTip = nullptr;
     QSystemTrayIcon* m_pTray = nullptr;

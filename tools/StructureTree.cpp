@@ -19,8 +19,8 @@ std::string NumberOrNothing(int iValue) {
     return iValue == 0 ? std::string() : std::to_string(iValue);
 }
 
-CTreeNode Leaf(std::string szLabel) {
-    return CTreeNode{std::move(szLabel), 0, {}};
+CTreeNode Leaf(std::string szLabel, std::string szFileText = {}) {
+    return CTreeNode{std::move(szLabel), std::move(szFileText), 0, {}};
 }
 
 CTreeNode ControlNode(int j, const CControl& structure, const CControl& own) {
@@ -28,7 +28,7 @@ CTreeNode ControlNode(int j, const CControl& structure, const CControl& own) {
     CTreeNode node = Leaf(Numbered(j + 1, name));
     node.lstChildren.push_back(Leaf(name + "=" + structure.m_szType));
     node.lstChildren.push_back(Leaf(name + "_cap0=" + structure.m_szValue));
-    node.lstChildren.push_back(Leaf(name + "_cap1=" + own.m_szValue));
+    node.lstChildren.push_back(Leaf(name + "_cap1=", own.m_szValue));
     if (structure.m_bHasRect) {
         const CRect& rect = structure.m_rcRect;
         node.lstChildren.push_back(Leaf(name + "_x=" + NumberOrNothing(rect.left)));
@@ -39,11 +39,11 @@ CTreeNode ControlNode(int j, const CControl& structure, const CControl& own) {
     return node;
 }
 
-void AppendLabels(const CTreeNode& node, int iDepth, std::string& out) {
+void AppendLabels(const CTreeNode& node, int iDepth, int iFileCodePage, std::string& out) {
     out.append(static_cast<std::size_t>(iDepth) * 2, ' ');
-    out += node.szLabel;
+    out += TreeNodeText(node, iFileCodePage);
     out += '\n';
-    for (const CTreeNode& child : node.lstChildren) AppendLabels(child, iDepth + 1, out);
+    for (const CTreeNode& child : node.lstChildren) AppendLabels(child, iDepth + 1, iFileCodePage, out);
 }
 
 }  // namespace
@@ -68,8 +68,14 @@ CTreeNode BuildStructureTree(const CCfgFile& file, const CCfgFile& reference) {
     return root;
 }
 
-std::string FormatTreeLabels(const CTreeNode& root) {
+std::string TreeNodeText(const CTreeNode& node, int iFileCodePage) {
+    std::string text = GbkToUtf8(node.szLabel);
+    if (!node.szFileText.empty()) text += CodePageToUtf8(iFileCodePage, node.szFileText);
+    return text;
+}
+
+std::string FormatTreeLabels(const CTreeNode& root, int iFileCodePage) {
     std::string out;
-    AppendLabels(root, 0, out);
+    AppendLabels(root, 0, iFileCodePage, out);
     return out;
 }

@@ -10,7 +10,8 @@
 class CCfgFile;
 
 struct CTreeNode {
-    std::string szLabel;  // GBK (a language file's values in its own code page)
+    std::string szLabel;     // GBK
+    std::string szFileText;  // the file's own text after the label: a language file's value is in its code page
     int iImage = 0;       // index into the tree's image list
     std::vector<CTreeNode> lstChildren;
 
@@ -23,5 +24,8 @@ struct CTreeNode {
 // more (name_x, name_y, name_w, name_h; a 0 shows as nothing after the "=").
 CTreeNode BuildStructureTree(const CCfgFile& file, const CCfgFile& reference);
 
-// The labels one per line (LF), two blanks of indent per level, the root at none.
-std::string FormatTreeLabels(const CTreeNode& root);
+// A node's text in UTF-8: its label, then its file text read in the file's code page.
+std::string TreeNodeText(const CTreeNode& node, int iFileCodePage);
+
+// The texts (UTF-8) one per line (LF), two blanks of indent per level, the root at none.
+std::string FormatTreeLabels(const CTreeNode& root, int iFileCodePage);

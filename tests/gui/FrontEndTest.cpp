@@ -37,8 +37,10 @@ struct CHost {
     QLineEdit* pPath = new QLineEdit(&window);
     QPushButton* pStart = new QPushButton(&window);
     QGroupBox* pGroup = new QGroupBox(&window);
-    QTreeWidget* pTree = new QTreeWidget(&window);
-    CQtFrontEnd frontEnd{CQtFrontEnd::CControls{&window, pList, pPath, pStart, pGroup, pTree}};
+    QWidget* pTreePanel = new QWidget(&window);
+    QTreeWidget* pTree = new QTreeWidget(pTreePanel);
+    QComboBox* pCodePage = new QComboBox(pTreePanel);
+    CQtFrontEnd frontEnd{CQtFrontEnd::CControls{&window, pList, pPath, pStart, pGroup, pTree, pTreePanel, pCodePage}};
 };
 
 // Work that ends only when released, so a test can tell "closed at 100" from "closed at the end".
@@ -223,18 +225,30 @@ class CFrontEndTest : public QObject {
     void treeTakesTheListsPlaceUntilRowsReturn() {
         CHost host;
         host.window.show();
-        CTreeNode root{Gbk("1024x768.cfg"), 0, {{Gbk("  1:[menuinfo]"), 1, {{Gbk("  1:menu_ok"), 2, {}}}}}};
-        host.frontEnd.ShowTree(root);
+        // A language file's value is read in its code page, and the choice shows which.
+        host.pCodePage->addItem(QStringLiteral("GBK"), 936);
+        host.pCodePage->addItem(QStringLiteral("ISO-8859-5"), 28595);
+        CTreeNode root{Gbk("gui_value1.cfg"), "", 0,
+                       {{Gbk("  1:[menuinfo]"), "", 1, {{Gbk("  1:menu_ok"), "", 2, {{"menu_ok_cap1=", "\xC0\xE3\xE1", 0, {}}}}}}}};
+        host.frontEnd.ShowTree(root, 28595);
         QVERIFY(host.pTree->isVisible());
+        QCOMPARE(host.pCodePage->currentData().toInt(), 28595);
+        QCOMPARE(host.pTree->topLevelItem(0)->child(0)->child(0)->child(0)->text(0), QStringLiteral("menu_ok_cap1=Рус"));
+        // Shown again in another code page, the tree keeps what the user opened.
+        host.pTree->topLevelItem(0)->child(0)->setExpanded(true);
+        host.frontEnd.ShowTree(root, 936);
+        QVERIFY(host.pTree->topLevelItem(0)->child(0)->isExpanded());
+        QCOMPARE(host.pCodePage->currentData().toInt(), 936);
+        host.frontEnd.ShowTree(root, 28595);
         QVERIFY(!host.pGroup->isVisible());
         QTreeWidgetItem* pRoot = host.pTree->topLevelItem(0);
-        QCOMPARE(pRoot->text(0), QStringLiteral("1024x768.cfg"));
+        QCOMPARE(pRoot->text(0), QStringLiteral("gui_value1.cfg"));
         QCOMPARE(pRoot->child(0)->text(0), QStringLiteral("  1:[menuinfo]"));
         QCOMPARE(pRoot->child(0)->child(0)->text(0), QStringLiteral("  1:menu_ok"));
         QVERIFY(!pRoot->child(0)->child(0)->icon(0).isNull());
 
         host.frontEnd.ClearRows();
-        QVERIFY(!host.pTree->isVisible());
+        QVERIFY(!host.pTreePanel->isVisible());
         QVERIFY(host.pGroup->isVisible());
     }
 };
