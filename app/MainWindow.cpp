@@ -41,6 +41,8 @@ const CCommandEntry kCommands[] = {
     {kCmdDeleteControl, [](CMainWindow& w, int) { w.OnDeleteControl(); }},
     {kCmdReverse, [](CMainWindow& w, int) { w.OnReverse(); }},
     {kCmdTree, [](CMainWindow& w, int) { w.OnShowTree(); }},
+    {kCmdExcelGenerate, [](CMainWindow& w, int) { w.OnExcelGenerate(); }},
+    {kCmdExcelUpdate, [](CMainWindow& w, int) { w.OnExcelUpdate(); }},
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 // context, remembered paths, result rows) and one method per command. The desktop program,
 // the command line and the tests drive the same object through their front ends.
 
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
@@ -15,6 +16,8 @@
 #include "checks/CheckRun.h"
 
 struct CSplitRequest;
+struct CWorkbookOutcome;
+class CProgressState;
 enum class EControlEditResult;
 
 class CMainWindow {
@@ -63,6 +66,10 @@ public:
     int DisplayCodePageOf(const CCheckContext& context) const;
     // The user chose another code page beside the tree: remembered for the file, tree shown again.
     void SetTreeCodePage(int iCodePage);
+
+    // Translation workbooks.
+    void OnExcelGenerate();  // "生成EXCEL"
+    void OnExcelUpdate();    // "更新EXCEL"
 
     // A run of the command line decides the checks itself instead of the settings file.
     void SetCheckOptionsOverride(std::optional<CCheckOptions> options) { m_checkOptionsOverride = options; }
@@ -123,6 +130,17 @@ private:
                         const CCfgFile& reference);
     void ReloadCurrentFile();
     CLimits ReadLimits() const;
+    // Translation workbooks: a main configuration file loaded as the current pair (asked for when
+    // there is none; false after telling why), a workbook path asked for ("" when cancelled; a
+    // saved name gets ".xlsx" when it has neither extension), the work run behind the progress
+    // dialog, the language chosen from a list (-1 after the message and row), and the rows of
+    // an outcome (the written file's folder opened when the settings say so).
+    bool EnsureMainFileLoaded();
+    std::string AskWorkbookFile(const char* szTitleUtf8, const char* szOption, const char* szInitialName, bool bSave);
+    CWorkbookOutcome RunWorkbookWork(const char* szCaptionUtf8,
+                                     const std::function<CWorkbookOutcome(CProgressState&)>& work);
+    int AskLanguage(const std::vector<std::string>& lstItems, const char* szItemUtf8);
+    void AddWorkbookOutcomeRows(const char* szItemUtf8, const CWorkbookOutcome& outcome, const std::string& szWritten);
     // The check options, or nothing (after telling the user) when no check is selected.
     std::optional<CCheckOptions> ReadSelectedCheckOptions();
 

@@ -1,5 +1,7 @@
 #include "cli/CliFrontEnd.h"
 
+#include "cli/CliArgs.h"
+
 #include <charconv>
 #include <ostream>
 
@@ -26,12 +28,27 @@ std::string CCliFrontEnd::ChooseFolder(const std::string& szTitle, const std::st
     return {};
 }
 
+namespace {
+
+// An item is answered by its text, its number from 0, the text after its "N:" (a language list's
+// "2:俄语" by "俄语"), or, for the list's item meaning every language, by "all".
+bool ItemMatchesAnswer(const std::string& szItem, const std::string& szAnswer, std::size_t iIndex) {
+    if (szItem == szAnswer || std::to_string(iIndex) == szAnswer) return true;
+    if (szAnswer == "all") return szItem == "全部" || szItem == "选择全部";
+    const std::size_t nColon = szItem.find(':');
+    if (nColon == std::string::npos) return false;
+    const std::string_view name = std::string_view(szItem).substr(nColon + 1);
+    return name == szAnswer;
+}
+
+}  // namespace
+
 int CCliFrontEnd::ChooseItem(const std::string& szTitle, const std::vector<std::string>& lstItems,
                              const std::string& szOption) {
     auto it = m_textAnswers.find(szOption);
     if (it != m_textAnswers.end()) {
         for (std::size_t i = 0; i < lstItems.size(); ++i)
-            if (GbkToUtf8(lstItems[i]) == it->second || std::to_string(i) == it->second) return static_cast<int>(i);
+            if (ItemMatchesAnswer(GbkToUtf8(lstItems[i]), it->second, i)) return static_cast<int>(i);
         m_err << "tolvaquist: " << szOption << " " << it->second << " is none of:";
         for (const std::string& item : lstItems) m_err << " " << GbkToUtf8(item);
         m_err << "\n";
@@ -55,6 +72,13 @@ EMessageAnswer CCliFrontEnd::ShowMessage(const std::string& szText, const std::s
         case EMessageButtons::YesNo: return EMessageAnswer::No;
         default: return EMessageAnswer::Cancel;
     }
+}
+
+int CCliFrontEnd::ExitStatus() const {
+    if (m_bCouldNotRun) return kExitFailed;
+    for (const CResultRow& row : m_lstRows)
+        if (row.IsErrorOrWarning()) return kExitFindings;
+    return kExitClean;
 }
 
 bool CCliFrontEnd::Confirm(const std::string& szQuestion, const std::string& szOption) {

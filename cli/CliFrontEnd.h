@@ -34,6 +34,8 @@ public:
     // True when the command could not do its work: an unanswered question, or a message that
     // stopped it (an exclamation or stop icon).
     bool CouldNotRun() const { return m_bCouldNotRun; }
+    // The exit status of the run: could not run, else its rows decide (an error or warning row: 1).
+    int ExitStatus() const;
 
     std::vector<std::string> ChooseFiles(const CFileDialogRequest& request) override;
     std::string ChooseFolder(const std::string& szTitle, const std::string& szOption) override;

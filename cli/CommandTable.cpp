@@ -16,6 +16,8 @@ int RunReverseCommand(const CCliContext& context);
 int RunTreeCommand(const CCliContext& context);
 int RunExcelCatCommand(const CCliContext& context);
 int RunExcelConvertCommand(const CCliContext& context);
+int RunExcelGenerateCommand(const CCliContext& context);
+int RunExcelUpdateCommand(const CCliContext& context);
 
 namespace {
 
@@ -67,6 +69,12 @@ const CCliCommand kCommands[] = {
     {"excel-cat", "FILE [--sheet N] [--format tsv|json]", "print the displayed text of every cell of a worksheet",
      RunExcelCatCommand},
     {"excel-convert", "IN OUT", "open a workbook and save it in the format of OUT's extension", RunExcelConvertCommand},
+    {"excel-generate", "--cfg MAIN.cfg --base BASE.xlsx --out NEW.xlsx",
+     "write a translation workbook for a main configuration file, other languages matched from a base workbook",
+     RunExcelGenerateCommand},
+    {"excel-update", "--target T.xlsx --source S.xlsx --language N|NAME|all",
+     "carry translations of one language (or all) from the source workbook into the target, saved in place",
+     RunExcelUpdateCommand},
 };
 
 }  // namespace

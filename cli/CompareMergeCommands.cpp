@@ -27,10 +27,7 @@ int RunToolOnFile(const CCliContext& context, const CCliArgs& args, void (CMainW
         (window.*tool)();
     }
     PrintRows(frontEnd.m_lstRows, frontEnd.m_bFileColumn, format, context.out);
-    if (frontEnd.CouldNotRun()) return kExitFailed;
-    for (const CResultRow& row : frontEnd.m_lstRows)
-        if (row.IsErrorOrWarning()) return kExitFindings;
-    return kExitClean;
+    return frontEnd.ExitStatus();
 }
 
 void AnswerPartner(const CCliArgs& args, const std::string&, CCliFrontEnd& frontEnd) {

@@ -16,14 +16,6 @@
 
 namespace {
 
-// The exit status of a run: its rows decide once nothing stopped it.
-int ExitStatusOf(const CCliFrontEnd& frontEnd) {
-    if (frontEnd.CouldNotRun()) return kExitFailed;
-    for (const CResultRow& row : frontEnd.m_lstRows)
-        if (row.IsErrorOrWarning()) return kExitFindings;
-    return kExitClean;
-}
-
 // Chooses FILE as a drop on the window does (a language file's reference from --reference),
 // runs the tool on the loaded file and prints the rows it added.
 template <typename Tool>
@@ -49,7 +41,7 @@ int RunToolOnFile(const CCliContext& context, const CCliArgs& args, CCliFrontEnd
     }
     if (!frontEnd.m_lstRows.empty())
         PrintRows(frontEnd.m_lstRows, frontEnd.m_bFileColumn, format, context.out);
-    return ExitStatusOf(frontEnd);
+    return frontEnd.ExitStatus();
 }
 
 // --english or --chinese answers the question which captions to take; false (after saying so)
@@ -146,7 +138,7 @@ int RunReverseCommand(const CCliContext& context) {
         CMainWindow window(frontEnd, context.settings);
         window.OnReverse();
     }
-    return ExitStatusOf(frontEnd);
+    return frontEnd.ExitStatus();
 }
 
 int RunTreeCommand(const CCliContext& context) {

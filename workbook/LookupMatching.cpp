@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "excel/Worksheet.h"
+#include "platform/CodePage.h"
 #include "workbook/CellText.h"
 
 namespace {
@@ -128,6 +129,35 @@ int CLookupColumn::Find(std::string_view szKey, int iFromRow) const {
     for (const CEntry& entry : m_lstEntries)
         if (entry.iRow >= iFromRow && entry.bText && MatchesWildcards(entry.szFolded, szFolded)) return entry.iRow;
     return 0;
+}
+
+CLookupColumn ReadJoinedColumn(const CWorksheet& sheet, const CSheetLayout& layout) {
+    CLookupColumn column;
+    for (int r = 2; r <= layout.m_iRowNum; ++r) {
+        const CCellValue chinese = ValueAsText(sheet.GetValue(r, layout.m_iChineseCol));
+        const CCellValue english = ValueAsText(sheet.GetValue(r, layout.m_iEnglishCol));
+        const std::string szJoined = chinese.eKind == ECellKind::Error   ? chinese.szText
+                                     : english.eKind == ECellKind::Error ? english.szText
+                                                                         : chinese.szText + english.szText;
+        column.Add(r, CleanLookupText(Utf8ToGbk(szJoined)));
+    }
+    return column;
+}
+
+CLookupColumn ReadKeyColumn(const CWorksheet& sheet, const CSheetLayout& layout, bool bCleaned) {
+    CLookupColumn column;
+    for (int r = 1; r <= layout.m_iRowNum; ++r) {
+        if (bCleaned) {
+            column.Add(r, CleanLookupText(CellTextGbk(sheet, r, layout.m_iKeyCol)));
+            continue;
+        }
+        const CCellValue value = sheet.GetValue(r, layout.m_iKeyCol);
+        if (value.eKind == ECellKind::Text)
+            column.Add(r, Utf8ToGbk(value.szText));
+        else
+            column.AddNonText(r);
+    }
+    return column;
 }
 
 CCellValue LookupResult(const CWorksheet& sheet, int iRow, int iColumn) {

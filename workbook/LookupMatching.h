@@ -57,6 +57,16 @@ private:
     std::unordered_map<std::string, std::vector<int>> m_index;  // folded key -> rows, ascending
 };
 
+// The lookup column of a sheet's joined Chinese-and-English texts, rows 2 to the last data row:
+// each row's two values turned into text and joined (an error value gives its code), then
+// cleaned, as the spreadsheet's join formula pasted as values and cleaned gives them.
+CLookupColumn ReadJoinedColumn(const CWorksheet& sheet, const CSheetLayout& layout);
+
+// The lookup column of a sheet's key column, rows 1 to the last data row: the texts as they
+// stand (a cell that is no text never matches), or with bCleaned every cell's displayed text
+// cleaned as CleanLookupText cleans it.
+CLookupColumn ReadKeyColumn(const CWorksheet& sheet, const CSheetLayout& layout, bool bCleaned);
+
 // GBK text with letter case folded as the spreadsheet ignores it: ASCII, full-width Latin,
 // Greek and Cyrillic letters.
 std::string FoldLetterCase(std::string_view szGbk);

@@ -1,0 +1,80 @@
+// What the translation-workbook commands share: the workbook questions, the work behind the
+// progress dialog, the language choice and the rows of the outcome.
+
+#include <memory>
+
+#include "app/MainWindow.h"
+#include "platform/CodePage.h"
+#include "platform/Path.h"
+#include "platform/ProgramText.h"
+#include "platform/ProgressState.h"
+#include "workbook/WorkbookOutcome.h"
+
+namespace {
+
+constexpr const char* kWorkbookOpenFilter = "EXCEL文件(*.xls)|*.xls|EXCEL文件(*.xlsx)|*.xlsx||";
+constexpr const char* kWorkbookSaveFilter = "EXCEL文件(*.xlsx)|*.xlsx|EXCEL文件(*.xls)|*.xls||";
+
+bool EndsWith(const std::string& szText, std::string_view suffix) {
+    return szText.size() >= suffix.size() && szText.compare(szText.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+}  // namespace
+
+std::string CMainWindow::AskWorkbookFile(const char* szTitleUtf8, const char* szOption, const char* szInitialName,
+                                         bool bSave) {
+    CFileDialogRequest request;
+    request.szTitle = szTitleUtf8[0] ? GbkText(szTitleUtf8) : std::string();
+    request.szFilter = GbkText(bSave ? kWorkbookSaveFilter : kWorkbookOpenFilter);
+    request.szInitialName = szInitialName;
+    request.bMustExist = !bSave;
+    request.bSave = bSave;
+    request.szOption = szOption;
+    const std::vector<std::string> chosen = m_frontEnd.ChooseFiles(request);
+    if (chosen.empty()) return {};
+    std::string szPath = chosen.front();
+    // A name typed without one of the extensions gets the first filter's.
+    if (bSave && !EndsWith(szPath, ".xls") && !EndsWith(szPath, ".xlsx")) szPath += ".xlsx";
+    return szPath;
+}
+
+CWorkbookOutcome CMainWindow::RunWorkbookWork(const char* szCaptionUtf8,
+                                              const std::function<CWorkbookOutcome(CProgressState&)>& work) {
+    auto outcome = std::make_shared<CWorkbookOutcome>();
+    Progress().Reset();
+    Progress().SetWorkerCount(1);
+    m_pendingWork = std::async(std::launch::async, [work, outcome] { *outcome = work(Progress()); }).share();
+    // A cancel is seen by the work at its next check; its outcome says where it stopped.
+    m_frontEnd.WaitWithProgress(GbkText(szCaptionUtf8), EProgressMode::Workbook, m_pendingWork);
+    WaitForPendingWork();
+    return *outcome;
+}
+
+int CMainWindow::AskLanguage(const std::vector<std::string>& lstItems, const char* szItemUtf8) {
+    const int iChosen = m_frontEnd.ChooseItem(GbkText("请选择语言"), lstItems, "--language");
+    if (iChosen >= 0 && iChosen < static_cast<int>(lstItems.size())) return iChosen;
+    Message("请至少选择一种语言!", "", EMessageIcon::Exclamation);
+    AddRow(MakeResultRow(kImageError, GbkText(szItemUtf8), "失败", GbkText("未选择语言!")));
+    return -1;
+}
+
+void CMainWindow::AddWorkbookOutcomeRows(const char* szItemUtf8, const CWorkbookOutcome& outcome,
+                                         const std::string& szWritten) {
+    const std::string& szItem = GbkText(szItemUtf8);
+    switch (outcome.status) {
+        case EWorkbookStatus::Done:
+            AddRow(MakeResultRow(kImageCorrect, szItem, "结束", Utf8ToGbk(szWritten)));
+            break;
+        case EWorkbookStatus::Cancelled:
+            AddRow(MakeResultRow(kImageUnknown, szItem, "取消", GbkText("用户选择了取消，文件未改变")));
+            break;
+        case EWorkbookStatus::Stopped:
+        case EWorkbookStatus::Failed:
+            AddRow(MakeResultRow(kImageError, szItem, "失败", outcome.szMessage));
+            break;
+    }
+    for (int iRow : outcome.lstVerifyRows)
+        AddRow(MakeResultRow(kImageUnknown, GbkText("手动验证"), "待定", GbkText("行号") + ":" + std::to_string(iRow)));
+    if (outcome.status == EWorkbookStatus::Done && m_settings.ReadInt(ESetting::AutoOpenFolder) == 1)
+        m_frontEnd.OpenFolder(FolderOf(szWritten));
+}
