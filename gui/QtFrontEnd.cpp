@@ -24,7 +24,7 @@
 #include "gui/DeleteControlDialog.h"
 #include "gui/FileFilter.h"
 #include "gui/GuiText.h"
-#include "gui/ItemChoiceDialog.h"
+#include "gui/SelectLanguageDlg.h"
 #include "gui/ProgressDialog.h"
 #include "gui/ResultList.h"
 #include "gui/StatusImages.h"
@@ -200,7 +200,7 @@ int CQtFrontEnd::ChooseItem(const std::string& szTitle, const std::vector<std::s
         }
         QStringList items;
         for (const std::string& szItem : lstItems) items << FromGbk(szItem);
-        CItemChoiceDialog dialog(FromGbk(szTitle), items, m_controls.pWindow);
+        CSelectLanguageDlg dialog(FromGbk(szTitle), items, m_controls.pWindow);
         dialog.exec();
         return dialog.ChosenIndex();
     });

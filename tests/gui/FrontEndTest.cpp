@@ -19,7 +19,7 @@
 #include "gui/AppSetup.h"
 #include "gui/FileFilter.h"
 #include "gui/GuiText.h"
-#include "gui/ItemChoiceDialog.h"
+#include "gui/SelectLanguageDlg.h"
 #include "gui/PercentBar.h"
 #include "gui/ProgressDialog.h"
 #include "gui/QtFrontEnd.h"
@@ -198,7 +198,9 @@ class CFrontEndTest : public QObject {
         const std::vector<std::string> lstItems = {Gbk("俄语"), Gbk("希伯来语"), Gbk("泰语")};
         QStringList shown;
         CDialogWatcher confirm({}, [&](QDialog* pDialog) {
-            auto* pChoice = static_cast<CItemChoiceDialog*>(pDialog);
+            auto* pChoice = static_cast<CSelectLanguageDlg*>(pDialog);
+            QVERIFY(pChoice->windowTitle().isEmpty());
+            QVERIFY(pChoice->findChild<QLabel*>() && pChoice->findChild<QLabel*>()->text() == QStringLiteral("请选择语言"));
             for (int i = 0; i < pChoice->List()->count(); ++i) shown << pChoice->List()->itemText(i);
             pChoice->List()->setCurrentIndex(1);
             QTest::mouseClick(pChoice->OkButton(), Qt::LeftButton);

@@ -1,5 +1,6 @@
 #pragma once
-// A choice of one item from a drop-down list, confirmed with "确定" (a language, for one).
+// The language choice of the workbook commands: a label, a drop-down list shown in the order
+// given, and "确定"; the window has no title of its own.
 
 #include <QDialog>
 #include <QStringList>
@@ -7,10 +8,10 @@
 class QComboBox;
 class QPushButton;
 
-class CItemChoiceDialog : public QDialog {
+class CSelectLanguageDlg : public QDialog {
     Q_OBJECT
   public:
-    CItemChoiceDialog(const QString& title, const QStringList& items, QWidget* pParent = nullptr);
+    CSelectLanguageDlg(const QString& label, const QStringList& items, QWidget* pParent = nullptr);
 
     // The chosen item's index once confirmed; -1 when the dialog was closed otherwise.
     int ChosenIndex() const;

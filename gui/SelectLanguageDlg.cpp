@@ -1,15 +1,16 @@
-#include "gui/ItemChoiceDialog.h"
+#include "gui/SelectLanguageDlg.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "gui/GuiText.h"
 
-CItemChoiceDialog::CItemChoiceDialog(const QString& title, const QStringList& items, QWidget* pParent)
+CSelectLanguageDlg::CSelectLanguageDlg(const QString& label, const QStringList& items, QWidget* pParent)
     : QDialog(pParent) {
-    setWindowTitle(title);
+    setWindowTitle(QString());
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     m_pList = new QComboBox(this);
     m_pList->addItems(items);
@@ -23,10 +24,11 @@ CItemChoiceDialog::CItemChoiceDialog(const QString& title, const QStringList& it
     pButtons->addStretch();
     pButtons->addWidget(m_pOk);
     auto* pLayout = new QVBoxLayout(this);
+    pLayout->addWidget(new QLabel(label, this));
     pLayout->addWidget(m_pList);
     pLayout->addLayout(pButtons);
 }
 
-int CItemChoiceDialog::ChosenIndex() const {
+int CSelectLanguageDlg::ChosenIndex() const {
     return result() == QDialog::Accepted ? m_pList->currentIndex() : -1;
 }
