@@ -43,6 +43,9 @@ const CCommandEntry kCommands[] = {
     {kCmdTree, [](CMainWindow& w, int) { w.OnShowTree(); }},
     {kCmdExcelGenerate, [](CMainWindow& w, int) { w.OnExcelGenerate(); }},
     {kCmdExcelUpdate, [](CMainWindow& w, int) { w.OnExcelUpdate(); }},
+    {kCmdExcelFilter, [](CMainWindow& w, int) { w.OnExcelFilter(); }},
+    {kCmdExcelMerge, [](CMainWindow& w, int) { w.OnExcelMerge(); }},
+    {kCmdExcelNormalize, [](CMainWindow& w, int) { w.OnExcelNormalize(); }},
 };
 
 }  // namespace

@@ -17,6 +17,8 @@
 
 struct CSplitRequest;
 struct CWorkbookOutcome;
+struct CFilterMergeRequest;
+class CWorkbook;
 class CProgressState;
 enum class EControlEditResult;
 
@@ -70,6 +72,9 @@ public:
     // Translation workbooks.
     void OnExcelGenerate();  // "生成EXCEL"
     void OnExcelUpdate();    // "更新EXCEL"
+    void OnExcelFilter();    // "过滤重复"
+    void OnExcelMerge();     // "合并EXCEL"
+    void OnExcelNormalize(); // "规范化EXCEL"
 
     // A run of the command line decides the checks itself instead of the settings file.
     void SetCheckOptionsOverride(std::optional<CCheckOptions> options) { m_checkOptionsOverride = options; }
@@ -136,7 +141,12 @@ private:
     // dialog, the language chosen from a list (-1 after the message and row), and the rows of
     // an outcome (the written file's folder opened when the settings say so).
     bool EnsureMainFileLoaded();
-    std::string AskWorkbookFile(const char* szTitleUtf8, const char* szOption, const char* szInitialName, bool bSave);
+    std::string AskWorkbookFile(const char* szTitleUtf8, const char* szOption, const char* szInitialName, bool bSave,
+                                const char* szFilterUtf8);
+    // Saves a changed workbook in place, first asking when bAsk; false when not saved (with
+    // szMessage set when the save failed).
+    bool SaveChangedWorkbook(CWorkbook& book, bool bAsk, std::string& szMessage);
+    void RunFilterOrMerge(CFilterMergeRequest request);
     CWorkbookOutcome RunWorkbookWork(const char* szCaptionUtf8,
                                      const std::function<CWorkbookOutcome(CProgressState&)>& work);
     int AskLanguage(const std::vector<std::string>& lstItems, const char* szItemUtf8);

@@ -2,6 +2,7 @@
 // languages taken from a base workbook.
 
 #include "app/MainWindow.h"
+#include "app/WorkbookQuestions.h"
 #include "cfg/CfgFileKind.h"
 #include "platform/ProgramText.h"
 #include "workbook/GenerateWorkbook.h"
@@ -46,9 +47,9 @@ bool CMainWindow::EnsureMainFileLoaded() {
 
 void CMainWindow::OnExcelGenerate() {
     if (!EnsureMainFileLoaded()) return;
-    const std::string szBase = AskWorkbookFile("请选择基础EXCEL文件!", "--base", "*.xls", false);
+    const std::string szBase = AskWorkbookFile("请选择基础EXCEL文件!", "--base", "*.xls", false, kWorkbookFilterXlsFirst);
     if (szBase.empty()) return;
-    const std::string szNew = AskWorkbookFile("", "--out", "AfterUpdate", true);
+    const std::string szNew = AskWorkbookFile("", "--out", "AfterUpdate", true, kWorkbookFilterXlsxFirst);
     if (szNew.empty()) return;
     if (szNew == szBase) {
         Message("新文件不能覆盖原已存在文件，请重新开始!", "", EMessageIcon::Exclamation);

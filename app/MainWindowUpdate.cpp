@@ -2,6 +2,7 @@
 // a newer source workbook; the target is saved in place.
 
 #include "app/MainWindow.h"
+#include "app/WorkbookQuestions.h"
 #include "excel/Workbook.h"
 #include "platform/CodePage.h"
 #include "platform/ProgramText.h"
@@ -14,9 +15,9 @@ constexpr const char* kUpdateItem = "更新EXCEL";
 }  // namespace
 
 void CMainWindow::OnExcelUpdate() {
-    const std::string szTarget = AskWorkbookFile("请选择目标EXCEL文件!", "--target", "*.xls", false);
+    const std::string szTarget = AskWorkbookFile("请选择目标EXCEL文件!", "--target", "*.xls", false, kWorkbookFilterXlsFirst);
     if (szTarget.empty()) return;
-    const std::string szSource = AskWorkbookFile("请选择源EXCEL文件!", "--source", "*.xls", false);
+    const std::string szSource = AskWorkbookFile("请选择源EXCEL文件!", "--source", "*.xls", false, kWorkbookFilterXlsFirst);
     if (szSource.empty()) return;
     if (szTarget == szSource) {
         Message("源文件和目标文件相同，请重新开始!", "", EMessageIcon::Exclamation);

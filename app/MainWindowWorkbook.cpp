@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "app/MainWindow.h"
+#include "app/WorkbookQuestions.h"
+#include "excel/Workbook.h"
 #include "platform/CodePage.h"
 #include "platform/Path.h"
 #include "platform/ProgramText.h"
@@ -12,8 +14,6 @@
 
 namespace {
 
-constexpr const char* kWorkbookOpenFilter = "EXCEL文件(*.xls)|*.xls|EXCEL文件(*.xlsx)|*.xlsx||";
-constexpr const char* kWorkbookSaveFilter = "EXCEL文件(*.xlsx)|*.xlsx|EXCEL文件(*.xls)|*.xls||";
 
 bool EndsWith(const std::string& szText, std::string_view suffix) {
     return szText.size() >= suffix.size() && szText.compare(szText.size() - suffix.size(), suffix.size(), suffix) == 0;
@@ -22,10 +22,10 @@ bool EndsWith(const std::string& szText, std::string_view suffix) {
 }  // namespace
 
 std::string CMainWindow::AskWorkbookFile(const char* szTitleUtf8, const char* szOption, const char* szInitialName,
-                                         bool bSave) {
+                                         bool bSave, const char* szFilterUtf8) {
     CFileDialogRequest request;
     request.szTitle = szTitleUtf8[0] ? GbkText(szTitleUtf8) : std::string();
-    request.szFilter = GbkText(bSave ? kWorkbookSaveFilter : kWorkbookOpenFilter);
+    request.szFilter = GbkText(szFilterUtf8);
     request.szInitialName = szInitialName;
     request.bMustExist = !bSave;
     request.bSave = bSave;
@@ -34,8 +34,20 @@ std::string CMainWindow::AskWorkbookFile(const char* szTitleUtf8, const char* sz
     if (chosen.empty()) return {};
     std::string szPath = chosen.front();
     // A name typed without one of the extensions gets the first filter's.
-    if (bSave && !EndsWith(szPath, ".xls") && !EndsWith(szPath, ".xlsx")) szPath += ".xlsx";
+    if (bSave && !EndsWith(szPath, ".xls") && !EndsWith(szPath, ".xlsx"))
+        szPath += std::string_view(szFilterUtf8).starts_with(kWorkbookFilterXlsFirst) ? ".xls" : ".xlsx";
     return szPath;
+}
+
+bool CMainWindow::SaveChangedWorkbook(CWorkbook& book, bool bAsk, std::string& szMessage) {
+    if (bAsk && m_frontEnd.ShowMessage(GbkText(kAskSaveWorkbook), "", EMessageIcon::Question, EMessageButtons::YesNo) !=
+                    EMessageAnswer::Yes)
+        return false;
+    if (CExcelResult saved = book.Save(); !saved) {
+        szMessage = GbkText("无法保存EXCEL文件:") + Utf8ToGbk(saved.szMessage);
+        return false;
+    }
+    return true;
 }
 
 CWorkbookOutcome CMainWindow::RunWorkbookWork(const char* szCaptionUtf8,

@@ -18,6 +18,9 @@ int RunExcelCatCommand(const CCliContext& context);
 int RunExcelConvertCommand(const CCliContext& context);
 int RunExcelGenerateCommand(const CCliContext& context);
 int RunExcelUpdateCommand(const CCliContext& context);
+int RunExcelFilterCommand(const CCliContext& context);
+int RunExcelMergeCommand(const CCliContext& context);
+int RunExcelNormalizeCommand(const CCliContext& context);
 
 namespace {
 
@@ -75,6 +78,18 @@ const CCliCommand kCommands[] = {
     {"excel-update", "--target T.xlsx --source S.xlsx --language N|NAME|all",
      "carry translations of one language (or all) from the source workbook into the target, saved in place",
      RunExcelUpdateCommand},
+    {"excel-filter", "WB --out NEW",
+     "write WB's table to NEW without the rows whose English text (column \"englishcolumn\") repeats an earlier "
+     "row's; texts compare letter case aside",
+     RunExcelFilterCommand},
+    {"excel-merge", "A B --out NEW",
+     "stack the tables of A and B (the wider first; a tie: A) into NEW, then drop repeated English texts as "
+     "excel-filter does; the header row is kept when it looks like one",
+     RunExcelMergeCommand},
+    {"excel-normalize", "WB [--save]",
+     "give the table its standard look: columns 20 wide, section cells light blue, others the release colour; saved "
+     "in place when \"autosaved\" is 1, else only with --save",
+     RunExcelNormalizeCommand},
 };
 
 }  // namespace

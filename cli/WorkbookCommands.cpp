@@ -7,17 +7,26 @@
 #include "cli/CliCommand.h"
 #include "cli/CliFrontEnd.h"
 #include "cli/RowPrinter.h"
+#include "app/WorkbookQuestions.h"
+#include "platform/ProgramText.h"
 
 namespace {
 
 // Runs a command of the main window with the file questions answered by the options of those
 // names and the choice questions by the others, and prints its rows.
+// Positional words answer the file questions named in lstPositionals, in order; --save answers
+// the question before a changed workbook is written.
 int RunWorkbookCommand(const CCliContext& context, const CCliArgs& args, std::initializer_list<const char*> lstFileOptions,
-                       std::initializer_list<const char*> lstTextOptions, void (CMainWindow::*command)()) {
+                       std::initializer_list<const char*> lstTextOptions, void (CMainWindow::*command)(),
+                       std::initializer_list<const char*> lstPositionals = {}) {
     ERowFormat format;
     if (!ParseRowFormat(context.invocation.szFormat, format)) return context.Fail("--format must be table, json or tsv");
-    if (!args.Positionals().empty()) return context.Fail("unexpected argument: " + args.Positionals().front());
+    if (args.Positionals().size() != lstPositionals.size())
+        return context.Fail("give " + std::to_string(lstPositionals.size()) + " workbook(s) before the options");
     CCliFrontEnd frontEnd(context.err);
+    auto positional = args.Positionals().begin();
+    for (const char* szName : lstPositionals) frontEnd.SetFileAnswer(szName, {*positional++});
+    if (args.Flag("--save")) frontEnd.SetQuestionAnswer(GbkText(kAskSaveWorkbook), EMessageAnswer::Yes);
     for (const char* szOption : lstFileOptions)
         if (auto value = args.Value(szOption)) frontEnd.SetFileAnswer(szOption, {*value});
     for (const char* szOption : lstTextOptions)
@@ -36,6 +45,24 @@ int RunExcelGenerateCommand(const CCliContext& context) {
     CCliArgs args;
     if (!context.ParseArgs(args, {{"--cfg", true}, {"--base", true}, {"--out", true}})) return kExitFailed;
     return RunWorkbookCommand(context, args, {"--cfg", "--base", "--out"}, {}, &CMainWindow::OnExcelGenerate);
+}
+
+int RunExcelFilterCommand(const CCliContext& context) {
+    CCliArgs args;
+    if (!context.ParseArgs(args, {{"--out", true}})) return kExitFailed;
+    return RunWorkbookCommand(context, args, {"--out"}, {}, &CMainWindow::OnExcelFilter, {"WB"});
+}
+
+int RunExcelMergeCommand(const CCliContext& context) {
+    CCliArgs args;
+    if (!context.ParseArgs(args, {{"--out", true}})) return kExitFailed;
+    return RunWorkbookCommand(context, args, {"--out"}, {}, &CMainWindow::OnExcelMerge, {"A", "B"});
+}
+
+int RunExcelNormalizeCommand(const CCliContext& context) {
+    CCliArgs args;
+    if (!context.ParseArgs(args, {{"--save", false}})) return kExitFailed;
+    return RunWorkbookCommand(context, args, {}, {}, &CMainWindow::OnExcelNormalize, {"WB"});
 }
 
 int RunExcelUpdateCommand(const CCliContext& context) {

@@ -46,13 +46,6 @@ std::vector<CNewRow> ListNewRows(const CCfgFile& file, const CCfgFile& reference
     return rows;
 }
 
-bool IsSectionText(std::string_view szText) {
-    const std::size_t b = szText.find_first_not_of(" \t\r\n\v\f");
-    if (b == std::string_view::npos) return false;
-    const std::size_t e = szText.find_last_not_of(" \t\r\n\v\f");
-    return szText[b] == '[' && szText[e] == ']';
-}
-
 }  // namespace
 
 CWorkbookOutcome GenerateWorkbook(const CGenerateRequest& request, CProgressState& progress) {

@@ -2,9 +2,12 @@
 
 #include "excel/Worksheet.h"
 
-namespace {
-constexpr int kSectionFill = 0x99CCFF;  // light blue
-}  // namespace
+bool IsSectionText(std::string_view szText) {
+    const std::size_t b = szText.find_first_not_of(" \t\r\n\v\f");
+    if (b == std::string_view::npos) return false;
+    const std::size_t e = szText.find_last_not_of(" \t\r\n\v\f");
+    return szText[b] == '[' && szText[e] == ']';
+}
 
 void FormatStringCells(CWorksheet& sheet, const CRangeRef& block, int iFillColour) {
     if (block.iLastRow < block.iFirstRow || block.iLastCol < block.iFirstCol) return;

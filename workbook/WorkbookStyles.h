@@ -2,9 +2,16 @@
 // The look the translation workbooks give their cells: the strings' block, the light-blue
 // section rows and the font for Chinese and Japanese text.
 
+#include <string_view>
+
 #include "excel/CellAddress.h"
 
 class CWorksheet;
+
+inline constexpr int kSectionFill = 0x99CCFF;  // light blue, 0xRRGGBB
+
+// A window-section text: without surrounding white space it begins with "[" and ends with "]".
+bool IsSectionText(std::string_view szText);
 
 // Width 20, height 30, top and left aligned, wrapped, thin black borders, the given fill
 // (0xRRGGBB), Times New Roman 12.
