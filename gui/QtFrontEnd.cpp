@@ -137,7 +137,8 @@ std::vector<std::string> CQtFrontEnd::ChooseFiles(const CFileDialogRequest& requ
             dialog.setFileMode(QFileDialog::AnyFile);
         else
             dialog.setFileMode(request.bMultiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-        dialog.setDirectory(m_lastFolder.isEmpty() ? QDir::currentPath() : m_lastFolder);
+        const QString lastFolder = m_lastFolder.isEmpty() ? QDir::currentPath() : m_lastFolder;
+        dialog.setDirectory(request.szInitialFolder.empty() ? lastFolder : FromPath(request.szInitialFolder));
         const QString initialName = FromPath(request.szInitialName);
         if (!initialName.isEmpty() && !initialName.contains(QLatin1Char('*')) &&
             !initialName.contains(QLatin1Char('?')))

@@ -1,8 +1,11 @@
 // The front end: the progress dialog closing by itself when the work is done and stopping on
 // "取消", the bar it draws, calls from worker threads carried to the GUI thread, the list choice,
-// and the structure tree taking the list's place.
+// the structure tree taking the list's place, and Qt's own dialogs in Chinese.
 
+#include <QColorDialog>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +26,7 @@
 #include "gui/PercentBar.h"
 #include "gui/ProgressDialog.h"
 #include "gui/QtFrontEnd.h"
+#include "gui/QtTranslations.h"
 #include "gui/ResultList.h"
 #include "platform/CodePage.h"
 #include "platform/ProgressState.h"
@@ -68,6 +72,12 @@ class CHeldWork {
 
 std::string Gbk(const char* szUtf8) {
     return Utf8ToGbk(szUtf8);
+}
+
+// A button's text without its "(&O)" or "&" mnemonic.
+QString Plain(QString text) {
+    text.remove(QRegularExpression(QStringLiteral("\\(&.\\)")));
+    return text.remove(QLatin1Char('&'));
 }
 
 }  // namespace
@@ -218,6 +228,48 @@ class CFrontEndTest : public QObject {
             {"", {"* (*)"}},
         };
         for (const auto& c : cases) QCOMPARE(FileDialogFilters(c.szFilter), c.expected);
+    }
+
+    void qtDialogsSpeakTheProgramsChinese() {
+        const struct {
+            const char* szSystem;
+            const char* szProgram;
+        } locales[] = {{"zh_CN", "zh_CN"}, {"zh_TW", "zh_TW"}, {"zh_HK", "zh_TW"},
+                       {"en_US", "zh_CN"}, {"de_DE", "zh_CN"}, {"C", "zh_CN"}};
+        for (const auto& locale : locales)
+            QCOMPARE(ProgramLocale(QLocale(QString::fromLatin1(locale.szSystem))).name(),
+                     QString::fromLatin1(locale.szProgram));
+
+        // Whatever the test machine's locale, the dialogs read Chinese.
+        CHost host;
+        QTemporaryDir folder;
+        CFileDialogRequest request;
+        request.szTitle = Gbk("请选择720x576.cfg文件!");
+        request.szFilter = "GUI Cfg Files(*.cfg)|*.cfg||";
+        request.szInitialName = "720x576.cfg";
+        request.szInitialFolder = folder.path().toStdString();
+        QString openText, cancelText, directory;
+        CDialogWatcher fileWatcher({}, [&](QDialog* pDialog) {
+            auto* pFiles = static_cast<QFileDialog*>(pDialog);
+            auto* pButtons = pFiles->findChild<QDialogButtonBox*>();
+            openText = Plain(pButtons->button(QDialogButtonBox::Open)->text());
+            cancelText = Plain(pButtons->button(QDialogButtonBox::Cancel)->text());
+            directory = pFiles->directory().absolutePath();
+            pDialog->reject();
+        });
+        QVERIFY(host.frontEnd.ChooseFiles(request).empty());
+        QCOMPARE(openText, QStringLiteral("打开"));
+        QCOMPARE(cancelText, QStringLiteral("取消"));
+        QCOMPARE(directory, QDir(folder.path()).absolutePath());  // the request's folder
+
+        QString colourCancel;
+        CDialogWatcher colourWatcher({}, [&](QDialog* pDialog) {
+            auto* pButtons = pDialog->findChild<QDialogButtonBox*>();
+            colourCancel = Plain(pButtons->button(QDialogButtonBox::Cancel)->text());
+            pDialog->reject();
+        });
+        QVERIFY(!host.frontEnd.ChooseColour(0x00FF0000, QStringLiteral("翻译冲突时单元格颜色")));
+        QCOMPARE(colourCancel, QStringLiteral("取消"));
     }
 
     void treeTakesTheListsPlaceUntilRowsReturn() {

@@ -347,6 +347,33 @@ class CMainWindowTest : public QObject {
         QCOMPARE(script.m_iRestarts, 0);
     }
 
+    void partnerChoiceOpensInTheCurrentFilesFolder() {
+        CTestSettings settings;
+        const std::string szPath = settings.FolderPath("1024x768.cfg");
+        QVERIFY(QFile::copy(QString::fromStdString(kExampleVga), QString::fromStdString(szPath)));
+        CDialogScript script;
+        CQtMainWindow window(settings.Store());
+        window.FrontEnd().SetDialogScript(&script);
+        window.DropFiles({QString::fromStdString(szPath)});
+        // Asked at once, or after looking beside the file in vain.
+        const struct {
+            int iCommand;
+            int iAutoPartner;
+            const char* szTitle;
+        } partners[] = {{kCmdVgaCvbs, 0, "请选择720x576.cfg文件!"},
+                        {kCmdMerge, 0, "请选择720x576.cfg文件!"},
+                        {kCmdMerge, 1, "未找到文件720x576.cfg，请手动选择文件!"}};
+        for (const auto& partner : partners) {
+            settings.Store().WriteInt(ESetting::AutoVga2Cvbs, partner.iAutoPartner);
+            script.m_lstFileRequests.clear();
+            window.RunCommand(partner.iCommand);  // the partner is not beside it: asked, then cancelled
+            QCOMPARE(script.m_lstFileRequests.size(), std::size_t(1));
+            QCOMPARE(FromGbk(script.m_lstFileRequests[0].szTitle), QString::fromUtf8(partner.szTitle));
+            QCOMPARE(QString::fromStdString(script.m_lstFileRequests[0].szInitialFolder),
+                     QFileInfo(QString::fromStdString(szPath)).path());
+        }
+    }
+
     void skinChangeStoresThePathAndRestarts() {
         CTestSettings settings;
         CDialogScript script;
