@@ -104,7 +104,25 @@ CQtFrontEnd::CQtFrontEnd(const CControls& controls, QObject* pParent)
     : QObject(pParent), m_controls(controls) {}
 
 CQtFrontEnd::~CQtFrontEnd() {
+    CloseKeptDialog();
     while (m_iBusyDepth > 0) SetBusy(false);
+}
+
+QWidget* CQtFrontEnd::DialogParent() const {
+    if (m_pKeptDialog && m_pKeptDialog->isVisible()) return m_pKeptDialog;
+    return m_controls.pWindow;
+}
+
+QString CQtFrontEnd::StartFolder() const {
+    return m_lastFolder.isEmpty() ? QDir::currentPath() : m_lastFolder;
+}
+
+void CQtFrontEnd::CloseKeptDialog() {
+    delete m_pKeptDialog.data();
+}
+
+void CQtFrontEnd::EndCommand() {
+    OnGuiThread([&] { CloseKeptDialog(); });
 }
 
 template <class F>
@@ -130,15 +148,15 @@ std::vector<std::string> CQtFrontEnd::ChooseFiles(const CFileDialogRequest& requ
             m_pScript->m_lstFileAnswers.pop_front();
             return answer;
         }
-        QFileDialog dialog(m_controls.pWindow, FromGbk(request.szTitle));
+        QFileDialog dialog(DialogParent(), FromGbk(request.szTitle));
         dialog.setNameFilters(FileDialogFilters(request.szFilter));
         dialog.setAcceptMode(request.bSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         if (request.bSave || !request.bMustExist)
             dialog.setFileMode(QFileDialog::AnyFile);
         else
             dialog.setFileMode(request.bMultiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-        const QString lastFolder = m_lastFolder.isEmpty() ? QDir::currentPath() : m_lastFolder;
-        dialog.setDirectory(request.szInitialFolder.empty() ? lastFolder : FromPath(request.szInitialFolder));
+        dialog.setDirectory(request.szInitialFolder.empty() ? StartFolder()
+                                                            : FromPath(request.szInitialFolder));
         const QString initialName = FromPath(request.szInitialName);
         if (!initialName.isEmpty() && !initialName.contains(QLatin1Char('*')) &&
             !initialName.contains(QLatin1Char('?')))
@@ -166,8 +184,7 @@ std::string CQtFrontEnd::ChooseFolder(const std::string& szTitle, const std::str
             return answer;
         }
         const QString folder =
-            QFileDialog::getExistingDirectory(m_controls.pWindow, FromGbk(szTitle),
-                                              m_lastFolder.isEmpty() ? QDir::currentPath() : m_lastFolder);
+            QFileDialog::getExistingDirectory(DialogParent(), FromGbk(szTitle), StartFolder());
         if (folder.isEmpty()) return {};
         m_lastFolder = folder;
         return ToPath(QDir::toNativeSeparators(folder));
@@ -186,7 +203,7 @@ int CQtFrontEnd::ChooseItem(const std::string& szTitle, const std::vector<std::s
         }
         QStringList items;
         for (const std::string& szItem : lstItems) items << FromGbk(szItem);
-        CItemChoiceDialog dialog(FromGbk(szTitle), items, m_controls.pWindow);
+        CItemChoiceDialog dialog(FromGbk(szTitle), items, DialogParent());
         dialog.exec();
         return dialog.ChosenIndex();
     });
@@ -201,9 +218,18 @@ bool CQtFrontEnd::AskNewControl(CNewControlRequest& request) {
             m_pScript->m_lstNewControlAnswers.pop_front();
             return true;
         }
-        CAddControlDialog dialog(request, m_controls.pWindow);
-        if (dialog.exec() != QDialog::Accepted) return false;
-        request.answer = dialog.Answer();
+        // Asked again after a refusal, the dialog on screen is the one the user filled in.
+        auto* pDialog = qobject_cast<CAddControlDialog*>(m_pKeptDialog.data());
+        if (!pDialog) {
+            CloseKeptDialog();
+            pDialog = new CAddControlDialog(request, m_controls.pWindow);
+            m_pKeptDialog = pDialog;
+        }
+        if (!pDialog->WaitForAnswer()) {
+            CloseKeptDialog();
+            return false;
+        }
+        request.answer = pDialog->Answer();
         return true;
     });
 }
@@ -217,9 +243,17 @@ bool CQtFrontEnd::AskDeleteControl(CDeleteControlRequest& request) {
             m_pScript->m_lstDeleteControlAnswers.pop_front();
             return true;
         }
-        CDeleteControlDialog dialog(request, m_controls.pWindow);
-        if (dialog.exec() != QDialog::Accepted) return false;
-        request.answer = dialog.Answer();
+        auto* pDialog = qobject_cast<CDeleteControlDialog*>(m_pKeptDialog.data());
+        if (!pDialog) {
+            CloseKeptDialog();
+            pDialog = new CDeleteControlDialog(request, m_controls.pWindow);
+            m_pKeptDialog = pDialog;
+        }
+        if (!pDialog->WaitForAnswer()) {
+            CloseKeptDialog();
+            return false;
+        }
+        request.answer = pDialog->Answer();
         return true;
     });
 }
@@ -237,8 +271,8 @@ EMessageAnswer CQtFrontEnd::ShowMessage(const std::string& szText, const std::st
         }
         // A box without a caption carries the program's name, as the system's boxes do.
         const QString caption = szCaption.empty() ? QCoreApplication::applicationName() : FromGbk(szCaption);
-        QMessageBox box(MessageBoxIcon(icon), caption, FromGbk(szText), ButtonsOf(buttons),
-                        m_controls.pWindow);
+        // Over a dialog kept open, the box belongs to it: a refusal shows over what it refuses.
+        QMessageBox box(MessageBoxIcon(icon), caption, FromGbk(szText), ButtonsOf(buttons), DialogParent());
         for (const CMessageButton& entry : kMessageButtons)
             if (QAbstractButton* pButton = box.button(entry.button)) pButton->setText(Ui(entry.szText));
         box.exec();
@@ -252,7 +286,7 @@ EMessageAnswer CQtFrontEnd::ShowMessage(const std::string& szText, const std::st
 bool CQtFrontEnd::WaitWithProgress(const std::string& szText, EProgressMode mode,
                                    const std::shared_future<void>& done) {
     return OnGuiThread([&]() -> bool {
-        CProgressDlg dialog(m_controls.pWindow, FromGbk(szText), mode, done);
+        CProgressDlg dialog(DialogParent(), FromGbk(szText), mode, done);
         const bool bFinished = dialog.exec() == QDialog::Accepted;
         if (!bFinished && !IsReady(done)) m_lstAbandoned.push_back(done);
         return bFinished;
@@ -352,7 +386,7 @@ std::optional<int> CQtFrontEnd::ChooseColour(int iBgr, const QString& title) {
             m_pScript->m_lstColourAnswers.pop_front();
             return answer;
         }
-        const QColor chosen = QColorDialog::getColor(ColourOfBgr(iBgr), m_controls.pWindow, title);
+        const QColor chosen = QColorDialog::getColor(ColourOfBgr(iBgr), DialogParent(), title);
         if (!chosen.isValid()) return std::nullopt;
         return BgrOfColour(chosen);
     });

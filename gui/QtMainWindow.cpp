@@ -155,6 +155,7 @@ void CQtMainWindow::RunGuarded(F&& f) {
     if (m_bCommandRunning) return;
     m_bCommandRunning = true;
     f();
+    m_pFrontEnd->EndCommand();
     m_bCommandRunning = false;
     if (m_bCloseRequested) {
         m_bCloseRequested = false;
