@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -15,16 +16,19 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/CommandIds.h"
 #include "gui/AboutDialog.h"
 #include "gui/AppSetup.h"
 #include "gui/ExcelSettingsDialog.h"
 #include "gui/GuiText.h"
+#include "gui/HelpWindow.h"
 #include "gui/MenuTip.h"
 #include "gui/OptionsDialog.h"
 #include "gui/QtFrontEnd.h"
@@ -228,7 +232,26 @@ void CQtMainWindow::OnSkin() {
 
 void CQtMainWindow::OnHelp() {
     const QString path = HelpDocumentPath();
-    if (QFileInfo::exists(path)) m_pFrontEnd->OpenFolder(ToPath(path));
+    if (!QFileInfo::exists(path)) {
+        m_pFrontEnd->ShowMessage(ToGbk(Ui("帮助文档") + QDir::toNativeSeparators(path) + Ui("不存在!")), "",
+                                 EMessageIcon::Exclamation, EMessageButtons::Ok);
+        return;
+    }
+    if (!m_pHelp) {
+        m_pHelp = new CHelpWindow(path, this);
+        connect(m_pHelp, &CHelpWindow::OpenInBrowser, this,
+                [this](const QString& document) { m_pFrontEnd->OpenFolder(ToPath(document)); });
+        // First shown over the main window, within the screen; later where the user left it.
+        const QRect area = screen()->availableGeometry();
+        QRect place(QPoint(), m_pHelp->size().boundedTo(area.size()));
+        place.moveCenter(frameGeometry().center());
+        place.moveLeft(std::clamp(place.left(), area.left(), area.right() + 1 - place.width()));
+        place.moveTop(std::clamp(place.top(), area.top(), area.bottom() + 1 - place.height()));
+        m_pHelp->move(place.topLeft());
+    }
+    m_pHelp->show();
+    m_pHelp->raise();
+    m_pHelp->activateWindow();
 }
 
 void CQtMainWindow::OnAbout() {

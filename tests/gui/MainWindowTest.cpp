@@ -1,5 +1,5 @@
-// The main window as the user meets it: menus and where their commands go, the menu tips, a
-// check started from the window, dropped files, the path field and closing.
+// The main window as the user meets it: menus and where their commands go, the menu tips, the
+// help window, a check started from the window, dropped files, the path field and closing.
 
 #include <QAction>
 #include <QCheckBox>
@@ -11,6 +11,8 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextBrowser>
 #include <QtTest>
 
 #include "GuiTestSupport.h"
@@ -18,6 +20,7 @@
 #include "app/ScriptedFrontEnd.h"
 #include "gui/AppSetup.h"
 #include "gui/GuiText.h"
+#include "gui/HelpWindow.h"
 #include "gui/MenuTip.h"
 #include "gui/QtFrontEnd.h"
 #include "gui/QtMainWindow.h"
@@ -157,12 +160,6 @@ class CMainWindowTest : public QObject {
             QCOMPARE(title, QString::fromUtf8(dialog.szTitle));
         }
 
-        // Help opens the document shipped beside the program.
-        ActionOf(window.MenuOf(EMenu::Help), kCmdHelp)->trigger();
-        QCOMPARE(script.m_lstOpened.size(), std::size_t(1));
-        QVERIFY(QString::fromStdString(script.m_lstOpened[0]).endsWith(QStringLiteral("help/index.html")));
-        QVERIFY(QFileInfo::exists(QString::fromStdString(script.m_lstOpened[0])));
-
         window.show();
         ActionOf(window.MenuOf(EMenu::File), kCmdExit)->trigger();
         QVERIFY(!window.isVisible());
@@ -204,6 +201,46 @@ class CMainWindowTest : public QObject {
         emit pSettingsMenu->hovered(ActionOf(pSettingsMenu, kCmdSkin));
         QCOMPARE(window.MenuTip()->ShownText(), QString());
         pSettingsMenu->hide();
+    }
+
+    void helpShowsTheDocumentInsideTheProgram() {
+        CTestSettings settings;
+        CDialogScript script;
+        CQtMainWindow window(settings.Store());
+        window.FrontEnd().SetDialogScript(&script);
+        window.show();
+        ActionOf(window.MenuOf(EMenu::Help), kCmdHelp)->trigger();
+        CHelpWindow* pHelp = window.HelpWindow();
+        QVERIFY(pHelp && pHelp->isVisible());
+        QTextBrowser* pBrowser = pHelp->Browser();
+        const QString document = pBrowser->source().toLocalFile();
+        QVERIFY(document.endsWith(QStringLiteral("help/index.html")));
+        QVERIFY(QFileInfo::exists(document));
+        QVERIFY(script.m_lstOpened.empty());  // no browser needed
+
+        // It names every command of the menus.
+        const QString text = pBrowser->toPlainText();
+        QVERIFY(text.startsWith(QStringLiteral("Tolvaquist 帮助")));
+        for (const CMenuItem& item : MenuItems()) {
+            const QString name = Ui(item.szText).remove(QRegularExpression(QStringLiteral("\\(&.\\)")));
+            QVERIFY2(text.contains(name), qPrintable(name));
+        }
+        // The contents' links lead inside the window.
+        pHelp->resize(600, 400);
+        QVERIFY(QTest::qWaitForWindowExposed(pHelp));
+        pBrowser->setSource(QUrl(QStringLiteral("#excel")));
+        QVERIFY(pBrowser->verticalScrollBar()->value() > 0);
+
+        // The link hands the same file to the desktop's browser.
+        QVERIFY(pHelp->BrowserLink()->text().contains(QStringLiteral("在浏览器中打开")));
+        emit pHelp->BrowserLink()->linkActivated(QStringLiteral("browser"));
+        QCOMPARE(script.m_lstOpened, std::vector<std::string>{document.toStdString()});
+
+        // Asked for again, the same window comes back.
+        pHelp->close();
+        ActionOf(window.MenuOf(EMenu::Help), kCmdHelp)->trigger();
+        QCOMPARE(window.HelpWindow(), pHelp);
+        QVERIFY(pHelp->isVisible());
     }
 
     void checkStartedFromTheWindowFillsTheList() {
