@@ -21,9 +21,11 @@
 #include "gui/AddControlDialog.h"
 #include "gui/BgrColour.h"
 #include "gui/DeleteControlDialog.h"
+#include "gui/FileDialogLayout.h"
 #include "gui/FileFilter.h"
 #include "gui/GuiText.h"
 #include "gui/ItemChoiceDialog.h"
+#include "gui/MessageBoxWidth.h"
 #include "gui/ProgressDialog.h"
 #include "gui/ResultList.h"
 #include "gui/StatusImages.h"
@@ -161,6 +163,7 @@ std::vector<std::string> CQtFrontEnd::ChooseFiles(const CFileDialogRequest& requ
         if (!initialName.isEmpty() && !initialName.contains(QLatin1Char('*')) &&
             !initialName.contains(QLatin1Char('?')))
             dialog.selectFile(initialName);
+        FitFileDialog(dialog);
         if (dialog.exec() != QDialog::Accepted) return {};
 
         const QStringList chosen = dialog.selectedFiles();
@@ -183,9 +186,12 @@ std::string CQtFrontEnd::ChooseFolder(const std::string& szTitle, const std::str
             m_pScript->m_lstFolderAnswers.pop_front();
             return answer;
         }
-        const QString folder =
-            QFileDialog::getExistingDirectory(DialogParent(), FromGbk(szTitle), StartFolder());
-        if (folder.isEmpty()) return {};
+        QFileDialog dialog(DialogParent(), FromGbk(szTitle), StartFolder());
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+        FitFileDialog(dialog);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+        const QString folder = dialog.selectedFiles().front();
         m_lastFolder = folder;
         return ToPath(QDir::toNativeSeparators(folder));
     });
@@ -275,6 +281,7 @@ EMessageAnswer CQtFrontEnd::ShowMessage(const std::string& szText, const std::st
         QMessageBox box(MessageBoxIcon(icon), caption, FromGbk(szText), ButtonsOf(buttons), DialogParent());
         for (const CMessageButton& entry : kMessageButtons)
             if (QAbstractButton* pButton = box.button(entry.button)) pButton->setText(Ui(entry.szText));
+        MakeRoomForCaption(box);
         box.exec();
         QAbstractButton* pClicked = box.clickedButton();
         for (const CMessageButton& entry : kMessageButtons)

@@ -80,6 +80,9 @@ CQtMainWindow::CQtMainWindow(CSettingsStore settings, QWidget* pParent) : QMainW
     m_pMenuTip = new CMenuTip(m_pCore->Settings(), this);
     BuildMenus();
     resize(760, 480);
+    // Placed before it shows, centred on the screen as a window manager would put it: a message
+    // box of the start-up centres on where the window is, not on where it would be a moment later.
+    move(screen()->availableGeometry().center() - rect().center());
 }
 
 CQtMainWindow::~CQtMainWindow() {
@@ -131,10 +134,9 @@ void CQtMainWindow::BuildMenus() {
     for (const CMenuTitle& title : MenuBarTitles())
         m_menus[title.menu] = menuBar()->addMenu(Ui(title.szTitle));
     m_menus[EMenu::Context] = new QMenu(this);
-    for (const auto& [menu, pMenu] : m_menus) {
-        pMenu->setToolTipsVisible(true);
-        m_pMenuTip->Attach(pMenu);
-    }
+    // The menu tip shows the commands' tips and the note on those not available, beside the
+    // item; Qt's own tooltip would cover the item at the mouse.
+    for (const auto& [menu, pMenu] : m_menus) m_pMenuTip->Attach(pMenu);
     for (const CMenuItem& item : MenuItems()) {
         QMenu* pMenu = m_menus[item.menu];
         if (item.bSeparatorBefore) pMenu->addSeparator();

@@ -1,16 +1,20 @@
 // The front end: the progress dialog closing by itself when the work is done and stopping on
 // "取消", the bar it draws, calls from worker threads carried to the GUI thread, the list choice,
-// the structure tree taking the list's place, and Qt's own dialogs in Chinese.
+// the structure tree taking the list's place, Qt's own dialogs in Chinese with room for what
+// they show, and message boxes wide enough for their captions.
 
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QtTest>
 #include <atomic>
@@ -20,6 +24,7 @@
 
 #include "GuiTestSupport.h"
 #include "gui/AppSetup.h"
+#include "gui/FileDialogLayout.h"
 #include "gui/FileFilter.h"
 #include "gui/GuiText.h"
 #include "gui/ItemChoiceDialog.h"
@@ -270,6 +275,59 @@ class CFrontEndTest : public QObject {
         });
         QVERIFY(!host.frontEnd.ChooseColour(0x00FF0000, QStringLiteral("翻译冲突时单元格颜色")));
         QCOMPARE(colourCancel, QStringLiteral("取消"));
+    }
+
+    void fileDialogColumnsShowWhatTheyHold() {
+        QTemporaryDir folder;
+        QFile file(folder.filePath(QStringLiteral("1024x768.cfg")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(123456, 'x'));
+        file.close();
+        QFileDialog dialog(nullptr, QStringLiteral("files"), folder.path());
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setViewMode(QFileDialog::Detail);
+        auto* pModel = dialog.findChild<QFileSystemModel*>();
+        QVERIFY(pModel);
+        QSignalSpy loaded(pModel, &QFileSystemModel::directoryLoaded);
+        FitFileDialog(dialog);
+        dialog.show();
+        QVERIFY(loaded.wait());
+        auto* pTree = dialog.findChild<QTreeView*>();
+        QHeaderView* pHeader = pTree->header();
+        const QAbstractItemView* pDetails = pTree;  // where the width a column's values need is public
+        QVERIFY(pHeader->count() >= 4);
+        // Size, type and date: neither the title nor any value is cut.
+        for (int iColumn = 1; iColumn < 4; ++iColumn) {
+            QTRY_VERIFY(pHeader->sectionSize(iColumn) >= pDetails->sizeHintForColumn(iColumn));
+            QVERIFY(pHeader->sectionSize(iColumn) >= pHeader->sectionSizeHint(iColumn));
+        }
+        QVERIFY(pHeader->sectionSize(0) >= pDetails->sizeHintForColumn(0));
+    }
+
+    void messageBoxesLeaveRoomForTheirCaption() {
+        CHost host;
+        QFont titleFont = QApplication::font();
+        titleFont.setBold(true);
+        const QFontMetrics title(titleFont);
+        const struct {
+            const char* szText;
+            const char* szCaption;
+        } boxes[] = {{"完成", ""},
+                     {"不支持的文件类型!", "请正确选择文件!"},
+                     {"!", "未找到文件720x576.cfg，请手动选择文件!"}};
+        for (const auto& box : boxes) {
+            int iWidth = 0;
+            QString caption;
+            CDialogWatcher watcher({}, [&](QDialog* pDialog) {
+                iWidth = pDialog->width();
+                caption = pDialog->windowTitle();
+                pDialog->accept();
+            });
+            host.frontEnd.ShowMessage(Gbk(box.szText), Gbk(box.szCaption), EMessageIcon::Exclamation,
+                                      EMessageButtons::Ok);
+            // Room for the caption beside a title bar's icon and three buttons.
+            QVERIFY2(iWidth >= title.horizontalAdvance(caption) + 120, qPrintable(caption));
+        }
     }
 
     void treeTakesTheListsPlaceUntilRowsReturn() {

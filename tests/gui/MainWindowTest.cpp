@@ -1,5 +1,6 @@
 // The main window as the user meets it: menus and where their commands go, the menu tips, the
-// help window, a check started from the window, dropped files, the path field and closing.
+// help window, a check started from the window, the result list, dropped files, where dialogs
+// and boxes appear, the path field and closing.
 
 #include <QAction>
 #include <QCheckBox>
@@ -9,8 +10,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextBrowser>
 #include <QtTest>
@@ -201,6 +204,44 @@ class CMainWindowTest : public QObject {
         emit pSettingsMenu->hovered(ActionOf(pSettingsMenu, kCmdSkin));
         QCOMPARE(window.MenuTip()->ShownText(), QString());
         pSettingsMenu->hide();
+    }
+
+    void menuTipNeverCoversItsItem() {
+        CTestSettings settings;
+        CQtMainWindow window(settings.Store());
+        window.show();
+        const QRect screen = window.screen()->availableGeometry();
+        auto itemRect = [](QMenu* pMenu, QAction* pAction) {
+            const QRect local = pMenu->actionGeometry(pAction);
+            return QRect(pMenu->mapToGlobal(local.topLeft()), local.size());
+        };
+        // Near the top left, and pushed against the bottom right where the tip has no room
+        // below the last item nor on the right of any.
+        for (const QPoint corner : {screen.topLeft() + QPoint(10, 10), screen.bottomRight()}) {
+            QMenu* pMenu = window.MenuOf(EMenu::Check);
+            pMenu->popup(corner);
+            QVERIFY(QTest::qWaitForWindowExposed(pMenu));
+            for (int iCommand : {kCmdBatchCheck, kCmdCheckLimits, kCmdVgaCvbs}) {
+                QAction* pAction = ActionOf(pMenu, iCommand);
+                emit pMenu->hovered(pAction);
+                QVERIFY(!window.MenuTip()->ShownText().isEmpty());
+                const QRect tip = window.MenuTip()->frameGeometry();
+                QVERIFY(!tip.intersects(itemRect(pMenu, pAction)));
+                QVERIFY(screen.contains(tip));
+            }
+            pMenu->hide();
+        }
+
+        // A command that is not available says so beside the item the mouse is on.
+        QMenu* pExcel = window.MenuOf(EMenu::Excel);
+        pExcel->popup(screen.topLeft() + QPoint(10, 10));
+        QVERIFY(QTest::qWaitForWindowExposed(pExcel));
+        QAction* pUpdate = ActionOf(pExcel, kCmdExcelUpdate);
+        QTest::mouseMove(pExcel, pExcel->actionGeometry(pUpdate).center());
+        QCOMPARE(window.MenuTip()->ShownText(), QStringLiteral("该功能尚未实现"));
+        QVERIFY(!window.MenuTip()->frameGeometry().intersects(itemRect(pExcel, pUpdate)));
+        pExcel->hide();
+        QCOMPARE(window.MenuTip()->ShownText(), QString());
     }
 
     void helpShowsTheDocumentInsideTheProgram() {
@@ -409,6 +450,47 @@ class CMainWindowTest : public QObject {
             QCOMPARE(QString::fromStdString(script.m_lstFileRequests[0].szInitialFolder),
                      QFileInfo(QString::fromStdString(szPath)).path());
         }
+    }
+
+    void startUpBoxesCentreOnTheWindow() {
+        CTestSettings settings;
+        CQtMainWindow window(settings.Store());  // real boxes
+        // Placed before it shows, so that what the start-up shows centres on the right place.
+        const QRect screen = window.screen()->availableGeometry();
+        QVERIFY((window.geometry().center() - screen.center()).manhattanLength() <= 2);
+        window.show();
+        QPoint boxCentre;
+        CDialogWatcher watcher({}, [&](QDialog* pBox) {
+            boxCentre = pBox->geometry().center();
+            pBox->accept();
+        });
+        window.FrontEnd().ShowMessage(Utf8ToGbk("不支持的文件类型!"), Utf8ToGbk("请正确选择文件!"),
+                                      EMessageIcon::Exclamation, EMessageButtons::Ok);
+        QVERIFY(watcher.Seen());
+        QVERIFY((boxCentre - window.geometry().center()).manhattanLength() <= 4);
+    }
+
+    void resultListShowsNoFocusFrame() {
+        CResultList list;
+        CResultRow row;
+        row.iImage = 0;
+        row.szItem = Utf8ToGbk("窗口数量");
+        row.szStatus = Utf8ToGbk("正确");
+        list.AddRow(row);
+        list.resize(400, 120);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowActive(&list));
+        list.setFocus();
+        QVERIFY(list.hasFocus());
+        // The first cell current but not selected, as a list that gets the focus has it.
+        const QModelIndex first = list.model()->index(0, 0);
+        list.selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+        QVERIFY(!list.selectionModel()->isSelected(first));
+        const QRect cell = list.visualRect(first);
+        const QImage focused = list.viewport()->grab(cell).toImage();
+        list.clearFocus();
+        QVERIFY(!list.hasFocus());
+        QCOMPARE(list.viewport()->grab(cell).toImage(), focused);
     }
 
     void skinChangeStoresThePathAndRestarts() {
