@@ -29,8 +29,9 @@ enum class EProgressMode {
 
 struct CFileDialogRequest {
     std::string szTitle;
-    std::string szFilter;       // "GUI Cfg Files(*.cfg)|*.cfg||"
-    std::string szInitialName;  // "*.cfg", "1024x768.cfg", ...
+    std::string szFilter;         // "GUI Cfg Files(*.cfg)|*.cfg||"
+    std::string szInitialName;    // "*.cfg", "1024x768.cfg", ...
+    std::string szInitialFolder;  // where the dialog opens; "" for where the last one ended
     bool bMustExist = true;
     bool bMultiple = false;
     bool bSave = false;

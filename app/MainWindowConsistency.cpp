@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 #include "checks/CheckItems.h"
 #include "checks/ErrorCodes.h"
+#include "platform/Path.h"
 #include "platform/ProgramText.h"
 #include "tools/VgaCvbsConsistency.h"
 
@@ -11,6 +12,7 @@ std::string CMainWindow::AskForPartnerFile(const std::string& szTitle, const std
     request.szTitle = szTitle;
     request.szFilter = "GUI Cfg Files(*.cfg)|*.cfg||";
     request.szInitialName = szProposedName;
+    request.szInitialFolder = FolderOf(m_szCurrentPath);  // the partner lies beside it, as a rule
     request.szOption = "--partner";
     const std::vector<std::string> chosen = m_frontEnd.ChooseFiles(request);
     return chosen.empty() ? std::string() : chosen.front();

@@ -31,7 +31,7 @@ QComboBox* MakeList(QWidget* pParent) {
 }  // namespace
 
 CAddControlDialog::CAddControlDialog(const CNewControlRequest& request, QWidget* pParent)
-    : QDialog(pParent), m_lstWindows(request.lstWindows) {
+    : CRepeatableDialog(pParent), m_lstWindows(request.lstWindows) {
     setWindowTitle(Ui("增加控件"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     const CNewControl& answer = request.answer;

@@ -1,13 +1,13 @@
 #pragma once
 // The dialog "增加控件": the window, the control the new one follows, its name and type, its
 // English and Chinese values and its area. It only shows what the request offers and hands the
-// fields back; whether the answer can be added is decided by the caller, which shows the dialog
-// again, with the same answer, when it refuses one.
+// fields back; whether the answer can be added is decided by the caller, which asks the dialog
+// again, still on screen as the user left it, when it refuses one.
 
-#include <QDialog>
 #include <array>
 #include <vector>
 
+#include "gui/RepeatableDialog.h"
 #include "tools/ControlEditing.h"
 
 class QComboBox;
@@ -15,7 +15,7 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 
-class CAddControlDialog : public QDialog {
+class CAddControlDialog : public CRepeatableDialog {
     Q_OBJECT
   public:
     // The fields start from the request's answer.

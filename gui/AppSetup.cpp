@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFont>
 
+#include "gui/QtTranslations.h"
 #include "gui/StatusImages.h"
 
 void SetUpApplication(QApplication& app) {
@@ -13,6 +14,7 @@ void SetUpApplication(QApplication& app) {
     QFont font = app.font();
     font.setFamilies({QStringLiteral("WenQuanYi Micro Hei")});
     app.setFont(font);
+    InstallQtTranslations(app);
 }
 
 QString HelpDocumentPath() {

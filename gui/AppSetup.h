@@ -1,6 +1,7 @@
 #pragma once
-// What every run of the desktop program sets before its first window: name, icon and a font
-// that has the Chinese glyphs, whatever else the machine has installed.
+// What every run of the desktop program sets before its first window: name, icon, a font
+// that has the Chinese glyphs, whatever else the machine has installed, and Qt's own dialogs in
+// Chinese.
 
 class QApplication;
 class QString;

@@ -11,7 +11,7 @@
 #include "gui/GuiText.h"
 
 CDeleteControlDialog::CDeleteControlDialog(const CDeleteControlRequest& request, QWidget* pParent)
-    : QDialog(pParent), m_lstWindows(request.lstWindows) {
+    : CRepeatableDialog(pParent), m_lstWindows(request.lstWindows) {
     setWindowTitle(Ui("删除控件"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 

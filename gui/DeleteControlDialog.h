@@ -1,16 +1,16 @@
 #pragma once
 // The dialog "删除控件": a window and one of its controls. It only shows what the request offers
-// and hands the choice back; the caller deletes, and shows the dialog again when it refuses.
+// and hands the choice back; the caller deletes, and asks the dialog again when it refuses.
 
-#include <QDialog>
 #include <vector>
 
+#include "gui/RepeatableDialog.h"
 #include "tools/ControlEditing.h"
 
 class QComboBox;
 class QPushButton;
 
-class CDeleteControlDialog : public QDialog {
+class CDeleteControlDialog : public CRepeatableDialog {
     Q_OBJECT
   public:
     // The lists start at the request's answer.

@@ -22,8 +22,10 @@
 #include "gui/AddControlDialog.h"
 #include "gui/BgrColour.h"
 #include "gui/DeleteControlDialog.h"
+#include "gui/FileDialogLayout.h"
 #include "gui/FileFilter.h"
 #include "gui/GuiText.h"
+#include "gui/MessageBoxWidth.h"
 #include "gui/SelectLanguageDlg.h"
 #include "gui/ProgressDialog.h"
 #include "gui/ResultList.h"
@@ -119,7 +121,25 @@ CQtFrontEnd::CQtFrontEnd(const CControls& controls, QObject* pParent)
     : QObject(pParent), m_controls(controls) {}
 
 CQtFrontEnd::~CQtFrontEnd() {
+    CloseKeptDialog();
     while (m_iBusyDepth > 0) SetBusy(false);
+}
+
+QWidget* CQtFrontEnd::DialogParent() const {
+    if (m_pKeptDialog && m_pKeptDialog->isVisible()) return m_pKeptDialog;
+    return m_controls.pWindow;
+}
+
+QString CQtFrontEnd::StartFolder() const {
+    return m_lastFolder.isEmpty() ? QDir::currentPath() : m_lastFolder;
+}
+
+void CQtFrontEnd::CloseKeptDialog() {
+    delete m_pKeptDialog.data();
+}
+
+void CQtFrontEnd::EndCommand() {
+    OnGuiThread([&] { CloseKeptDialog(); });
 }
 
 template <class F>
@@ -145,18 +165,20 @@ std::vector<std::string> CQtFrontEnd::ChooseFiles(const CFileDialogRequest& requ
             m_pScript->m_lstFileAnswers.pop_front();
             return answer;
         }
-        QFileDialog dialog(m_controls.pWindow, FromGbk(request.szTitle));
+        QFileDialog dialog(DialogParent(), FromGbk(request.szTitle));
         dialog.setNameFilters(FileDialogFilters(request.szFilter));
         dialog.setAcceptMode(request.bSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         if (request.bSave || !request.bMustExist)
             dialog.setFileMode(QFileDialog::AnyFile);
         else
             dialog.setFileMode(request.bMultiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-        dialog.setDirectory(m_lastFolder.isEmpty() ? QDir::currentPath() : m_lastFolder);
+        dialog.setDirectory(request.szInitialFolder.empty() ? StartFolder()
+                                                            : FromPath(request.szInitialFolder));
         const QString initialName = FromPath(request.szInitialName);
         if (!initialName.isEmpty() && !initialName.contains(QLatin1Char('*')) &&
             !initialName.contains(QLatin1Char('?')))
             dialog.selectFile(initialName);
+        FitFileDialog(dialog);
         if (dialog.exec() != QDialog::Accepted) return {};
 
         const QStringList chosen = dialog.selectedFiles();
@@ -179,10 +201,12 @@ std::string CQtFrontEnd::ChooseFolder(const std::string& szTitle, const std::str
             m_pScript->m_lstFolderAnswers.pop_front();
             return answer;
         }
-        const QString folder =
-            QFileDialog::getExistingDirectory(m_controls.pWindow, FromGbk(szTitle),
-                                              m_lastFolder.isEmpty() ? QDir::currentPath() : m_lastFolder);
-        if (folder.isEmpty()) return {};
+        QFileDialog dialog(DialogParent(), FromGbk(szTitle), StartFolder());
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+        FitFileDialog(dialog);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+        const QString folder = dialog.selectedFiles().front();
         m_lastFolder = folder;
         return ToPath(QDir::toNativeSeparators(folder));
     });
@@ -200,7 +224,7 @@ int CQtFrontEnd::ChooseItem(const std::string& szTitle, const std::vector<std::s
         }
         QStringList items;
         for (const std::string& szItem : lstItems) items << FromGbk(szItem);
-        CSelectLanguageDlg dialog(FromGbk(szTitle), items, m_controls.pWindow);
+        CSelectLanguageDlg dialog(FromGbk(szTitle), items, DialogParent());
         dialog.exec();
         return dialog.ChosenIndex();
     });
@@ -215,9 +239,18 @@ bool CQtFrontEnd::AskNewControl(CNewControlRequest& request) {
             m_pScript->m_lstNewControlAnswers.pop_front();
             return true;
         }
-        CAddControlDialog dialog(request, m_controls.pWindow);
-        if (dialog.exec() != QDialog::Accepted) return false;
-        request.answer = dialog.Answer();
+        // Asked again after a refusal, the dialog on screen is the one the user filled in.
+        auto* pDialog = qobject_cast<CAddControlDialog*>(m_pKeptDialog.data());
+        if (!pDialog) {
+            CloseKeptDialog();
+            pDialog = new CAddControlDialog(request, m_controls.pWindow);
+            m_pKeptDialog = pDialog;
+        }
+        if (!pDialog->WaitForAnswer()) {
+            CloseKeptDialog();
+            return false;
+        }
+        request.answer = pDialog->Answer();
         return true;
     });
 }
@@ -231,9 +264,17 @@ bool CQtFrontEnd::AskDeleteControl(CDeleteControlRequest& request) {
             m_pScript->m_lstDeleteControlAnswers.pop_front();
             return true;
         }
-        CDeleteControlDialog dialog(request, m_controls.pWindow);
-        if (dialog.exec() != QDialog::Accepted) return false;
-        request.answer = dialog.Answer();
+        auto* pDialog = qobject_cast<CDeleteControlDialog*>(m_pKeptDialog.data());
+        if (!pDialog) {
+            CloseKeptDialog();
+            pDialog = new CDeleteControlDialog(request, m_controls.pWindow);
+            m_pKeptDialog = pDialog;
+        }
+        if (!pDialog->WaitForAnswer()) {
+            CloseKeptDialog();
+            return false;
+        }
+        request.answer = pDialog->Answer();
         return true;
     });
 }
@@ -251,10 +292,11 @@ EMessageAnswer CQtFrontEnd::ShowMessage(const std::string& szText, const std::st
         }
         // A box without a caption carries the program's name, as the system's boxes do.
         const QString caption = szCaption.empty() ? QCoreApplication::applicationName() : FromGbk(szCaption);
-        QMessageBox box(MessageBoxIcon(icon), caption, FromGbk(szText), ButtonsOf(buttons),
-                        m_controls.pWindow);
+        // Over a dialog kept open, the box belongs to it: a refusal shows over what it refuses.
+        QMessageBox box(MessageBoxIcon(icon), caption, FromGbk(szText), ButtonsOf(buttons), DialogParent());
         for (const CMessageButton& entry : kMessageButtons)
             if (QAbstractButton* pButton = box.button(entry.button)) pButton->setText(Ui(entry.szText));
+        MakeRoomForCaption(box);
         box.exec();
         QAbstractButton* pClicked = box.clickedButton();
         for (const CMessageButton& entry : kMessageButtons)
@@ -266,7 +308,7 @@ EMessageAnswer CQtFrontEnd::ShowMessage(const std::string& szText, const std::st
 bool CQtFrontEnd::WaitWithProgress(const std::string& szText, EProgressMode mode,
                                    const std::shared_future<void>& done) {
     return OnGuiThread([&]() -> bool {
-        CProgressDlg dialog(m_controls.pWindow, FromGbk(szText), mode, done);
+        CProgressDlg dialog(DialogParent(), FromGbk(szText), mode, done);
         const bool bFinished = dialog.exec() == QDialog::Accepted;
         if (!bFinished && !IsReady(done)) m_lstAbandoned.push_back(done);
         return bFinished;
@@ -373,7 +415,7 @@ std::optional<int> CQtFrontEnd::ChooseColour(int iBgr, const QString& title) {
             m_pScript->m_lstColourAnswers.pop_front();
             return answer;
         }
-        const QColor chosen = QColorDialog::getColor(ColourOfBgr(iBgr), m_controls.pWindow, title);
+        const QColor chosen = QColorDialog::getColor(ColourOfBgr(iBgr), DialogParent(), title);
         if (!chosen.isValid()) return std::nullopt;
         return BgrOfColour(chosen);
     });

@@ -13,6 +13,7 @@
 #include "gui/DialogScript.h"
 
 class QComboBox;
+class QDialog;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -69,6 +70,9 @@ class CQtFrontEnd : public QObject, public CFrontEnd {
     // Starts a fresh instance of the program (after a skin change).
     void StartProgramAgain(const QStringList& arguments);
 
+    // The command that asked has ended: the add- or delete-control dialog it kept open closes.
+    void EndCommand();
+
     // Work that a cancelled progress dialog left running may still ask the user something;
     // waiting for it with the busy cursor keeps the window answering such questions. The window
     // calls this before the next command touches the check context.
@@ -80,10 +84,17 @@ class CQtFrontEnd : public QObject, public CFrontEnd {
     auto OnGuiThread(F&& f) -> decltype(f());
     // Rows shown again: the list takes the tree's place.
     void ShowList();
+    // A dialog kept open by its command, else the main window: what the next dialog belongs to.
+    QWidget* DialogParent() const;
+    // Where a file dialog opens when the request names no folder.
+    QString StartFolder() const;
+    void CloseKeptDialog();
 
     CControls m_controls;
     CDialogScript* m_pScript = nullptr;
     std::vector<std::shared_future<void>> m_lstAbandoned;
     QString m_lastFolder;  // where the next file dialog opens
+    // The add- or delete-control dialog between a refusal and the command's next question.
+    QPointer<QDialog> m_pKeptDialog;
     int m_iBusyDepth = 0;
 };

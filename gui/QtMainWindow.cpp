@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -16,16 +17,19 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/CommandIds.h"
 #include "gui/AboutDialog.h"
 #include "gui/AppSetup.h"
 #include "gui/ExcelSettingsDialog.h"
 #include "gui/GuiText.h"
+#include "gui/HelpWindow.h"
 #include "gui/MenuTip.h"
 #include "gui/OptionsDialog.h"
 #include "gui/QtFrontEnd.h"
@@ -78,6 +82,9 @@ CQtMainWindow::CQtMainWindow(CSettingsStore settings, QWidget* pParent) : QMainW
     m_pMenuTip = new CMenuTip(m_pCore->Settings(), this);
     BuildMenus();
     resize(760, 480);
+    // Placed before it shows, centred on the screen as a window manager would put it: a message
+    // box of the start-up centres on where the window is, not on where it would be a moment later.
+    move(screen()->availableGeometry().center() - rect().center());
 }
 
 CQtMainWindow::~CQtMainWindow() {
@@ -146,10 +153,9 @@ void CQtMainWindow::BuildMenus() {
     for (const CMenuTitle& title : MenuBarTitles())
         m_menus[title.menu] = menuBar()->addMenu(Ui(title.szTitle));
     m_menus[EMenu::Context] = new QMenu(this);
-    for (const auto& [menu, pMenu] : m_menus) {
-        pMenu->setToolTipsVisible(true);
-        m_pMenuTip->Attach(pMenu);
-    }
+    // The menu tip shows the commands' tips and the note on those not available, beside the
+    // item; Qt's own tooltip would cover the item at the mouse.
+    for (const auto& [menu, pMenu] : m_menus) m_pMenuTip->Attach(pMenu);
     for (const CMenuItem& item : MenuItems()) {
         QMenu* pMenu = m_menus[item.menu];
         if (item.bSeparatorBefore) pMenu->addSeparator();
@@ -174,6 +180,7 @@ void CQtMainWindow::RunGuarded(F&& f) {
     if (m_bCommandRunning) return;
     m_bCommandRunning = true;
     f();
+    m_pFrontEnd->EndCommand();
     m_bCommandRunning = false;
     if (m_bCloseRequested) {
         m_bCloseRequested = false;
@@ -246,7 +253,26 @@ void CQtMainWindow::OnSkin() {
 
 void CQtMainWindow::OnHelp() {
     const QString path = HelpDocumentPath();
-    if (QFileInfo::exists(path)) m_pFrontEnd->OpenFolder(ToPath(path));
+    if (!QFileInfo::exists(path)) {
+        m_pFrontEnd->ShowMessage(ToGbk(Ui("帮助文档") + QDir::toNativeSeparators(path) + Ui("不存在!")), "",
+                                 EMessageIcon::Exclamation, EMessageButtons::Ok);
+        return;
+    }
+    if (!m_pHelp) {
+        m_pHelp = new CHelpWindow(path, this);
+        connect(m_pHelp, &CHelpWindow::OpenInBrowser, this,
+                [this](const QString& document) { m_pFrontEnd->OpenFolder(ToPath(document)); });
+        // First shown over the main window, within the screen; later where the user left it.
+        const QRect area = screen()->availableGeometry();
+        QRect place(QPoint(), m_pHelp->size().boundedTo(area.size()));
+        place.moveCenter(frameGeometry().center());
+        place.moveLeft(std::clamp(place.left(), area.left(), area.right() + 1 - place.width()));
+        place.moveTop(std::clamp(place.top(), area.top(), area.bottom() + 1 - place.height()));
+        m_pHelp->move(place.topLeft());
+    }
+    m_pHelp->show();
+    m_pHelp->raise();
+    m_pHelp->activateWindow();
 }
 
 void CQtMainWindow::OnAbout() {

@@ -2,7 +2,7 @@
 // The main window on screen: the path field with "..." and "开始检查", the group "检查结果"
 // with the result list, the structure tree in the same place, the menu bar and the right-click
 // menu, the tray icon, dropped files. It shows what CMainWindow does and forwards every command
-// to it; only the settings dialogs, skin, help, About and exit are its own.
+// to it; only the settings dialogs, skin, the help window, About and exit are its own.
 
 #include <QMainWindow>
 #include <QStringList>
@@ -21,6 +21,7 @@ class QMenu;
 class QPushButton;
 class QSystemTrayIcon;
 class QTreeWidget;
+class CHelpWindow;
 class CMenuTip;
 class CQtFrontEnd;
 class CResultList;
@@ -51,6 +52,7 @@ class CQtMainWindow : public QMainWindow {
     QPushButton* StartButton() const { return m_pStart; }
     QMenu* MenuOf(EMenu menu) const;  // the menu bar's menus and the right-click menu
     CMenuTip* MenuTip() const { return m_pMenuTip; }
+    CHelpWindow* HelpWindow() const { return m_pHelp; }  // null until help was asked for
 
   protected:
     void closeEvent(QCloseEvent* pEvent) override;
@@ -96,6 +98,7 @@ class CQtMainWindow : public QMainWindow {
     QComboBox* m_pTreeCodePage = nullptr;
     std::map<EMenu, QMenu*> m_menus;
     CMenuTip* m_pMenuTip = nullptr;
+    CHelpWindow* m_pHelp = nullptr;
     QSystemTrayIcon* m_pTray = nullptr;
     QStringList m_restartArguments;
     bool m_bCommandRunning = false;

@@ -1,6 +1,7 @@
 #include "gui/ResultList.h"
 
 #include <QHeaderView>
+#include <QStyledItemDelegate>
 
 #include "gui/GuiText.h"
 #include "gui/StatusImages.h"
@@ -27,6 +28,19 @@ QString OneLine(QString text) {
     return text.trimmed();
 }
 
+// Whole rows are selected, so a focus frame around one cell says nothing: on the first cell,
+// where a list that gets the focus puts its current item, it was an empty box in every list.
+class CNoFocusFrameDelegate : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+  protected:
+    void initStyleOption(QStyleOptionViewItem* pOption, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(pOption, index);
+        pOption->state &= ~QStyle::State_HasFocus;
+    }
+};
+
 }  // namespace
 
 CResultList::CResultList(QWidget* pParent) : QTableWidget(0, 4, pParent) {
@@ -37,6 +51,7 @@ CResultList::CResultList(QWidget* pParent) : QTableWidget(0, 4, pParent) {
     setIconSize(QSize(16, 16));
     setWordWrap(false);
     setContextMenuPolicy(Qt::NoContextMenu);  // the window's right-click menu shows over the list
+    setItemDelegate(new CNoFocusFrameDelegate(this));
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);

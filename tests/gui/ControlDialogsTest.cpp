@@ -1,12 +1,15 @@
 // The add- and delete-control dialogs: what they offer from a request, how their lists follow the
-// user's choices, what they hand back; and both commands run from the window's menu on a copy of
-// an example file, which changes on disk and in the loaded context.
+// user's choices, what they hand back, how they stay on screen under a refusal; and both commands
+// run from the window's menu on a copy of an example file, which changes on disk and in the
+// loaded context.
 
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QtTest>
@@ -98,6 +101,24 @@ QString Between(const QString& text, const QString& from, const QString& to) {
 
 std::vector<std::string> NamesOf(const CCfgFile& file, int iWindow) {
     return ListWindowChoices(file)[iWindow].lstControls;
+}
+
+// What a refusal box showed, and whether the dialog it refused was still on screen under it.
+struct CRefusal {
+    QString text;
+    bool bOverTheDialog = false;
+};
+
+// A step that sees the refusal box over the dialog and closes it.
+std::function<void(QWidget*)> NoteRefusal(const QPointer<QDialog>& pDialog,
+                                          std::vector<CRefusal>& lstRefusals) {
+    return [&pDialog, &lstRefusals](QWidget* pTop) {
+        auto* pBox = qobject_cast<QMessageBox*>(pTop);
+        QVERIFY(pBox);
+        lstRefusals.push_back(
+            {pBox->text(), pDialog && pDialog->isVisible() && pBox->parentWidget() == pDialog});
+        pBox->button(QMessageBox::Ok)->click();
+    };
 }
 
 }  // namespace
@@ -233,6 +254,89 @@ class CControlDialogsTest : public QObject {
         }
         QCOMPARE(remove.answer.iWindow, 1);
         QCOMPARE(remove.answer.iControl, 0);
+    }
+
+    void refusedDialogsStayOnScreenUnderTheirMessage() {
+        CTestSettings settings;
+        const std::string szPath = settings.FolderPath("1024x768.cfg");
+        QVERIFY(QFile::copy(QString::fromStdString(kExampleVga), QString::fromStdString(szPath)));
+        CQtMainWindow window(settings.Store());  // real dialogs
+        window.show();
+        window.DropFiles({QString::fromStdString(szPath)});
+        QVERIFY(window.Core().GetContext() && window.Core().GetContext()->IsOk());
+        const std::string szTaken = NamesOf(window.Core().GetContext()->File(), 0)[0];
+        const QString original = FileText(szPath);
+
+        // Add: an empty name, then a name the window has, then one it has not.
+        QPointer<QDialog> pAdd;
+        std::vector<CRefusal> lstRefusals;
+        QString done;
+        {
+            CModalSteps steps({
+                [&](QWidget* pTop) {
+                    pAdd = qobject_cast<CAddControlDialog*>(pTop);
+                    QVERIFY(pAdd);
+                    static_cast<CAddControlDialog*>(pTop)->OkButton()->click();
+                },
+                NoteRefusal(pAdd, lstRefusals),
+                [&](QWidget* pTop) {
+                    QCOMPARE(pTop, pAdd.data());  // the same dialog, as the user left it
+                    auto* pDialog = static_cast<CAddControlDialog*>(pTop);
+                    pDialog->NameEdit()->setText(FromGbk(szTaken));
+                    pDialog->OkButton()->click();
+                },
+                NoteRefusal(pAdd, lstRefusals),
+                [&](QWidget* pTop) {
+                    QCOMPARE(pTop, pAdd.data());
+                    auto* pDialog = static_cast<CAddControlDialog*>(pTop);
+                    QCOMPARE(pDialog->NameEdit()->text(), FromGbk(szTaken));
+                    pDialog->NameEdit()->setText(QStringLiteral("kept_open"));
+                    pDialog->OkButton()->click();
+                },
+                [&](QWidget* pTop) {
+                    done = static_cast<QMessageBox*>(pTop)->text();
+                    static_cast<QMessageBox*>(pTop)->button(QMessageBox::Ok)->click();
+                },
+            });
+            ContextAction(window, kCmdAddControl)->trigger();
+            QCOMPARE(steps.Taken(), std::size_t(6));
+        }
+        QCOMPARE(lstRefusals.size(), std::size_t(2));
+        QCOMPARE(lstRefusals[0].text, QStringLiteral("控件名称不能为空!"));
+        QVERIFY(lstRefusals[0].bOverTheDialog);
+        QVERIFY(lstRefusals[1].text.contains(FromGbk(szTaken)));
+        QVERIFY(lstRefusals[1].bOverTheDialog);
+        QCOMPARE(done, QStringLiteral("增加成功!"));
+        QVERIFY(!pAdd);  // gone with its command
+        QVERIFY(FileText(szPath).contains(QStringLiteral("kept_open=hint")));
+
+        // Delete: no control chosen, then cancelled; the file stays as the add left it.
+        const QString added = FileText(szPath);
+        QPointer<QDialog> pDelete;
+        lstRefusals.clear();
+        {
+            CModalSteps steps({
+                [&](QWidget* pTop) {
+                    pDelete = qobject_cast<CDeleteControlDialog*>(pTop);
+                    QVERIFY(pDelete);
+                    static_cast<CDeleteControlDialog*>(pTop)->ControlList()->setCurrentIndex(-1);
+                    static_cast<CDeleteControlDialog*>(pTop)->OkButton()->click();
+                },
+                NoteRefusal(pDelete, lstRefusals),
+                [&](QWidget* pTop) {
+                    QCOMPARE(pTop, pDelete.data());
+                    static_cast<CDeleteControlDialog*>(pTop)->CancelButton()->click();
+                },
+            });
+            ContextAction(window, kCmdDeleteControl)->trigger();
+            QCOMPARE(steps.Taken(), std::size_t(3));
+        }
+        QCOMPARE(lstRefusals.size(), std::size_t(1));
+        QCOMPARE(lstRefusals[0].text, QStringLiteral("请选择窗口和需要删除的控件!"));
+        QVERIFY(lstRefusals[0].bOverTheDialog);
+        QVERIFY(!pDelete || !pDelete->isVisible());
+        QCOMPARE(FileText(szPath), added);
+        QVERIFY(added != original);
     }
 
     void addAndDeleteFromTheMenuRewriteTheFile() {

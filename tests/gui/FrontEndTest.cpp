@@ -1,13 +1,20 @@
 // The front end: the progress dialog closing by itself when the work is done and stopping on
 // "取消", the bar it draws, calls from worker threads carried to the GUI thread, the list choice,
-// and the structure tree taking the list's place.
+// the structure tree taking the list's place, Qt's own dialogs in Chinese with room for what
+// they show, and message boxes wide enough for their captions.
 
+#include <QColorDialog>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QtTest>
 #include <atomic>
@@ -17,12 +24,14 @@
 
 #include "GuiTestSupport.h"
 #include "gui/AppSetup.h"
+#include "gui/FileDialogLayout.h"
 #include "gui/FileFilter.h"
 #include "gui/GuiText.h"
 #include "gui/SelectLanguageDlg.h"
 #include "gui/PercentBar.h"
 #include "gui/ProgressDialog.h"
 #include "gui/QtFrontEnd.h"
+#include "gui/QtTranslations.h"
 #include "gui/ResultList.h"
 #include "platform/CodePage.h"
 #include "platform/ProgressState.h"
@@ -70,6 +79,12 @@ class CHeldWork {
 
 std::string Gbk(const char* szUtf8) {
     return Utf8ToGbk(szUtf8);
+}
+
+// A button's text without its "(&O)" or "&" mnemonic.
+QString Plain(QString text) {
+    text.remove(QRegularExpression(QStringLiteral("\\(&.\\)")));
+    return text.remove(QLatin1Char('&'));
 }
 
 }  // namespace
@@ -222,6 +237,101 @@ class CFrontEndTest : public QObject {
             {"", {"* (*)"}},
         };
         for (const auto& c : cases) QCOMPARE(FileDialogFilters(c.szFilter), c.expected);
+    }
+
+    void qtDialogsSpeakTheProgramsChinese() {
+        const struct {
+            const char* szSystem;
+            const char* szProgram;
+        } locales[] = {{"zh_CN", "zh_CN"}, {"zh_TW", "zh_TW"}, {"zh_HK", "zh_TW"},
+                       {"en_US", "zh_CN"}, {"de_DE", "zh_CN"}, {"C", "zh_CN"}};
+        for (const auto& locale : locales)
+            QCOMPARE(ProgramLocale(QLocale(QString::fromLatin1(locale.szSystem))).name(),
+                     QString::fromLatin1(locale.szProgram));
+
+        // Whatever the test machine's locale, the dialogs read Chinese.
+        CHost host;
+        QTemporaryDir folder;
+        CFileDialogRequest request;
+        request.szTitle = Gbk("请选择720x576.cfg文件!");
+        request.szFilter = "GUI Cfg Files(*.cfg)|*.cfg||";
+        request.szInitialName = "720x576.cfg";
+        request.szInitialFolder = folder.path().toStdString();
+        QString openText, cancelText, directory;
+        CDialogWatcher fileWatcher({}, [&](QDialog* pDialog) {
+            auto* pFiles = static_cast<QFileDialog*>(pDialog);
+            auto* pButtons = pFiles->findChild<QDialogButtonBox*>();
+            openText = Plain(pButtons->button(QDialogButtonBox::Open)->text());
+            cancelText = Plain(pButtons->button(QDialogButtonBox::Cancel)->text());
+            directory = pFiles->directory().absolutePath();
+            pDialog->reject();
+        });
+        QVERIFY(host.frontEnd.ChooseFiles(request).empty());
+        QCOMPARE(openText, QStringLiteral("打开"));
+        QCOMPARE(cancelText, QStringLiteral("取消"));
+        QCOMPARE(directory, QDir(folder.path()).absolutePath());  // the request's folder
+
+        QString colourCancel;
+        CDialogWatcher colourWatcher({}, [&](QDialog* pDialog) {
+            auto* pButtons = pDialog->findChild<QDialogButtonBox*>();
+            colourCancel = Plain(pButtons->button(QDialogButtonBox::Cancel)->text());
+            pDialog->reject();
+        });
+        QVERIFY(!host.frontEnd.ChooseColour(0x00FF0000, QStringLiteral("翻译冲突时单元格颜色")));
+        QCOMPARE(colourCancel, QStringLiteral("取消"));
+    }
+
+    void fileDialogColumnsShowWhatTheyHold() {
+        QTemporaryDir folder;
+        QFile file(folder.filePath(QStringLiteral("1024x768.cfg")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(123456, 'x'));
+        file.close();
+        QFileDialog dialog(nullptr, QStringLiteral("files"), folder.path());
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setViewMode(QFileDialog::Detail);
+        auto* pModel = dialog.findChild<QFileSystemModel*>();
+        QVERIFY(pModel);
+        QSignalSpy loaded(pModel, &QFileSystemModel::directoryLoaded);
+        FitFileDialog(dialog);
+        dialog.show();
+        QVERIFY(loaded.wait());
+        auto* pTree = dialog.findChild<QTreeView*>();
+        QHeaderView* pHeader = pTree->header();
+        const QAbstractItemView* pDetails = pTree;  // where the width a column's values need is public
+        QVERIFY(pHeader->count() >= 4);
+        // Size, type and date: neither the title nor any value is cut.
+        for (int iColumn = 1; iColumn < 4; ++iColumn) {
+            QTRY_VERIFY(pHeader->sectionSize(iColumn) >= pDetails->sizeHintForColumn(iColumn));
+            QVERIFY(pHeader->sectionSize(iColumn) >= pHeader->sectionSizeHint(iColumn));
+        }
+        QVERIFY(pHeader->sectionSize(0) >= pDetails->sizeHintForColumn(0));
+    }
+
+    void messageBoxesLeaveRoomForTheirCaption() {
+        CHost host;
+        QFont titleFont = QApplication::font();
+        titleFont.setBold(true);
+        const QFontMetrics title(titleFont);
+        const struct {
+            const char* szText;
+            const char* szCaption;
+        } boxes[] = {{"完成", ""},
+                     {"不支持的文件类型!", "请正确选择文件!"},
+                     {"!", "未找到文件720x576.cfg，请手动选择文件!"}};
+        for (const auto& box : boxes) {
+            int iWidth = 0;
+            QString caption;
+            CDialogWatcher watcher({}, [&](QDialog* pDialog) {
+                iWidth = pDialog->width();
+                caption = pDialog->windowTitle();
+                pDialog->accept();
+            });
+            host.frontEnd.ShowMessage(Gbk(box.szText), Gbk(box.szCaption), EMessageIcon::Exclamation,
+                                      EMessageButtons::Ok);
+            // Room for the caption beside a title bar's icon and three buttons.
+            QVERIFY2(iWidth >= title.horizontalAdvance(caption) + 120, qPrintable(caption));
+        }
     }
 
     void treeTakesTheListsPlaceUntilRowsReturn() {

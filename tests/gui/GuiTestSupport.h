@@ -1,14 +1,16 @@
 #pragma once
 // What the desktop program's tests share: the example files, a settings file of their own, and
-// a way to answer the modal dialog a command opens.
+// ways to answer the modal dialogs a command opens.
 
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWidget>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/SettingsStore.h"
 
@@ -52,4 +54,31 @@ class CDialogWatcher : public QObject {
     std::function<void(QDialog*)> m_onShown;
     std::function<void(QDialog*)> m_answer;
     bool m_bSeen = false;
+};
+
+// Answers the modal windows of one command in turn: each step gets the window on top once it
+// differs from the one the step before answered, which also covers a dialog that stays on screen
+// and is asked again after a message box over it has closed.
+class CModalSteps : public QObject {
+  public:
+    explicit CModalSteps(std::vector<std::function<void(QWidget*)>> lstSteps)
+        : m_lstSteps(std::move(lstSteps)) {
+        m_timer.setInterval(0);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { TakeStep(); });
+        m_timer.start();
+    }
+    std::size_t Taken() const { return m_iTaken; }
+
+  private:
+    void TakeStep() {
+        QWidget* pTop = QApplication::activeModalWidget();
+        if (!pTop || pTop == m_pLast || m_iTaken == m_lstSteps.size()) return;
+        m_pLast = pTop;
+        m_lstSteps[m_iTaken++](pTop);
+    }
+
+    std::vector<std::function<void(QWidget*)>> m_lstSteps;
+    std::size_t m_iTaken = 0;
+    QWidget* m_pLast = nullptr;
+    QTimer m_timer;
 };

@@ -1,5 +1,6 @@
-// The main window as the user meets it: menus and where their commands go, the menu tips, a
-// check started from the window, dropped files, the path field and closing.
+// The main window as the user meets it: menus and where their commands go, the menu tips, the
+// help window, a check started from the window, the result list, dropped files, where dialogs
+// and boxes appear, the path field and closing.
 
 #include <QAction>
 #include <QCheckBox>
@@ -9,8 +10,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextBrowser>
 #include <QtTest>
 
 #include "GuiTestSupport.h"
@@ -18,6 +23,7 @@
 #include "app/ScriptedFrontEnd.h"
 #include "gui/AppSetup.h"
 #include "gui/GuiText.h"
+#include "gui/HelpWindow.h"
 #include "gui/MenuTip.h"
 #include "gui/QtFrontEnd.h"
 #include "gui/QtMainWindow.h"
@@ -157,12 +163,6 @@ class CMainWindowTest : public QObject {
             QCOMPARE(title, QString::fromUtf8(dialog.szTitle));
         }
 
-        // Help opens the document shipped beside the program.
-        ActionOf(window.MenuOf(EMenu::Help), kCmdHelp)->trigger();
-        QCOMPARE(script.m_lstOpened.size(), std::size_t(1));
-        QVERIFY(QString::fromStdString(script.m_lstOpened[0]).endsWith(QStringLiteral("help/index.html")));
-        QVERIFY(QFileInfo::exists(QString::fromStdString(script.m_lstOpened[0])));
-
         window.show();
         ActionOf(window.MenuOf(EMenu::File), kCmdExit)->trigger();
         QVERIFY(!window.isVisible());
@@ -204,6 +204,85 @@ class CMainWindowTest : public QObject {
         emit pSettingsMenu->hovered(ActionOf(pSettingsMenu, kCmdSkin));
         QCOMPARE(window.MenuTip()->ShownText(), QString());
         pSettingsMenu->hide();
+    }
+
+    void menuTipNeverCoversItsItem() {
+        CTestSettings settings;
+        CQtMainWindow window(settings.Store());
+        window.show();
+        const QRect screen = window.screen()->availableGeometry();
+        auto itemRect = [](QMenu* pMenu, QAction* pAction) {
+            const QRect local = pMenu->actionGeometry(pAction);
+            return QRect(pMenu->mapToGlobal(local.topLeft()), local.size());
+        };
+        // Near the top left, and pushed against the bottom right where the tip has no room
+        // below the last item nor on the right of any.
+        for (const QPoint corner : {screen.topLeft() + QPoint(10, 10), screen.bottomRight()}) {
+            QMenu* pMenu = window.MenuOf(EMenu::Check);
+            pMenu->popup(corner);
+            QVERIFY(QTest::qWaitForWindowExposed(pMenu));
+            for (int iCommand : {kCmdBatchCheck, kCmdCheckLimits, kCmdVgaCvbs}) {
+                QAction* pAction = ActionOf(pMenu, iCommand);
+                emit pMenu->hovered(pAction);
+                QVERIFY(!window.MenuTip()->ShownText().isEmpty());
+                const QRect tip = window.MenuTip()->frameGeometry();
+                QVERIFY(!tip.intersects(itemRect(pMenu, pAction)));
+                QVERIFY(screen.contains(tip));
+            }
+            pMenu->hide();
+        }
+
+        // A command that is not available says so beside the item the mouse is on.
+        QMenu* pHelp = window.MenuOf(EMenu::Help);
+        pHelp->popup(screen.topLeft() + QPoint(10, 10));
+        QVERIFY(QTest::qWaitForWindowExposed(pHelp));
+        QAction* pAdvice = ActionOf(pHelp, kCmdAdvice);
+        QVERIFY(!pAdvice->isEnabled());
+        QTest::mouseMove(pHelp, pHelp->actionGeometry(pAdvice).center());
+        QCOMPARE(window.MenuTip()->ShownText(), QStringLiteral("该功能尚未实现"));
+        QVERIFY(!window.MenuTip()->frameGeometry().intersects(itemRect(pHelp, pAdvice)));
+        pHelp->hide();
+        QCOMPARE(window.MenuTip()->ShownText(), QString());
+    }
+
+    void helpShowsTheDocumentInsideTheProgram() {
+        CTestSettings settings;
+        CDialogScript script;
+        CQtMainWindow window(settings.Store());
+        window.FrontEnd().SetDialogScript(&script);
+        window.show();
+        ActionOf(window.MenuOf(EMenu::Help), kCmdHelp)->trigger();
+        CHelpWindow* pHelp = window.HelpWindow();
+        QVERIFY(pHelp && pHelp->isVisible());
+        QTextBrowser* pBrowser = pHelp->Browser();
+        const QString document = pBrowser->source().toLocalFile();
+        QVERIFY(document.endsWith(QStringLiteral("help/index.html")));
+        QVERIFY(QFileInfo::exists(document));
+        QVERIFY(script.m_lstOpened.empty());  // no browser needed
+
+        // It names every command of the menus.
+        const QString text = pBrowser->toPlainText();
+        QVERIFY(text.startsWith(QStringLiteral("Tolvaquist 帮助")));
+        for (const CMenuItem& item : MenuItems()) {
+            const QString name = Ui(item.szText).remove(QRegularExpression(QStringLiteral("\\(&.\\)")));
+            QVERIFY2(text.contains(name), qPrintable(name));
+        }
+        // The contents' links lead inside the window.
+        pHelp->resize(600, 400);
+        QVERIFY(QTest::qWaitForWindowExposed(pHelp));
+        pBrowser->setSource(QUrl(QStringLiteral("#excel")));
+        QVERIFY(pBrowser->verticalScrollBar()->value() > 0);
+
+        // The link hands the same file to the desktop's browser.
+        QVERIFY(pHelp->BrowserLink()->text().contains(QStringLiteral("在浏览器中打开")));
+        emit pHelp->BrowserLink()->linkActivated(QStringLiteral("browser"));
+        QCOMPARE(script.m_lstOpened, std::vector<std::string>{document.toStdString()});
+
+        // Asked for again, the same window comes back.
+        pHelp->close();
+        ActionOf(window.MenuOf(EMenu::Help), kCmdHelp)->trigger();
+        QCOMPARE(window.HelpWindow(), pHelp);
+        QVERIFY(pHelp->isVisible());
     }
 
     void checkStartedFromTheWindowFillsTheList() {
@@ -345,6 +424,74 @@ class CMainWindowTest : public QObject {
         QCOMPARE(settings.Store().ReadString(EStringSetting::CfgFilePath),
                  std::string("/a/1024x768.cfg;/b/gui_value1.cfg;"));
         QCOMPARE(script.m_iRestarts, 0);
+    }
+
+    void partnerChoiceOpensInTheCurrentFilesFolder() {
+        CTestSettings settings;
+        const std::string szPath = settings.FolderPath("1024x768.cfg");
+        QVERIFY(QFile::copy(QString::fromStdString(kExampleVga), QString::fromStdString(szPath)));
+        CDialogScript script;
+        CQtMainWindow window(settings.Store());
+        window.FrontEnd().SetDialogScript(&script);
+        window.DropFiles({QString::fromStdString(szPath)});
+        // Asked at once, or after looking beside the file in vain.
+        const struct {
+            int iCommand;
+            int iAutoPartner;
+            const char* szTitle;
+        } partners[] = {{kCmdVgaCvbs, 0, "请选择720x576.cfg文件!"},
+                        {kCmdMerge, 0, "请选择720x576.cfg文件!"},
+                        {kCmdMerge, 1, "未找到文件720x576.cfg，请手动选择文件!"}};
+        for (const auto& partner : partners) {
+            settings.Store().WriteInt(ESetting::AutoVga2Cvbs, partner.iAutoPartner);
+            script.m_lstFileRequests.clear();
+            window.RunCommand(partner.iCommand);  // the partner is not beside it: asked, then cancelled
+            QCOMPARE(script.m_lstFileRequests.size(), std::size_t(1));
+            QCOMPARE(FromGbk(script.m_lstFileRequests[0].szTitle), QString::fromUtf8(partner.szTitle));
+            QCOMPARE(QString::fromStdString(script.m_lstFileRequests[0].szInitialFolder),
+                     QFileInfo(QString::fromStdString(szPath)).path());
+        }
+    }
+
+    void startUpBoxesCentreOnTheWindow() {
+        CTestSettings settings;
+        CQtMainWindow window(settings.Store());  // real boxes
+        // Placed before it shows, so that what the start-up shows centres on the right place.
+        const QRect screen = window.screen()->availableGeometry();
+        QVERIFY((window.geometry().center() - screen.center()).manhattanLength() <= 2);
+        window.show();
+        QPoint boxCentre;
+        CDialogWatcher watcher({}, [&](QDialog* pBox) {
+            boxCentre = pBox->geometry().center();
+            pBox->accept();
+        });
+        window.FrontEnd().ShowMessage(Utf8ToGbk("不支持的文件类型!"), Utf8ToGbk("请正确选择文件!"),
+                                      EMessageIcon::Exclamation, EMessageButtons::Ok);
+        QVERIFY(watcher.Seen());
+        QVERIFY((boxCentre - window.geometry().center()).manhattanLength() <= 4);
+    }
+
+    void resultListShowsNoFocusFrame() {
+        CResultList list;
+        CResultRow row;
+        row.iImage = 0;
+        row.szItem = Utf8ToGbk("窗口数量");
+        row.szStatus = Utf8ToGbk("正确");
+        list.AddRow(row);
+        list.resize(400, 120);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowActive(&list));
+        list.setFocus();
+        QVERIFY(list.hasFocus());
+        // The first cell current but not selected, as a list that gets the focus has it.
+        const QModelIndex first = list.model()->index(0, 0);
+        list.selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+        QVERIFY(!list.selectionModel()->isSelected(first));
+        const QRect cell = list.visualRect(first);
+        const QImage focused = list.viewport()->grab(cell).toImage();
+        list.clearFocus();
+        QVERIFY(!list.hasFocus());
+        QCOMPARE(list.viewport()->grab(cell).toImage(), focused);
     }
 
     void skinChangeStoresThePathAndRestarts() {
