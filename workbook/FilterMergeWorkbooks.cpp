@@ -21,14 +21,12 @@ struct CTable {
 
 bool OpenTable(const std::string& szPath, int iSheetIndex, CTable& table, CWorkbookOutcome& outcome) {
     if (CExcelResult opened = table.pBook->Open(szPath); !opened) {
-        outcome.status = EWorkbookStatus::Failed;
-        outcome.szMessage = GbkText("无法打开EXCEL文件:") + Utf8ToGbk(opened.szMessage);
+        outcome.End(EWorkbookStatus::Failed, GbkText("无法打开EXCEL文件:") + Utf8ToGbk(opened.szMessage));
         return false;
     }
     table.pSheet = table.pBook->GetWorksheet(iSheetIndex);
     if (!table.pSheet) {
-        outcome.status = EWorkbookStatus::Stopped;
-        outcome.szMessage = GbkText("EXCEL文件中没有设置的默认工作表:") + Utf8ToGbk(szPath);
+        outcome.End(EWorkbookStatus::Stopped, GbkText("EXCEL文件中没有设置的默认工作表:") + Utf8ToGbk(szPath));
         return false;
     }
     table.iRows = FindLastDataRow(*table.pSheet);
@@ -40,18 +38,14 @@ bool OpenTable(const std::string& szPath, int iSheetIndex, CTable& table, CWorkb
 
 CWorkbookOutcome FilterOrMergeWorkbooks(const CFilterMergeRequest& request, CProgressState& progress) {
     CWorkbookOutcome outcome;
-    auto cancel = [&] {
-        outcome.status = EWorkbookStatus::Cancelled;
-        return outcome;
-    };
     const bool bMerge = !request.szSecondPath.empty();
     CTable first, second;
     if (!OpenTable(request.szFirstPath, request.iSheetIndex, first, outcome)) return outcome;
     progress.SetPercentage(bMerge ? 10 : 60);
-    if (progress.IsCancelRequested()) return cancel();
+    if (progress.IsCancelRequested()) return outcome.End(EWorkbookStatus::Cancelled);
     if (bMerge && !OpenTable(request.szSecondPath, request.iSheetIndex, second, outcome)) return outcome;
     progress.SetPercentage(bMerge ? 20 : 60);
-    if (progress.IsCancelRequested()) return cancel();
+    if (progress.IsCancelRequested()) return outcome.End(EWorkbookStatus::Cancelled);
 
     CWorkbook book;
     while (book.GetWorksheetCount() < request.iSheetIndex) book.AddWorksheet();
@@ -61,11 +55,11 @@ CWorkbookOutcome FilterOrMergeWorkbooks(const CFilterMergeRequest& request, CPro
     const CTable& other = &wide == &first ? second : first;
     if (wide.iRows > 0 && wide.iColumns > 0) wide.pSheet->CopyTo(CRangeRef{1, 1, wide.iRows, wide.iColumns}, sheet, 1, 1);
     progress.SetPercentage(45);
-    if (progress.IsCancelRequested()) return cancel();
+    if (progress.IsCancelRequested()) return outcome.End(EWorkbookStatus::Cancelled);
     if (bMerge && other.iRows > 1 && other.iColumns > 0)
         other.pSheet->CopyTo(CRangeRef{2, 1, other.iRows, other.iColumns}, sheet, wide.iRows + 1, 1);
     progress.SetPercentage(70);
-    if (progress.IsCancelRequested()) return cancel();
+    if (progress.IsCancelRequested()) return outcome.End(EWorkbookStatus::Cancelled);
 
     // Filtering keeps the header; a merge leaves the header to the spreadsheet's guess.
     const int iColumns = std::max({first.iColumns, second.iColumns, request.iEnglishColumn});
@@ -74,9 +68,7 @@ CWorkbookOutcome FilterOrMergeWorkbooks(const CFilterMergeRequest& request, CPro
         sheet.RemoveDuplicates(CRangeRef{1, 1, iRows, iColumns}, {request.iEnglishColumn},
                                bMerge ? EHeaderRow::Guess : EHeaderRow::Yes);
     progress.SetPercentage(100);
-    if (CExcelResult saved = book.SaveAs(request.szNewPath); !saved) {
-        outcome.status = EWorkbookStatus::Failed;
-        outcome.szMessage = GbkText("无法保存新的EXCEL文件:") + Utf8ToGbk(saved.szMessage);
-    }
+    if (CExcelResult saved = book.SaveAs(request.szNewPath); !saved)
+        return outcome.End(EWorkbookStatus::Failed, GbkText("无法保存新的EXCEL文件:") + Utf8ToGbk(saved.szMessage));
     return outcome;
 }

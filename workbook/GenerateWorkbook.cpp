@@ -50,31 +50,26 @@ std::vector<CNewRow> ListNewRows(const CCfgFile& file, const CCfgFile& reference
 
 CWorkbookOutcome GenerateWorkbook(const CGenerateRequest& request, CProgressState& progress) {
     CWorkbookOutcome outcome;
-    auto stop = [&](EWorkbookStatus status, std::string szMessage) {
-        outcome.status = status;
-        outcome.szMessage = std::move(szMessage);
-        return outcome;
-    };
     auto cancelled = [&] { return progress.IsCancelRequested(); };
 
     CWorkbook base;
     if (CExcelResult opened = base.Open(request.szBasePath); !opened)
-        return stop(EWorkbookStatus::Failed, GbkText("无法打开基础EXCEL文件:") + Utf8ToGbk(opened.szMessage));
+        return outcome.End(EWorkbookStatus::Failed, GbkText("无法打开基础EXCEL文件:") + Utf8ToGbk(opened.szMessage));
     const CWorksheet* pBase = base.GetWorksheet(request.iSheetIndex);
-    if (!pBase) return stop(EWorkbookStatus::Stopped, GbkText("基础EXCEL文件中没有设置的默认工作表"));
+    if (!pBase) return outcome.End(EWorkbookStatus::Stopped, GbkText("基础EXCEL文件中没有设置的默认工作表"));
     const CSheetLayout layout = ReadSheetLayout(*pBase);
     if (layout.m_iChineseCol < 1 || layout.m_iEnglishCol < 1 || layout.m_iKeyCol < 1)
-        return stop(EWorkbookStatus::Stopped, GbkText("基础EXCEL文件中未找到key、中文或英文列"));
+        return outcome.End(EWorkbookStatus::Stopped, GbkText("基础EXCEL文件中未找到key、中文或英文列"));
     const int iJapaneseCol = FindLanguageColumn(*pBase, GbkText("日语"));
     const std::vector<CBracketRow> sections = ReadBracketRows(*pBase, layout);
     progress.SetPercentage(5);
-    if (cancelled()) return stop(EWorkbookStatus::Cancelled, {});
+    if (cancelled()) return outcome.End(EWorkbookStatus::Cancelled);
 
     CWorkbook book;
     CWorksheet& sheet = *book.GetWorksheet(1);
     pBase->CopyTo(CRangeRef{1, 1, 1, layout.m_iColNum}, sheet, 1, 1);
     progress.SetPercentage(10);
-    if (cancelled()) return stop(EWorkbookStatus::Cancelled, {});
+    if (cancelled()) return outcome.End(EWorkbookStatus::Cancelled);
 
     const std::vector<CNewRow> rows = ListNewRows(*request.pFile, *request.pReference);
     const int iLastRow = 1 + static_cast<int>(rows.size());
@@ -85,7 +80,7 @@ CWorkbookOutcome GenerateWorkbook(const CGenerateRequest& request, CProgressStat
         sheet.SetValue(r, layout.m_iEnglishCol, GbkTextValue(row.szEnglish));
     }
     progress.SetPercentage(15);
-    if (cancelled()) return stop(EWorkbookStatus::Cancelled, {});
+    if (cancelled()) return outcome.End(EWorkbookStatus::Cancelled);
 
     // The base row of each new row: by its joined text, or by its key below its section's
     // header row. A lookup needs a block of at least two rows.
@@ -110,13 +105,13 @@ CWorkbookOutcome GenerateWorkbook(const CGenerateRequest& request, CProgressStat
     progress.SetPercentage(30);
 
     for (int c = 4; c <= layout.m_iColNum; ++c) {
-        if (cancelled()) return stop(EWorkbookStatus::Cancelled, {});
+        if (cancelled()) return outcome.End(EWorkbookStatus::Cancelled);
         progress.SetPercentage(30 + 65 * c / layout.m_iColNum);
         for (std::size_t i = 0; i < rows.size(); ++i)
             if (lstLookedUp[i]) sheet.SetValue(static_cast<int>(i) + 2, c, LookupResult(*pBase, lstBaseRows[i], c));
     }
     progress.SetPercentage(95);
-    if (cancelled()) return stop(EWorkbookStatus::Cancelled, {});
+    if (cancelled()) return outcome.End(EWorkbookStatus::Cancelled);
 
     FormatStringCells(sheet, CRangeRef{2, 1, iLastRow, layout.m_iColNum}, request.iReleaseColour);
     for (int r = 1; r <= iLastRow; ++r)
@@ -126,6 +121,6 @@ CWorkbookOutcome GenerateWorkbook(const CGenerateRequest& request, CProgressStat
     progress.SetPercentage(100);
 
     if (CExcelResult saved = book.SaveAs(request.szNewPath); !saved)
-        return stop(EWorkbookStatus::Failed, GbkText("无法保存新的EXCEL文件:") + Utf8ToGbk(saved.szMessage));
+        return outcome.End(EWorkbookStatus::Failed, GbkText("无法保存新的EXCEL文件:") + Utf8ToGbk(saved.szMessage));
     return outcome;
 }

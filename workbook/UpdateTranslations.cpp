@@ -56,29 +56,24 @@ std::vector<int> TargetColumns(const CWorksheet& sheet, const CSheetLayout& layo
 
 CWorkbookOutcome UpdateTranslations(const CUpdateRequest& request, CProgressState& progress) {
     CWorkbookOutcome outcome;
-    auto stop = [&](EWorkbookStatus status, std::string szMessage) {
-        outcome.status = status;
-        outcome.szMessage = std::move(szMessage);
-        return outcome;
-    };
     CWorksheet* pTarget = request.pTarget->GetWorksheet(request.iSheetIndex);
-    if (!pTarget) return stop(EWorkbookStatus::Stopped, GbkText("目标文件中没有设置的默认工作表"));
+    if (!pTarget) return outcome.End(EWorkbookStatus::Stopped, GbkText("目标文件中没有设置的默认工作表"));
     const CSheetLayout target = ReadSheetLayout(*pTarget);
     if (target.m_iChineseCol < 1 || target.m_iEnglishCol < 1)
-        return stop(EWorkbookStatus::Stopped, GbkText("目标文件中未找到中文或英文，请检查目标文件!"));
+        return outcome.End(EWorkbookStatus::Stopped, GbkText("目标文件中未找到中文或英文，请检查目标文件!"));
     const std::vector<CTargetRow> rows = ReadTargetRows(*pTarget, target);
     progress.SetPercentage(10);
 
     CWorkbook sourceBook;
     if (CExcelResult opened = sourceBook.Open(request.szSourcePath); !opened)
-        return stop(EWorkbookStatus::Failed, GbkText("无法打开源EXCEL文件:") + Utf8ToGbk(opened.szMessage));
+        return outcome.End(EWorkbookStatus::Failed, GbkText("无法打开源EXCEL文件:") + Utf8ToGbk(opened.szMessage));
     const CWorksheet* pSource = sourceBook.GetWorksheet(request.iSheetIndex);
-    if (!pSource) return stop(EWorkbookStatus::Stopped, GbkText("源文件中没有设置的默认工作表"));
+    if (!pSource) return outcome.End(EWorkbookStatus::Stopped, GbkText("源文件中没有设置的默认工作表"));
     const CSheetLayout source = ReadSheetLayout(*pSource);
     if (source.m_iChineseCol < 1 || source.m_iEnglishCol < 1)
-        return stop(EWorkbookStatus::Stopped, GbkText("源文件中未找到中文或英文，请检查源文件!"));
+        return outcome.End(EWorkbookStatus::Stopped, GbkText("源文件中未找到中文或英文，请检查源文件!"));
     const std::vector<CBracketRow> sections = ReadBracketRows(*pSource, source);
-    if (progress.IsCancelRequested()) return stop(EWorkbookStatus::Cancelled, {});
+    if (progress.IsCancelRequested()) return outcome.End(EWorkbookStatus::Cancelled);
 
     // The source row of each target row, whichever column is updated. A row to match by key
     // without a key on both sides keeps its text match and is to be verified by hand.
@@ -102,13 +97,13 @@ CWorkbookOutcome UpdateTranslations(const CUpdateRequest& request, CProgressStat
     const std::vector<int> lstColumns = TargetColumns(*pTarget, target, request.iLanguage);
     int iUpdated = 0;
     for (std::size_t k = 0; k < lstColumns.size(); ++k) {
-        if (progress.IsCancelRequested()) return stop(EWorkbookStatus::Cancelled, {});
+        if (progress.IsCancelRequested()) return outcome.End(EWorkbookStatus::Cancelled);
         progress.SetPercentage(25 + static_cast<int>(65 * (k + 1) / (lstColumns.size() + 1)));
         const int c = lstColumns[k];
         const int iSourceCol = FindLanguageColumn(*pSource, LanguageName(CellTextGbk(*pTarget, 1, c)));
         if (iSourceCol < 0) {
             if (request.iLanguage != kAllLanguages)
-                return stop(EWorkbookStatus::Stopped, GbkText("源文件中未找到选择的语言，请检查源文件!"));
+                return outcome.End(EWorkbookStatus::Stopped, GbkText("源文件中未找到选择的语言，请检查源文件!"));
             continue;  // every language: one the source lacks is left as it is
         }
         ++iUpdated;
@@ -119,11 +114,11 @@ CWorkbookOutcome UpdateTranslations(const CUpdateRequest& request, CProgressStat
             if (value.eKind != ECellKind::Error) pTarget->SetValue(static_cast<int>(i) + 2, c, value);
         }
     }
-    if (progress.IsCancelRequested()) return stop(EWorkbookStatus::Cancelled, {});
+    if (progress.IsCancelRequested()) return outcome.End(EWorkbookStatus::Cancelled);
     progress.SetPercentage(95);
     if (iUpdated > 0) {
         if (CExcelResult saved = request.pTarget->Save(); !saved)
-            return stop(EWorkbookStatus::Failed, GbkText("无法保存目标EXCEL文件:") + Utf8ToGbk(saved.szMessage));
+            return outcome.End(EWorkbookStatus::Failed, GbkText("无法保存目标EXCEL文件:") + Utf8ToGbk(saved.szMessage));
     }
     progress.SetPercentage(100);
     return outcome;

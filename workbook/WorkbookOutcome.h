@@ -2,6 +2,7 @@
 // How a translation-workbook operation ended, and the rows it asks the user to look at.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 enum class EWorkbookStatus {
@@ -17,6 +18,13 @@ struct CWorkbookOutcome {
     // Rows of the written workbook whose translations were matched by text although they should
     // have been matched by key (their section was not found, or no key column): to verify by hand.
     std::vector<int> lstVerifyRows;
+
+    // Ends an operation early: the outcome with its status and message, for returning.
+    CWorkbookOutcome& End(EWorkbookStatus eStatus, std::string szWhy = {}) {
+        status = eStatus;
+        szMessage = std::move(szWhy);
+        return *this;
+    }
 };
 
 // Colours of the settings are 0x00BBGGRR; the workbook engine takes 0xRRGGBB.
