@@ -11,6 +11,7 @@
 #include "platform/ProgressState.h"
 #include "tools/MergeConfig.h"
 #include "tools/SplitConfig.h"
+#include "tools/SplitSources.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ void CMainWindow::OnSplit() {
 std::string CMainWindow::ChooseSplitSource(const std::string& szMergedPath) {
     const EGeometrySide side = SideWithoutHeader(szMergedPath);
     const std::string szBeside = SplitOutputPath(FolderOf(szMergedPath), side);
-    if (FileExists(szBeside)) return szBeside;
+    if (IsUsableSplitSource(szBeside)) return szBeside;
     const std::string szName = FileNameOf(szBeside);
     CFileDialogRequest request;
     request.szTitle = GbkText("未找到") + szName +

@@ -84,6 +84,11 @@ EGeometrySide HeaderSideOf(const std::string& szPath) {
     return ReadProfileInt(kScreenSection, "width", 0, szPath) == 720 ? kSideCvbs : kSideVga;
 }
 
+bool IsUsableSplitSource(const std::string& szPath) {
+    std::string content;
+    return ReadWholeFile(szPath, content) && PreviewLineOffset(content) != std::string::npos;
+}
+
 bool RestoreFromSource(std::string& szText, const std::string& szMergedPath, const std::string& szSourcePath) {
     std::string source;
     if (!ReadWholeFile(szSourcePath, source)) return false;

@@ -13,6 +13,9 @@
 // any letter case), else its "width" (720 is CVBS); VGA when neither says.
 EGeometrySide HeaderSideOf(const std::string& szPath);
 
+// A file a split can take a header area from: readable, with a "[preview]" line.
+bool IsUsableSplitSource(const std::string& szPath);
+
 // Replaces szText's header area with the source's and sets the single position lines of the
 // controls both files have (same window, same name) to the source's. szText is one side of the
 // split of szMergedPath. False, with szText unchanged, when the source cannot be read or has no

@@ -95,11 +95,13 @@ TEST_F(MergeSplitTest, SplitWithoutASourceWritesTheScreenValuesAndSaysWhatIsLost
     Merge(CopyExample("1024x768.cfg", "a/1024x768.cfg"), CopyExample("720x576.cfg", "a/720x576.cfg"));
     const std::string szMerged = m_folder.Write("c/gui.cfg", m_folder.Read("a/gui.cfg"));
     const std::string szOut = m_folder.PathOf("c");
-    const std::vector<std::string> rows = Split(szMerged, szOut);  // the file question is cancelled
+    m_folder.Write("c/720x576.cfg", "not a configuration file\r\n");  // beside it, but no source
+    m_frontEnd.m_lstMessageAnswers = {EMessageAnswer::Yes};              // replace it
+    const std::vector<std::string> rows = Split(szMerged, szOut);        // the file question is cancelled
     ASSERT_FALSE(m_frontEnd.m_lstFileRequests.empty());
     EXPECT_EQ(m_frontEnd.m_lstFileRequests.back().szOption, "--cvbs-header");
     ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[0], "完成 " + szOut + "/720x576.cfg");
+    EXPECT_EQ(rows[0], "完成 " + szOut + "/720x576.cfg（原文件已备份为" + szOut + "/720x576BAK.cfg）");
     EXPECT_EQ(rows[2],
               "警告 720x576.cfg的文件头无从恢复：[screeninfo]的width、height、output已按该输出写入，其余文件头内容（字体大小、菜单尺寸、注释等）和提示控件的位置沿用1024x768.cfg的值，请核对");
     const std::string szCvbs = m_folder.Read("c/720x576.cfg");
