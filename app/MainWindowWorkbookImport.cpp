@@ -30,6 +30,7 @@ std::string CMainWindow::AskImportConfigFile(const char* szTitleUtf8) {
 
 CWorkbookOutcome CMainWindow::OpenImportInputs(const std::string& szWorkbookPath, CWorkbook& book,
                                                CImportSource& source) {
+    const int iSheetIndex = m_settings.ReadInt(ESetting::DefaultSheetIndex);
     const CWorkbookOutcome opened = RunWorkbookWork("正在打开EXCEL文件，请稍后……", [&](CProgressState&) {
         CWorkbookOutcome outcome;
         if (!source.szOwnPath.empty()) {
@@ -44,7 +45,7 @@ CWorkbookOutcome CMainWindow::OpenImportInputs(const std::string& szWorkbookPath
         if (CExcelResult result = book.Open(szWorkbookPath); !result) {
             outcome.status = EWorkbookStatus::Failed;
             outcome.szMessage = GbkText("无法打开EXCEL文件:") + Utf8ToGbk(result.szMessage);
-        } else if (!book.GetWorksheet(m_settings.ReadInt(ESetting::DefaultSheetIndex))) {
+        } else if (!book.GetWorksheet(iSheetIndex)) {
             outcome.status = EWorkbookStatus::Failed;
             outcome.szMessage = GbkText("EXCEL文件中没有设置的默认工作表");
         }
