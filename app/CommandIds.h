@@ -28,6 +28,8 @@ enum ECommandId {
     kCmdTree = 32795,
     kCmdBatchCheck = 32796,
     kCmdCheckType = 32797,
+    kCmdExcelImportValues = 32802,  // no menu item
+    kCmdExcelExportAll = 32803,     // no menu item
     kCmdExcelFilter = 32804,
     kCmdExcelCompare = 32805,
     kCmdExcelConflicts = 32806,

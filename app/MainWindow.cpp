@@ -46,6 +46,10 @@ const CCommandEntry kCommands[] = {
     {kCmdExcelFilter, [](CMainWindow& w, int) { w.OnExcelFilter(); }},
     {kCmdExcelMerge, [](CMainWindow& w, int) { w.OnExcelMerge(); }},
     {kCmdExcelNormalize, [](CMainWindow& w, int) { w.OnExcelNormalize(); }},
+    {kCmdExcelExportKeys, [](CMainWindow& w, int) { w.OnExcelExportKeys(); }},
+    {kCmdExcelImportKeys, [](CMainWindow& w, int) { w.OnExcelImportKeys(); }},
+    {kCmdExcelImportValues, [](CMainWindow& w, int) { w.OnExcelImportValues(); }},
+    {kCmdExcelExportAll, [](CMainWindow& w, int) { w.OnExcelExportAll(); }},
 };
 
 }  // namespace

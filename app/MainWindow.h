@@ -16,6 +16,8 @@
 #include "checks/CheckRun.h"
 
 struct CSplitRequest;
+struct CImportSource;
+class CWorkbook;
 struct CWorkbookOutcome;
 struct CFilterMergeRequest;
 class CWorkbook;
@@ -75,6 +77,11 @@ public:
     void OnExcelFilter();    // "过滤重复"
     void OnExcelMerge();     // "合并EXCEL"
     void OnExcelNormalize(); // "规范化EXCEL"
+    // Keys and values between configuration files, workbooks and plain files.
+    void OnExcelExportKeys();    // "导出KEY值": the key column to a key file
+    void OnExcelImportKeys();    // "导入KEY值": a main file's window and control names into the key column
+    void OnExcelImportValues();  // a configuration file's values into one language column (no menu item)
+    void OnExcelExportAll();     // every language column to its language file (no menu item)
 
     // A run of the command line decides the checks itself instead of the settings file.
     void SetCheckOptionsOverride(std::optional<CCheckOptions> options) { m_checkOptionsOverride = options; }
@@ -151,6 +158,20 @@ private:
                                      const std::function<CWorkbookOutcome(CProgressState&)>& work);
     int AskLanguage(const std::vector<std::string>& lstItems, const char* szItemUtf8);
     void AddWorkbookOutcomeRows(const char* szItemUtf8, const CWorkbookOutcome& outcome, const std::string& szWritten);
+    // The key and value transfer: the imports into a workbook first test that changing workbooks
+    // is allowed (false after telling the user), take their configuration file from the current
+    // pair or ask for one ("" when cancelled), load it with the workbook behind the progress
+    // dialog (a stop is told, a failure left to the caller's row), and end by asking whether to
+    // save the changed workbook, saving it, and adding the row. Every transfer ends with one
+    // row: "完成" (with the remark given), "取消" or "失败".
+    bool IsWorkbookChangeAllowed();
+    std::string AskImportConfigFile(const char* szTitleUtf8);
+    CWorkbookOutcome OpenImportInputs(const std::string& szWorkbookPath, CWorkbook& book, CImportSource& source);
+    void EndWorkbookImport(const char* szItemUtf8, CWorkbookOutcome outcome, CWorkbook& book,
+                           const std::string& szWorkbookPath);
+    void AddTransferRow(const char* szItemUtf8, const CWorkbookOutcome& outcome, const std::string& szDoneRemark);
+    // The code page a language file's texts are read in: the user's choice for it, else its guess.
+    int DisplayCodePageOfLanguageFile(const std::string& szPath) const;
     // The check options, or nothing (after telling the user) when no check is selected.
     std::optional<CCheckOptions> ReadSelectedCheckOptions();
 

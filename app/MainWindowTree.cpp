@@ -13,9 +13,12 @@ void CMainWindow::OnShowTree() {
 }
 
 int CMainWindow::DisplayCodePageOf(const CCheckContext& context) const {
-    if (context.IsMainFile()) return kCodePageGbk;
-    const int iChosen = m_settings.ReadFileCodePage(context.GetPath());
-    return IconvNameOfCodePage(iChosen) ? iChosen : GuessLanguageFileCodePage(context.GetPath());
+    return context.IsMainFile() ? kCodePageGbk : DisplayCodePageOfLanguageFile(context.GetPath());
+}
+
+int CMainWindow::DisplayCodePageOfLanguageFile(const std::string& szPath) const {
+    const int iChosen = m_settings.ReadFileCodePage(szPath);
+    return IconvNameOfCodePage(iChosen) ? iChosen : GuessLanguageFileCodePage(szPath);
 }
 
 void CMainWindow::SetTreeCodePage(int iCodePage) {

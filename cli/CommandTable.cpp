@@ -21,6 +21,10 @@ int RunExcelUpdateCommand(const CCliContext& context);
 int RunExcelFilterCommand(const CCliContext& context);
 int RunExcelMergeCommand(const CCliContext& context);
 int RunExcelNormalizeCommand(const CCliContext& context);
+int RunExcelExportKeysCommand(const CCliContext& context);
+int RunExcelImportKeysCommand(const CCliContext& context);
+int RunExcelImportValuesCommand(const CCliContext& context);
+int RunExcelExportAllCommand(const CCliContext& context);
 
 namespace {
 
@@ -90,6 +94,20 @@ const CCliCommand kCommands[] = {
      "give the table its standard look: columns 20 wide, section cells light blue, others the release colour; saved "
      "in place when \"autosaved\" is 1, else only with --save",
      RunExcelNormalizeCommand},
+    {"excel-export-keys", "WB --out FILE",
+     "write the key column of a workbook (header row included) to a key file, one GBK line per row",
+     RunExcelExportKeysCommand},
+    {"excel-import-keys", "WB --cfg MAIN [--save]",
+     "write the window and control names of a main configuration file into the workbook's key column; "
+     "--save writes the workbook, else nothing is written",
+     RunExcelImportKeysCommand},
+    {"excel-import-values", "WB --cfg FILE [--english|--chinese] --language N|NAME [--save]",
+     "write the values of a configuration file into one language column (a main file's English or Chinese "
+     "captions); --save writes the workbook, else nothing is written",
+     RunExcelImportValuesCommand},
+    {"excel-export-all", "WB --out DIR",
+     "write every language column as DIR/gui_valueN.cfg (N = column - 2) in its language's code page",
+     RunExcelExportAllCommand},
 };
 
 }  // namespace

@@ -1,0 +1,82 @@
+#include "workbook/LanguageFilesExport.h"
+
+#include "excel/Workbook.h"
+#include "platform/CodePage.h"
+#include "platform/Path.h"
+#include "platform/ProgramText.h"
+#include "platform/ProgressState.h"
+#include "tools/ReverseRtl.h"
+#include "workbook/CellText.h"
+#include "workbook/LanguageTables.h"
+#include "workbook/SheetLayout.h"
+
+namespace {
+
+struct CComposedFile {
+    std::string szFileName;
+    std::string szBytes;
+};
+
+// The text before the first "（" of a header, from its UTF-8 form: the native name is in the
+// language's own script, which GBK may not hold.
+std::string NativeNameUtf8(const std::string& szHeader) {
+    const std::size_t nOpen = szHeader.find("（");
+    return nOpen == std::string::npos ? std::string() : szHeader.substr(0, nOpen);
+}
+
+}  // namespace
+
+CLanguageFilesOutcome ExportLanguageFiles(const CLanguageFilesRequest& request, CProgressState& progress) {
+    CLanguageFilesOutcome result;
+    auto stop = [&](EWorkbookStatus status, std::string szMessage) {
+        result.outcome.status = status;
+        result.outcome.szMessage = std::move(szMessage);
+        return result;
+    };
+    CWorkbook book;
+    if (CExcelResult opened = book.Open(request.szWorkbookPath); !opened)
+        return stop(EWorkbookStatus::Failed, GbkText("无法打开EXCEL文件:") + Utf8ToGbk(opened.szMessage));
+    const CWorksheet* pSheet = book.GetWorksheet(request.iSheetIndex);
+    if (!pSheet) return stop(EWorkbookStatus::Stopped, GbkText("EXCEL文件中没有设置的默认工作表"));
+
+    const int iLastRow = FindLastDataRow(*pSheet);
+    const int iColumns = static_cast<int>(ReadHeaderRow(*pSheet).size());
+    const long long llCells = static_cast<long long>(iColumns - 1) * iLastRow;
+    std::vector<CComposedFile> lstFiles;
+    for (int c = 2; c <= iColumns - 1; ++c) {
+        if (progress.IsCancelRequested()) return stop(EWorkbookStatus::Cancelled, {});
+        CComposedFile file{"gui_value" + std::to_string(c - 2) + ".cfg", {}};
+        const std::string szHeader = pSheet->GetText(1, c);
+        const int iCodePage = CodePageOfLanguage(LanguageName(Utf8ToGbk(szHeader)));
+        auto addLine = [&](int iRow, const std::string& szText) {
+            CEncoded encoded = Utf8ToCodePage(iCodePage, szText);
+            if (encoded.bDefaultCharUsed)
+                result.lstNotes.push_back({CLanguageFileNote::Unrepresentable, file.szFileName, iRow, iCodePage});
+            file.szBytes += encoded.szBytes;
+            file.szBytes += "\r\n";
+        };
+        addLine(1, NativeNameUtf8(szHeader));
+        for (int r = 2; r <= iLastRow; ++r) {
+            if (llCells > 0) progress.SetPercentage(static_cast<int>(c * 100LL * r / llCells));
+            addLine(r, pSheet->GetText(r, c));
+        }
+        if (IsRightToLeftCodePage(iCodePage)) {
+            std::vector<int> lstBracketLines;
+            file.szBytes = ReverseRtlText(file.szBytes, &lstBracketLines);
+            for (int iLine : lstBracketLines)
+                result.lstNotes.push_back({CLanguageFileNote::ReadAsWindowName, file.szFileName, iLine, iCodePage});
+        }
+        lstFiles.push_back(std::move(file));
+    }
+    if (progress.IsCancelRequested()) return stop(EWorkbookStatus::Cancelled, {});
+
+    for (const CComposedFile& file : lstFiles) {
+        const std::string szPath = JoinPath(request.szFolder, file.szFileName);
+        if (WriteFileAtomically(szPath, file.szBytes))
+            result.lstWritten.push_back(szPath);
+        else
+            result.lstNotes.push_back({CLanguageFileNote::NotWritten, file.szFileName, 0, 0});
+    }
+    progress.SetPercentage(100);
+    return result;
+}

@@ -1,0 +1,41 @@
+#pragma once
+// Every language of a translation workbook as the device's language files: each column between
+// the key column (A) and the last header column (the version) becomes gui_valueN.cfg, N the
+// column number minus 2. Line 1 is the native name of the column's header, line k (from 2) the
+// text of worksheet row k; every line ends with CR LF. Each file is in the code page of its
+// column's language; a right-to-left (Hebrew) file is reversed into visual order.
+
+#include <string>
+#include <vector>
+
+#include "workbook/WorkbookOutcome.h"
+
+class CProgressState;
+
+struct CLanguageFilesRequest {
+    std::string szWorkbookPath;
+    std::string szFolder;
+    int iSheetIndex = 1;
+};
+
+// What the user is to look at in a file: a line whose text its code page cannot hold (written
+// with '?' in its place), a reversed line the device would read as a window name, or a file
+// that could not be written.
+struct CLanguageFileNote {
+    enum EKind { Unrepresentable, ReadAsWindowName, NotWritten };
+    EKind eKind = Unrepresentable;
+    std::string szFileName;  // "gui_value2.cfg"
+    int iRow = 0;            // worksheet row = line of the file (1: the native name)
+    int iCodePage = 0;
+};
+
+struct CLanguageFilesOutcome {
+    CWorkbookOutcome outcome;
+    std::vector<std::string> lstWritten;  // paths, in column order
+    std::vector<CLanguageFileNote> lstNotes;
+};
+
+// Sets percentages on progress and stops at its cancel flag. Every file is composed before the
+// first one is written, so a cancel leaves the folder as it was; each file is written whole
+// (temporary file, then rename).
+CLanguageFilesOutcome ExportLanguageFiles(const CLanguageFilesRequest& request, CProgressState& progress);
