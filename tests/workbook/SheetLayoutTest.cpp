@@ -34,7 +34,9 @@ TEST(SheetLayoutTest, ColumnLettersAndNumbersAreInverse) {
                                                  {676, ""}, {0, ""}};
     for (const auto& [iColumn, szLetters] : cases) {
         EXPECT_EQ(ColumnLetters(iColumn), szLetters) << iColumn;
-        if (*szLetters) EXPECT_EQ(ColumnNumber(szLetters), iColumn) << szLetters;
+        if (*szLetters) {
+            EXPECT_EQ(ColumnNumber(szLetters), iColumn) << szLetters;
+        }
     }
     EXPECT_EQ(ColumnNumber("ab"), 28);
     EXPECT_EQ(ColumnNumber("abc"), -1);
