@@ -9,36 +9,14 @@
 #include "cfg/CfgFileKind.h"
 #include "cli/CliCommand.h"
 #include "cli/CliFrontEnd.h"
-#include "cli/RowPrinter.h"
+#include "cli/WorkbookCommandRunner.h"
 #include "platform/Path.h"
 #include "platform/ProgramText.h"
 
 namespace {
 
-// Runs a command of the main window on the workbook argument with the answers set on frontEnd,
-// and prints its rows. (Unlike RunWorkbookCommand it takes answers to questions other than the
-// save question, and answers that one no when --save is absent.)
-int RunTransferCommand(const CCliContext& context, const CCliArgs& args, CCliFrontEnd& frontEnd,
-                       void (CMainWindow::*command)()) {
-    ERowFormat format;
-    if (!ParseRowFormat(context.invocation.szFormat, format)) return context.Fail("--format must be table, json or tsv");
-    if (args.Positionals().size() != 1) return context.Fail("give exactly one workbook");
-    frontEnd.SetFileAnswer("WB", {args.Positionals().front()});
-    {
-        CMainWindow window(frontEnd, context.settings);
-        (window.*command)();
-    }
-    PrintRows(frontEnd.m_lstRows, frontEnd.m_bFileColumn, format, context.out);
-    return frontEnd.ExitStatus();
-}
-
 void AnswerFile(const CCliArgs& args, const char* szOption, CCliFrontEnd& frontEnd) {
     if (auto path = args.Value(szOption)) frontEnd.SetFileAnswer(szOption, {*path});
-}
-
-// The imports write the workbook only when asked to: --save answers the save question yes.
-void AnswerSave(const CCliArgs& args, CCliFrontEnd& frontEnd) {
-    frontEnd.SetQuestionAnswer(GbkText(kAskSaveWorkbook), args.Flag("--save") ? EMessageAnswer::Yes : EMessageAnswer::No);
 }
 
 }  // namespace
@@ -48,7 +26,7 @@ int RunExcelExportKeysCommand(const CCliContext& context) {
     if (!context.ParseArgs(args, {{"--out", true}})) return kExitFailed;
     CCliFrontEnd frontEnd(context.err);
     AnswerFile(args, "--out", frontEnd);
-    return RunTransferCommand(context, args, frontEnd, &CMainWindow::OnExcelExportKeys);
+    return RunWorkbookWindowCommand(context, args, frontEnd, &CMainWindow::OnExcelExportKeys, {"WB"});
 }
 
 int RunExcelImportKeysCommand(const CCliContext& context) {
@@ -56,8 +34,7 @@ int RunExcelImportKeysCommand(const CCliContext& context) {
     if (!context.ParseArgs(args, {{"--cfg", true}, {"--save", false}})) return kExitFailed;
     CCliFrontEnd frontEnd(context.err);
     AnswerFile(args, "--cfg", frontEnd);
-    AnswerSave(args, frontEnd);
-    return RunTransferCommand(context, args, frontEnd, &CMainWindow::OnExcelImportKeys);
+    return RunWorkbookWindowCommand(context, args, frontEnd, &CMainWindow::OnExcelImportKeys, {"WB"});
 }
 
 int RunExcelImportValuesCommand(const CCliContext& context) {
@@ -75,8 +52,7 @@ int RunExcelImportValuesCommand(const CCliContext& context) {
     AnswerFile(args, "--cfg", frontEnd);
     if (auto language = args.Value("--language")) frontEnd.SetTextAnswer("--language", *language);
     frontEnd.SetQuestionAnswer(GbkText(kAskImportEnglishValues), bEnglish ? EMessageAnswer::Yes : EMessageAnswer::No);
-    AnswerSave(args, frontEnd);
-    return RunTransferCommand(context, args, frontEnd, &CMainWindow::OnExcelImportValues);
+    return RunWorkbookWindowCommand(context, args, frontEnd, &CMainWindow::OnExcelImportValues, {"WB"});
 }
 
 int RunExcelExportAllCommand(const CCliContext& context) {
@@ -86,5 +62,5 @@ int RunExcelExportAllCommand(const CCliContext& context) {
     if (folder && !FolderExists(*folder)) return context.Fail("no such folder: " + *folder);
     CCliFrontEnd frontEnd(context.err);
     if (folder) frontEnd.SetTextAnswer("--out", *folder);
-    return RunTransferCommand(context, args, frontEnd, &CMainWindow::OnExcelExportAll);
+    return RunWorkbookWindowCommand(context, args, frontEnd, &CMainWindow::OnExcelExportAll, {"WB"});
 }
