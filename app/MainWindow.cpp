@@ -46,6 +46,8 @@ const CCommandEntry kCommands[] = {
     {kCmdExcelFilter, [](CMainWindow& w, int) { w.OnExcelFilter(); }},
     {kCmdExcelMerge, [](CMainWindow& w, int) { w.OnExcelMerge(); }},
     {kCmdExcelNormalize, [](CMainWindow& w, int) { w.OnExcelNormalize(); }},
+    {kCmdExcelExport, [](CMainWindow& w, int) { w.OnExcelExport(); }},
+    {kCmdExcelSplit, [](CMainWindow& w, int) { w.OnExcelSplit(); }},
     {kCmdExcelExportKeys, [](CMainWindow& w, int) { w.OnExcelExportKeys(); }},
     {kCmdExcelImportKeys, [](CMainWindow& w, int) { w.OnExcelImportKeys(); }},
     {kCmdExcelImportValues, [](CMainWindow& w, int) { w.OnExcelImportValues(); }},

@@ -19,6 +19,7 @@ struct CSplitRequest;
 struct CImportSource;
 class CWorkbook;
 struct CWorkbookOutcome;
+struct CLanguageFileNote;
 struct CFilterMergeRequest;
 class CWorkbook;
 class CProgressState;
@@ -77,6 +78,8 @@ public:
     void OnExcelFilter();    // "过滤重复"
     void OnExcelMerge();     // "合并EXCEL"
     void OnExcelNormalize(); // "规范化EXCEL"
+    void OnExcelExport();    // "导出翻译"
+    void OnExcelSplit();     // "分解翻译"
     // Keys and values between configuration files, workbooks and plain files.
     void OnExcelExportKeys();    // "导出KEY值": the key column to a key file
     void OnExcelImportKeys();    // "导入KEY值": a main file's window and control names into the key column
@@ -170,6 +173,11 @@ private:
     void EndWorkbookImport(const char* szItemUtf8, CWorkbookOutcome outcome, CWorkbook& book,
                            const std::string& szWorkbookPath);
     void AddTransferRow(const char* szItemUtf8, const CWorkbookOutcome& outcome, const std::string& szDoneRemark);
+    // The rows of the lines of written language files the user is to look at.
+    void AddLanguageFileNoteRows(const char* szItemUtf8, const std::vector<CLanguageFileNote>& lstNotes);
+    // Opens a workbook on a worker behind the progress dialog; a stop when it lacks the worksheet
+    // of the settings.
+    CWorkbookOutcome OpenWorkbookBehindProgress(const std::string& szPath, CWorkbook& book);
     // The code page a language file's texts are read in: the user's choice for it, else its guess.
     int DisplayCodePageOfLanguageFile(const std::string& szPath) const;
     // The check options, or nothing (after telling the user) when no check is selected.

@@ -91,6 +91,13 @@ void CMainWindow::OnExcelImportValues() {
     m_frontEnd.SetStartEnabled(true);
 }
 
+void CMainWindow::AddLanguageFileNoteRows(const char* szItemUtf8, const std::vector<CLanguageFileNote>& lstNotes) {
+    for (const CLanguageFileNote& note : lstNotes)
+        AddRow(MakeResultRow(note.eKind == CLanguageFileNote::NotWritten ? kImageError : kImageWarning,
+                             GbkText(szItemUtf8), note.eKind == CLanguageFileNote::NotWritten ? "失败" : "警告",
+                             NoteRemark(note)));
+}
+
 void CMainWindow::OnExcelExportAll() {
     const std::string szWorkbook =
         AskWorkbookFile("请选择需要导出的EXCEL文件!", "WB", "*.xls", false, kWorkbookFilterXlsFirst);
@@ -114,10 +121,7 @@ void CMainWindow::OnExcelExportAll() {
         return result.outcome;
     });
     AddTransferRow(kExportAllItem, outcome, Utf8ToGbk(szFolder));
-    for (const CLanguageFileNote& note : result.lstNotes)
-        AddRow(MakeResultRow(note.eKind == CLanguageFileNote::NotWritten ? kImageError : kImageWarning,
-                             GbkText(kExportAllItem), note.eKind == CLanguageFileNote::NotWritten ? "失败" : "警告",
-                             NoteRemark(note)));
+    AddLanguageFileNoteRows(kExportAllItem, result.lstNotes);
     if (outcome.status == EWorkbookStatus::Done && m_settings.ReadInt(ESetting::AutoOpenFolder) == 1)
         m_frontEnd.OpenFolder(szFolder);
     m_frontEnd.SetBusy(false);

@@ -188,8 +188,9 @@ bool FillExampleWorkbook(const std::string& szExamplesFolder, CWorkbook& book, s
         const char* szVersion = englishSection.m_szSectionName == "[wizard]" ? "V1.1" : "V1.0";
         ++r;
         lstSectionRows.push_back(r);
-        for (int c : {1, iChineseCol, iEnglishCol})
-            sheet.SetValue(r, c, CCellValue::Text(englishSection.m_szSectionName));
+        // A window's row names it in every column but the version, as a generated workbook does:
+        // a language file exported from it gets the window's header line.
+        for (int c = 1; c < iVersionCol; ++c) sheet.SetValue(r, c, CCellValue::Text(englishSection.m_szSectionName));
         for (int j = 0; j < englishSection.m_iControlNum; ++j) {
             const std::string& szName = englishSection.SlotAt(j).m_szCaption;
             ++r;

@@ -21,6 +21,8 @@ int RunExcelUpdateCommand(const CCliContext& context);
 int RunExcelFilterCommand(const CCliContext& context);
 int RunExcelMergeCommand(const CCliContext& context);
 int RunExcelNormalizeCommand(const CCliContext& context);
+int RunExcelExportCommand(const CCliContext& context);
+int RunExcelSplitCommand(const CCliContext& context);
 int RunExcelExportKeysCommand(const CCliContext& context);
 int RunExcelImportKeysCommand(const CCliContext& context);
 int RunExcelImportValuesCommand(const CCliContext& context);
@@ -94,6 +96,15 @@ const CCliCommand kCommands[] = {
      "give the table its standard look: columns 20 wide, section cells light blue, others the release colour; saved "
      "in place when \"autosaved\" is 1, else only with --save",
      RunExcelNormalizeCommand},
+    {"excel-export", "WB --language N|NAME|all --out FILE|DIR",
+     "write one language column as a language file (FILE, LF line ends), or every column between key and version as "
+     "DIR/gui_valueN.cfg (CR LF): the native name, then one line per row, in the language's code page, Hebrew "
+     "reversed; a character the code page cannot hold is written as ? and listed as a warning row",
+     RunExcelExportCommand},
+    {"excel-split", "WB --language N|NAME|all --out FILE|DIR",
+     "write a workbook for translators per language: English, Chinese and an empty column for the rows whose cell "
+     "in that language is an error value (#N/A), each English text once; all languages go to DIR/N_Language.xlsx",
+     RunExcelSplitCommand},
     {"excel-export-keys", "WB --out FILE",
      "write the key column of a workbook (header row included) to a key file, one GBK line per row",
      RunExcelExportKeysCommand},

@@ -1,4 +1,5 @@
-// tolvaquist excel-generate / excel-update / excel-filter / excel-merge / excel-normalize: the
+// tolvaquist excel-generate / excel-update / excel-filter / excel-merge / excel-normalize /
+// excel-export / excel-split: the
 // translation-workbook commands of the main window run through the command line's front end.
 
 #include <ostream>
@@ -53,4 +54,17 @@ int RunExcelUpdateCommand(const CCliContext& context) {
     CCliArgs args;
     if (!context.ParseArgs(args, {{"--target", true}, {"--source", true}, {"--language", true}})) return kExitFailed;
     return RunWorkbookCommand(context, args, {"--target", "--source"}, {"--language"}, &CMainWindow::OnExcelUpdate);
+}
+
+// --out names the folder of every language's file, or the file of one language.
+int RunExcelExportCommand(const CCliContext& context) {
+    CCliArgs args;
+    if (!context.ParseArgs(args, {{"--language", true}, {"--out", true}})) return kExitFailed;
+    return RunWorkbookCommand(context, args, {"--out"}, {"--language", "--out"}, &CMainWindow::OnExcelExport, {"WB"});
+}
+
+int RunExcelSplitCommand(const CCliContext& context) {
+    CCliArgs args;
+    if (!context.ParseArgs(args, {{"--language", true}, {"--out", true}})) return kExitFailed;
+    return RunWorkbookCommand(context, args, {"--out"}, {"--language", "--out"}, &CMainWindow::OnExcelSplit, {"WB"});
 }

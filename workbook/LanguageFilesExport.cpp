@@ -33,19 +33,25 @@ CLanguageFilesOutcome ExportLanguageFiles(const CLanguageFilesRequest& request, 
         result.outcome.szMessage = std::move(szMessage);
         return result;
     };
-    CWorkbook book;
-    if (CExcelResult opened = book.Open(request.szWorkbookPath); !opened)
-        return stop(EWorkbookStatus::Failed, GbkText("无法打开EXCEL文件:") + Utf8ToGbk(opened.szMessage));
+    CWorkbook ownBook;
+    if (!request.pBook) {
+        if (CExcelResult opened = ownBook.Open(request.szWorkbookPath); !opened)
+            return stop(EWorkbookStatus::Failed, GbkText("无法打开EXCEL文件:") + Utf8ToGbk(opened.szMessage));
+    }
+    const CWorkbook& book = request.pBook ? *request.pBook : ownBook;
     const CWorksheet* pSheet = book.GetWorksheet(request.iSheetIndex);
     if (!pSheet) return stop(EWorkbookStatus::Stopped, GbkText("EXCEL文件中没有设置的默认工作表"));
 
     const int iLastRow = FindLastDataRow(*pSheet);
     const int iColumns = static_cast<int>(ReadHeaderRow(*pSheet).size());
-    const long long llCells = static_cast<long long>(iColumns - 1) * iLastRow;
+    const bool bOne = request.iColumn > 0;
+    const int iFirst = bOne ? request.iColumn : 2, iLast = bOne ? request.iColumn : iColumns - 1;
+    const char* szLineEnd = bOne ? "\n" : "\r\n";
+    const long long llCells = static_cast<long long>(iLast - iFirst + 1) * iLastRow;
     std::vector<CComposedFile> lstFiles;
-    for (int c = 2; c <= iColumns - 1; ++c) {
+    for (int c = iFirst; c <= iLast; ++c) {
         if (progress.IsCancelRequested()) return stop(EWorkbookStatus::Cancelled, {});
-        CComposedFile file{"gui_value" + std::to_string(c - 2) + ".cfg", {}};
+        CComposedFile file{bOne ? FileNameOf(request.szFilePath) : "gui_value" + std::to_string(c - 2) + ".cfg", {}};
         const std::string szHeader = pSheet->GetText(1, c);
         const int iCodePage = CodePageOfLanguage(LanguageName(Utf8ToGbk(szHeader)));
         auto addLine = [&](int iRow, const std::string& szText) {
@@ -53,11 +59,11 @@ CLanguageFilesOutcome ExportLanguageFiles(const CLanguageFilesRequest& request, 
             if (encoded.bDefaultCharUsed)
                 result.lstNotes.push_back({CLanguageFileNote::Unrepresentable, file.szFileName, iRow, iCodePage});
             file.szBytes += encoded.szBytes;
-            file.szBytes += "\r\n";
+            file.szBytes += szLineEnd;
         };
         addLine(1, NativeNameUtf8(szHeader));
         for (int r = 2; r <= iLastRow; ++r) {
-            if (llCells > 0) progress.SetPercentage(static_cast<int>(c * 100LL * r / llCells));
+            if (llCells > 0) progress.SetPercentage(static_cast<int>(((c - iFirst) * iLastRow + r) * 100LL / llCells));
             addLine(r, pSheet->GetText(r, c));
         }
         if (IsRightToLeftCodePage(iCodePage)) {
@@ -71,7 +77,7 @@ CLanguageFilesOutcome ExportLanguageFiles(const CLanguageFilesRequest& request, 
     if (progress.IsCancelRequested()) return stop(EWorkbookStatus::Cancelled, {});
 
     for (const CComposedFile& file : lstFiles) {
-        const std::string szPath = JoinPath(request.szFolder, file.szFileName);
+        const std::string szPath = bOne ? request.szFilePath : JoinPath(request.szFolder, file.szFileName);
         if (WriteFileAtomically(szPath, file.szBytes))
             result.lstWritten.push_back(szPath);
         else

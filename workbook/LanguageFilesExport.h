@@ -1,9 +1,7 @@
 #pragma once
-// Every language of a translation workbook as the device's language files: each column between
-// the key column (A) and the last header column (the version) becomes gui_valueN.cfg, N the
-// column number minus 2. Line 1 is the native name of the column's header, line k (from 2) the
-// text of worksheet row k; every line ends with CR LF. Each file is in the code page of its
-// column's language; a right-to-left (Hebrew) file is reversed into visual order.
+// Languages of a translation workbook as the device's language files. Line 1 is the native name
+// of the column's header, line k (from 2) the text of worksheet row k. Each file is in the code
+// page of its column's language; a right-to-left (Hebrew) file is reversed into visual order.
 
 #include <string>
 #include <vector>
@@ -11,11 +9,19 @@
 #include "workbook/WorkbookOutcome.h"
 
 class CProgressState;
+class CWorkbook;
 
 struct CLanguageFilesRequest {
     std::string szWorkbookPath;
-    std::string szFolder;
+    const CWorkbook* pBook = nullptr;  // the workbook when it is open already (szWorkbookPath unused)
     int iSheetIndex = 1;
+    // Every column between the key column (A) and the last header column (the version) into
+    // this folder as gui_valueN.cfg, N the column number minus 2, lines ending in CR LF;
+    std::string szFolder;
+    // or, with iColumn set, that column alone into szFilePath, lines ending in LF (a reversed
+    // file's in CR LF).
+    int iColumn = 0;
+    std::string szFilePath;
 };
 
 // What the user is to look at in a file: a line whose text its code page cannot hold (written

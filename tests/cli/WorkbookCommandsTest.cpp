@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "excel/Workbook.h"
+#include "platform/CodePage.h"
 #include "support/RunCommand.h"
 #include "support/TempFolder.h"
 
@@ -57,6 +58,24 @@ TEST_F(WorkbookCommandsTest, FilterMergeAndNormalize) {
     EXPECT_EQ(m_folder.Read("translations.xlsx"), szBefore);
     EXPECT_EQ(Run("excel-normalize " + File("translations.xlsx") + " --save").iExitCode, 0);
     EXPECT_NE(m_folder.Read("translations.xlsx"), szBefore);
+}
+
+TEST_F(WorkbookCommandsTest, ExportAndSplitPerLanguage) {
+    std::filesystem::create_directories(m_folder.PathOf("out"));
+    CCommandOutput all = Run("excel-export " + File("translations.xlsx") + " --language all --out " + File("out"));
+    EXPECT_EQ(all.iExitCode, 0) << all.szOut;
+    EXPECT_TRUE(std::filesystem::exists(m_folder.PathOf("out/gui_value4.cfg")));
+    // The Russian column of the example is its language file, apart from the cells a generate
+    // left at #N/A and the comment lines the file has.
+    EXPECT_EQ(Run("excel-export " + File("translations.xls") + " --language 俄语 --out " + File("ru.cfg")).iExitCode, 0);
+    EXPECT_EQ(m_folder.Read("ru.cfg").rfind(Utf8ToCodePage(28595, "Русский\n[preview]\nПросмотр\n").szBytes, 0), 0u);
+
+    CCommandOutput split = Run("excel-split " + File("translations.xlsx") + " --language all --out " + File("out"));
+    EXPECT_EQ(split.iExitCode, 0) << split.szOut;
+    CWorkbook book;
+    ASSERT_TRUE(book.Open(m_folder.PathOf("out/2_Russian.xlsx")));
+    EXPECT_EQ(book.GetWorksheet(1)->GetText(1, 3), "Русский（俄语）ISO8859-5");
+    EXPECT_EQ(Run("excel-split " + File("translations.xlsx") + " --language 9 --out " + File("x.xlsx")).iExitCode, 2);
 }
 
 }  // namespace

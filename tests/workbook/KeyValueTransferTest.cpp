@@ -225,7 +225,10 @@ TEST_F(KeyValueTransferTest, ExportAllWritesEachLanguageInItsCodePage) {
     progress.RequestCancel();
     const std::string szOther = m_folder.PathOf("other");
     std::filesystem::create_directories(szOther);
-    EXPECT_EQ(ExportLanguageFiles({szBook, szOther, 1}, progress).outcome.status, EWorkbookStatus::Cancelled);
+    CLanguageFilesRequest request;
+    request.szWorkbookPath = szBook;
+    request.szFolder = szOther;
+    EXPECT_EQ(ExportLanguageFiles(request, progress).outcome.status, EWorkbookStatus::Cancelled);
     EXPECT_TRUE(std::filesystem::is_empty(szOther));
 
     // No folder chosen.
