@@ -46,6 +46,7 @@ const CCommandEntry kCommands[] = {
     {kCmdExcelFilter, [](CMainWindow& w, int) { w.OnExcelFilter(); }},
     {kCmdExcelMerge, [](CMainWindow& w, int) { w.OnExcelMerge(); }},
     {kCmdExcelNormalize, [](CMainWindow& w, int) { w.OnExcelNormalize(); }},
+    {kCmdExcelCompare, [](CMainWindow& w, int) { w.OnExcelCompare(); }},
 };
 
 }  // namespace

@@ -18,6 +18,8 @@
 struct CSplitRequest;
 struct CWorkbookOutcome;
 struct CFilterMergeRequest;
+struct CCompareDialogSide;
+struct CCompareDialogAnswer;
 class CWorkbook;
 class CProgressState;
 enum class EControlEditResult;
@@ -75,6 +77,7 @@ public:
     void OnExcelFilter();    // "过滤重复"
     void OnExcelMerge();     // "合并EXCEL"
     void OnExcelNormalize(); // "规范化EXCEL"
+    void OnExcelCompare();   // "比较差异"
 
     // A run of the command line decides the checks itself instead of the settings file.
     void SetCheckOptionsOverride(std::optional<CCheckOptions> options) { m_checkOptionsOverride = options; }
@@ -151,6 +154,10 @@ private:
                                      const std::function<CWorkbookOutcome(CProgressState&)>& work);
     int AskLanguage(const std::vector<std::string>& lstItems, const char* szItemUtf8);
     void AddWorkbookOutcomeRows(const char* szItemUtf8, const CWorkbookOutcome& outcome, const std::string& szWritten);
+    // The compare dialog's "打开" (the workbook chosen and read, as the group shows it; empty when
+    // cancelled or unreadable) and "确定" (the comparison; how it ended, GBK, for the dialog).
+    CCompareDialogSide OpenCompareWorkbook(int iSide);
+    std::string CompareChosenWorkbooks(const CCompareDialogAnswer& answer);
     // The check options, or nothing (after telling the user) when no check is selected.
     std::optional<CCheckOptions> ReadSelectedCheckOptions();
 

@@ -21,6 +21,7 @@ int RunExcelUpdateCommand(const CCliContext& context);
 int RunExcelFilterCommand(const CCliContext& context);
 int RunExcelMergeCommand(const CCliContext& context);
 int RunExcelNormalizeCommand(const CCliContext& context);
+int RunExcelCompareCommand(const CCliContext& context);
 
 namespace {
 
@@ -90,6 +91,12 @@ const CCliCommand kCommands[] = {
      "give the table its standard look: columns 20 wide, section cells light blue, others the release colour; saved "
      "in place when \"autosaved\" is 1, else only with --save",
      RunExcelNormalizeCommand},
+    {"excel-compare",
+     "A B [--sheet1 N] [--sheet2 N] [--range1 A1:D10] [--range2 B1:F5] [--by rows|columns] [--color RRGGBB] --out "
+     "DIFF [--open]",
+     "lay the two ranges side by side in DIFF, pair by pair (rows, or columns), and colour both cells of every pair "
+     "whose displayed texts differ; a worksheet is numbered from 1 or named, a range defaults to its table",
+     RunExcelCompareCommand},
 };
 
 }  // namespace

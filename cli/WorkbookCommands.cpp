@@ -70,3 +70,13 @@ int RunExcelUpdateCommand(const CCliContext& context) {
     if (!context.ParseArgs(args, {{"--target", true}, {"--source", true}, {"--language", true}})) return kExitFailed;
     return RunWorkbookCommand(context, args, {"--target", "--source"}, {"--language"}, &CMainWindow::OnExcelUpdate);
 }
+
+int RunExcelCompareCommand(const CCliContext& context) {
+    CCliArgs args;
+    if (!context.ParseArgs(args, {{"--sheet1", true}, {"--sheet2", true}, {"--range1", true}, {"--range2", true},
+                                  {"--by", true}, {"--color", true}, {"--out", true}, {"--open", false}}))
+        return kExitFailed;
+    return RunWorkbookCommand(context, args, {"--out"},
+                              {"--sheet1", "--sheet2", "--range1", "--range2", "--by", "--color", "--open"},
+                              &CMainWindow::OnExcelCompare, {"A", "B"});
+}
