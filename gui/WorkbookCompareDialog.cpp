@@ -146,8 +146,9 @@ CCompareDialogAnswer CWorkbookCompareDialog::Answer() const {
         CCompareDialogSide& side = answer.sides[i];
         side = m_sides[i];
         side.iSheet = m_groups[i].pSheet->currentIndex();
-        side.szFrom = m_groups[i].pFrom->text().toStdString();
-        side.szTo = m_groups[i].pTo->text().toStdString();
+        // Blanks typed around a cell name are no part of it.
+        side.szFrom = m_groups[i].pFrom->text().trimmed().toStdString();
+        side.szTo = m_groups[i].pTo->text().trimmed().toStdString();
     }
     answer.bByColumns = m_pByColumns->isChecked();
     answer.bOpenAfter = m_pOpenAfter->isChecked();

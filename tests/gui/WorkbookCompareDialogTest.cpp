@@ -182,7 +182,7 @@ class CWorkbookCompareDialogTest : public QObject {
             [&](CWorkbookCompareDialog& dialog) {
                 QCOMPARE(FromGbk(script.m_lstMessages.back().szText), QStringLiteral("请正确选择比较区域!"));
                 QVERIFY(!QFile::exists(QString::fromStdString(szDiff)));
-                dialog.Group(0).pFrom->setText(QStringLiteral("b1"));
+                dialog.Group(0).pFrom->setText(QStringLiteral(" b1 "));
                 dialog.Group(0).pTo->setText(QStringLiteral("d3"));
                 dialog.Group(1).pFrom->setText(QStringLiteral("B1"));
                 dialog.Group(1).pTo->setText(QStringLiteral("D3"));

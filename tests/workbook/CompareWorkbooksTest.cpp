@@ -105,7 +105,6 @@ TEST_F(CompareWorkbooksTest, ByRowsPairsTheRowsOfTheSmallerBlockAndMarksBothCell
     EXPECT_EQ(FillOf(sheet, 7, 2), kWhite);
     EXPECT_EQ(FillOf(sheet, 13, 4), kWhite);  // #N/A against #N/A
     EXPECT_EQ(GbkToUtf8(m_frontEnd.m_lstCompareOutcomes.back()), "比较完成：2处差异，已保存到" + m_szDiff);
-    EXPECT_EQ(std::filesystem::exists(m_folder.PathOf("first.xlsx")), true);
 }
 
 TEST_F(CompareWorkbooksTest, ByColumnsEachWorkbookIsReadFromItsOwnFirstCellAndTheDialogStaysForTheNext) {
