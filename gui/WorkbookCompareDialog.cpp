@@ -59,6 +59,7 @@ CWorkbookCompareDialog::CWorkbookCompareDialog(const CCompareDialogRequest& requ
     m_pOpenAfter->setChecked(request.answer.bOpenAfter);
     m_pSavePath->setText(FromPath(request.answer.szSavePath));
     ShowColour();
+    m_groups[0].pOpen->setFocus();
     setMinimumWidth(520);
     // The busy look hides most of "设置": the group keeps its height, so that nothing jumps.
     m_pSettings->setMinimumHeight(m_pSettings->sizeHint().height());
@@ -112,6 +113,7 @@ QGroupBox* CWorkbookCompareDialog::MakeSettings() {
     m_pSavePath->setReadOnly(true);
     m_pChooseSavePath = new QPushButton(Ui("选择"), m_pSettings);
     m_pBar = new CPercentBar(m_pSettings);
+    m_pBar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_pBar->hide();
     connect(m_pChooseColour, &QPushButton::clicked, this, &CWorkbookCompareDialog::ChooseColour);
     connect(m_pChooseSavePath, &QPushButton::clicked, this, &CWorkbookCompareDialog::ChooseSavePath);
@@ -131,6 +133,7 @@ QGroupBox* CWorkbookCompareDialog::MakeSettings() {
     pGrid->addWidget(m_pChooseSavePath, 2, 2);
     pGrid->addWidget(m_pBar, 3, 0, 1, 3);
     pGrid->setColumnStretch(1, 1);
+    pGrid->setRowStretch(4, 1);  // the bar alone keeps to the top
     return m_pSettings;
 }
 
@@ -215,6 +218,10 @@ void CWorkbookCompareDialog::SetBusyLook(bool bBusy) {
     m_pOk->setEnabled(!bBusy);
     m_pBar->SetPosition(0);
     m_pBar->setVisible(bBusy);
+    // What the last comparison did is no longer what the dialog shows once new work starts.
+    if (bBusy) m_pOutcome->clear();
+    // Disabled while busy, "确定" lost the focus: Enter compares again, as before.
+    if (!bBusy) m_pOk->setFocus();
 }
 
 bool CWorkbookCompareDialog::ShowProgressUntil(const std::shared_future<void>& done) {

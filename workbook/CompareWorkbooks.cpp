@@ -132,7 +132,8 @@ CWorkbookOutcome CompareWorkbooks(const CCompareRequest& request, CProgressState
             else
                 diff.ApplyStyle(CRangeRef{j + 1, iLine, j + 1, iLine + 1}, mark);
         }
-        progress.SetPercentage(10 + 85 * (k + 1) / iPairs);
+        // The save of a large difference workbook takes about as long as laying out its pairs.
+        progress.SetPercentage(10 + 60 * (k + 1) / iPairs);
     }
     if (progress.IsCancelRequested()) return cancel();
     if (CExcelResult saved = book.SaveAs(request.szDiffPath); !saved) {
