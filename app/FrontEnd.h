@@ -18,6 +18,8 @@
 struct CNewControlRequest;
 struct CDeleteControlRequest;
 struct CTreeNode;
+// The compare dialog (app/CompareDialogRequest.h).
+struct CCompareDialogRequest;
 
 // The modes of the progress dialog.
 enum class EProgressMode {
@@ -85,6 +87,9 @@ public:
     virtual bool AskNewControl(CNewControlRequest& request) { return false; }
     // The delete-control dialog, likewise.
     virtual bool AskDeleteControl(CDeleteControlRequest& request) { return false; }
+    // The compare dialog "差异对比": fills in its answer when the user presses "确定"; false when
+    // closed. The command compares and asks again, the dialog still showing what the user set.
+    virtual bool AskWorkbookCompare(CCompareDialogRequest& request) { return false; }
     // Shows the structure tree in place of the result list, the file's own texts read in its code
     // page (a choice the user may change, see CMainWindow::SetTreeCodePage); showing rows again
     // hides it.

@@ -52,6 +52,7 @@ const CCommandEntry kCommands[] = {
     {kCmdExcelImportKeys, [](CMainWindow& w, int) { w.OnExcelImportKeys(); }},
     {kCmdExcelImportValues, [](CMainWindow& w, int) { w.OnExcelImportValues(); }},
     {kCmdExcelExportAll, [](CMainWindow& w, int) { w.OnExcelExportAll(); }},
+    {kCmdExcelCompare, [](CMainWindow& w, int) { w.OnExcelCompare(); }},
 };
 
 }  // namespace

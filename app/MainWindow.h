@@ -21,6 +21,8 @@ class CWorkbook;
 struct CWorkbookOutcome;
 struct CLanguageFileNote;
 struct CFilterMergeRequest;
+struct CCompareDialogSide;
+struct CCompareDialogAnswer;
 class CWorkbook;
 class CProgressState;
 enum class EControlEditResult;
@@ -85,6 +87,7 @@ public:
     void OnExcelImportKeys();    // "导入KEY值": a main file's window and control names into the key column
     void OnExcelImportValues();  // a configuration file's values into one language column (no menu item)
     void OnExcelExportAll();     // every language column to its language file (no menu item)
+    void OnExcelCompare();   // "比较差异"
 
     // A run of the command line decides the checks itself instead of the settings file.
     void SetCheckOptionsOverride(std::optional<CCheckOptions> options) { m_checkOptionsOverride = options; }
@@ -180,6 +183,10 @@ private:
     CWorkbookOutcome OpenWorkbookBehindProgress(const std::string& szPath, CWorkbook& book);
     // The code page a language file's texts are read in: the user's choice for it, else its guess.
     int DisplayCodePageOfLanguageFile(const std::string& szPath) const;
+    // The compare dialog's "打开" (the workbook chosen and read, as the group shows it; empty when
+    // cancelled or unreadable) and "确定" (the comparison; how it ended, GBK, for the dialog).
+    CCompareDialogSide OpenCompareWorkbook(int iSide);
+    std::string CompareChosenWorkbooks(const CCompareDialogAnswer& answer);
     // The check options, or nothing (after telling the user) when no check is selected.
     std::optional<CCheckOptions> ReadSelectedCheckOptions();
 

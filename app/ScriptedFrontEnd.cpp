@@ -78,3 +78,12 @@ bool CScriptedFrontEnd::AskDeleteControl(CDeleteControlRequest& request) {
     m_lstDeleteControlAnswers.pop_front();
     return true;
 }
+
+bool CScriptedFrontEnd::AskWorkbookCompare(CCompareDialogRequest& request) {
+    m_lstCompareOutcomes.push_back(request.szOutcome);
+    if (m_lstCompareSteps.empty()) return false;
+    const std::function<void(CCompareDialogRequest&)> step = std::move(m_lstCompareSteps.front());
+    m_lstCompareSteps.pop_front();
+    step(request);
+    return true;
+}

@@ -3,10 +3,12 @@
 // batch run) can drive any command end to end exactly as a user would.
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/CollectingFrontEnd.h"
+#include "app/CompareDialogRequest.h"
 #include "tools/ControlEditing.h"
 #include "tools/StructureTree.h"
 
@@ -29,6 +31,9 @@ public:
     // The add- and delete-control dialogs' answers, one per showing (none left: cancelled).
     std::deque<CNewControl> m_lstNewControlAnswers;
     std::deque<CControlChoice> m_lstDeleteControlAnswers;
+    // The compare dialog: one step per showing, doing what the user does there (opening workbooks
+    // through the request, setting the fields); none left: the dialog is closed.
+    std::deque<std::function<void(CCompareDialogRequest&)>> m_lstCompareSteps;
 
     // What was shown.
     std::vector<CFileDialogRequest> m_lstFileRequests;
@@ -39,6 +44,7 @@ public:
     std::vector<CNewControlRequest> m_lstNewControlRequests;     // as offered
     std::vector<CDeleteControlRequest> m_lstDeleteControlRequests;
     std::vector<CTreeNode> m_lstTrees;
+    std::vector<std::string> m_lstCompareOutcomes;  // the compare dialog's outcome line at each showing
     int m_iTreeCodePage = 0;  // of the last tree
     int m_iUnanswered = 0;
 
@@ -51,6 +57,7 @@ public:
     bool WaitWithProgress(const std::string& szText, EProgressMode mode, const std::shared_future<void>& done) override;
     bool AskNewControl(CNewControlRequest& request) override;
     bool AskDeleteControl(CDeleteControlRequest& request) override;
+    bool AskWorkbookCompare(CCompareDialogRequest& request) override;
     void ShowTree(const CTreeNode& root, int iFileCodePage) override {
         m_lstTrees.push_back(root);
         m_iTreeCodePage = iFileCodePage;

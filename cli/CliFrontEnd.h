@@ -53,6 +53,13 @@ public:
     // or numbered from 0. Answers the command refused are not given again.
     bool AskNewControl(CNewControlRequest& request) override;
     bool AskDeleteControl(CDeleteControlRequest& request) override;
+    // The compare dialog answers once: the workbooks from the file questions "A" and "B", then
+    // --sheet1 / --sheet2 (number from 1, or name; else the first), --range1 / --range2 ("A1:D10";
+    // else the worksheet's table), --by rows|columns, --color RRGGBB, --out (the save question)
+    // and --open.
+    bool AskWorkbookCompare(CCompareDialogRequest& request) override;
+    // Records what the command opens, and opens it too when the command was given --open.
+    void OpenFolder(const std::string& szPath) override;
     void ShowTree(const CTreeNode& root, int iFileCodePage) override {
         m_lstTrees.push_back(root);
         m_iTreeCodePage = iFileCodePage;
@@ -76,4 +83,5 @@ private:
     bool m_bCouldNotRun = false;
     std::map<std::string, EMessageAnswer> m_questionAnswers;
     bool m_bControlDialogAnswered = false;
+    bool m_bCompareDialogAnswered = false;
 };

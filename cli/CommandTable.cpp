@@ -27,6 +27,7 @@ int RunExcelExportKeysCommand(const CCliContext& context);
 int RunExcelImportKeysCommand(const CCliContext& context);
 int RunExcelImportValuesCommand(const CCliContext& context);
 int RunExcelExportAllCommand(const CCliContext& context);
+int RunExcelCompareCommand(const CCliContext& context);
 
 namespace {
 
@@ -119,6 +120,12 @@ const CCliCommand kCommands[] = {
     {"excel-export-all", "WB --out DIR",
      "write every language column as DIR/gui_valueN.cfg (N = column - 2) in its language's code page",
      RunExcelExportAllCommand},
+    {"excel-compare",
+     "A B [--sheet1 N] [--sheet2 N] [--range1 A1:D10] [--range2 B1:F5] [--by rows|columns] [--color RRGGBB] --out "
+     "DIFF [--open]",
+     "lay the two ranges side by side in DIFF, pair by pair (rows, or columns), and colour both cells of every pair "
+     "whose displayed texts differ; a worksheet is numbered from 1 or named, a range defaults to its table",
+     RunExcelCompareCommand},
 };
 
 }  // namespace

@@ -68,3 +68,13 @@ int RunExcelSplitCommand(const CCliContext& context) {
     if (!context.ParseArgs(args, {{"--language", true}, {"--out", true}})) return kExitFailed;
     return RunWorkbookCommand(context, args, {"--out"}, {"--language", "--out"}, &CMainWindow::OnExcelSplit, {"WB"});
 }
+
+int RunExcelCompareCommand(const CCliContext& context) {
+    CCliArgs args;
+    if (!context.ParseArgs(args, {{"--sheet1", true}, {"--sheet2", true}, {"--range1", true}, {"--range2", true},
+                                  {"--by", true}, {"--color", true}, {"--out", true}, {"--open", false}}))
+        return kExitFailed;
+    return RunWorkbookCommand(context, args, {"--out"},
+                              {"--sheet1", "--sheet2", "--range1", "--range2", "--by", "--color", "--open"},
+                              &CMainWindow::OnExcelCompare, {"A", "B"});
+}

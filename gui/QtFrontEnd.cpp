@@ -30,6 +30,7 @@
 #include "gui/ProgressDialog.h"
 #include "gui/ResultList.h"
 #include "gui/StatusImages.h"
+#include "gui/WorkbookCompareDialog.h"
 #include "platform/UserFolders.h"
 #include "tools/StructureTree.h"
 
@@ -255,6 +256,24 @@ bool CQtFrontEnd::AskNewControl(CNewControlRequest& request) {
     });
 }
 
+bool CQtFrontEnd::AskWorkbookCompare(CCompareDialogRequest& request) {
+    return OnGuiThread([&]() -> bool {
+        // Asked again after a comparison, the dialog on screen is the one the user filled in.
+        auto* pDialog = qobject_cast<CWorkbookCompareDialog*>(m_pKeptDialog.data());
+        if (!pDialog) {
+            CloseKeptDialog();
+            pDialog = new CWorkbookCompareDialog(request, *this, m_controls.pWindow);
+            m_pKeptDialog = pDialog;
+        }
+        if (!pDialog->Ask(request.szOutcome)) {
+            CloseKeptDialog();
+            return false;
+        }
+        request.answer = pDialog->Answer();
+        return true;
+    });
+}
+
 bool CQtFrontEnd::AskDeleteControl(CDeleteControlRequest& request) {
     return OnGuiThread([&]() -> bool {
         if (m_pScript) {
@@ -308,6 +327,9 @@ EMessageAnswer CQtFrontEnd::ShowMessage(const std::string& szText, const std::st
 bool CQtFrontEnd::WaitWithProgress(const std::string& szText, EProgressMode mode,
                                    const std::shared_future<void>& done) {
     return OnGuiThread([&]() -> bool {
+        // The compare dialog shows the progress of what it asked for in its own bar.
+        if (auto* pCompare = qobject_cast<CWorkbookCompareDialog*>(m_pKeptDialog.data()); pCompare && pCompare->isVisible())
+            return pCompare->ShowProgressUntil(done);
         CProgressDlg dialog(DialogParent(), FromGbk(szText), mode, done);
         const bool bFinished = dialog.exec() == QDialog::Accepted;
         if (!bFinished && !IsReady(done)) m_lstAbandoned.push_back(done);

@@ -64,6 +64,7 @@ class CQtFrontEnd : public QObject, public CFrontEnd {
     void ShowTree(const CTreeNode& root, int iFileCodePage) override;
     bool AskNewControl(CNewControlRequest& request) override;
     bool AskDeleteControl(CDeleteControlRequest& request) override;
+    bool AskWorkbookCompare(CCompareDialogRequest& request) override;
 
     // The colour dialog, starting at a 0x00BBGGRR colour; the chosen colour, or nothing on Cancel.
     std::optional<int> ChooseColour(int iBgr, const QString& title);
