@@ -46,6 +46,9 @@ const CCommandEntry kCommands[] = {
     {kCmdExcelFilter, [](CMainWindow& w, int) { w.OnExcelFilter(); }},
     {kCmdExcelMerge, [](CMainWindow& w, int) { w.OnExcelMerge(); }},
     {kCmdExcelNormalize, [](CMainWindow& w, int) { w.OnExcelNormalize(); }},
+    {kCmdExcelCheck, [](CMainWindow& w, int) { w.OnExcelCheck(); }},
+    {kCmdExcelConflicts, [](CMainWindow& w, int) { w.OnExcelConflicts(); }},
+    {kCmdExcelMissing, [](CMainWindow& w, int) { w.OnExcelMissing(); }},
 };
 
 }  // namespace

@@ -18,6 +18,8 @@
 struct CSplitRequest;
 struct CWorkbookOutcome;
 struct CFilterMergeRequest;
+struct CTranslationCheckCommand;
+struct CTranslationCheckResult;
 class CWorkbook;
 class CProgressState;
 enum class EControlEditResult;
@@ -75,6 +77,9 @@ public:
     void OnExcelFilter();    // "过滤重复"
     void OnExcelMerge();     // "合并EXCEL"
     void OnExcelNormalize(); // "规范化EXCEL"
+    void OnExcelCheck();     // "检查EXCEL"
+    void OnExcelConflicts(); // "检查冲突"
+    void OnExcelMissing();   // "检查遗漏"
 
     // A run of the command line decides the checks itself instead of the settings file.
     void SetCheckOptionsOverride(std::optional<CCheckOptions> options) { m_checkOptionsOverride = options; }
@@ -151,6 +156,11 @@ private:
                                      const std::function<CWorkbookOutcome(CProgressState&)>& work);
     int AskLanguage(const std::vector<std::string>& lstItems, const char* szItemUtf8);
     void AddWorkbookOutcomeRows(const char* szItemUtf8, const CWorkbookOutcome& outcome, const std::string& szWritten);
+    // The translation checks: the workbook and language asked for, the check run, and its rows
+    // (the findings, the marked workbook saved as the settings say, then how it ended).
+    void RunTranslationCheck(const CTranslationCheckCommand& command);
+    void AddTranslationCheckRows(const CTranslationCheckCommand& command, CWorkbookOutcome outcome,
+                                 const CTranslationCheckResult& result, CWorkbook& book, const std::string& szPath);
     // The check options, or nothing (after telling the user) when no check is selected.
     std::optional<CCheckOptions> ReadSelectedCheckOptions();
 

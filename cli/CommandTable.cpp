@@ -21,6 +21,9 @@ int RunExcelUpdateCommand(const CCliContext& context);
 int RunExcelFilterCommand(const CCliContext& context);
 int RunExcelMergeCommand(const CCliContext& context);
 int RunExcelNormalizeCommand(const CCliContext& context);
+int RunExcelCheckCommand(const CCliContext& context);
+int RunExcelConflictsCommand(const CCliContext& context);
+int RunExcelMissingCommand(const CCliContext& context);
 
 namespace {
 
@@ -90,6 +93,25 @@ const CCliCommand kCommands[] = {
      "give the table its standard look: columns 20 wide, section cells light blue, others the release colour; saved "
      "in place when \"autosaved\" is 1, else only with --save",
      RunExcelNormalizeCommand},
+    {"excel-check", "WB --language N|NAME|all [--save]",
+     "check each translation of a language (all: every one but Chinese and English) against the English text of its "
+     "row: untranslated (empty or #N/A), characters the language's code page lacks, %-format specifiers, control "
+     "characters; texts trimmed, compared exactly; with \"allowmodify\" the cells found get \"losscolor\" (an "
+     "untranslated one #N/A), saved in place when \"autosaved\" is 1, else only with --save",
+     RunExcelCheckCommand},
+    {"excel-conflicts", "WB --language N|NAME [--save]",
+     "report each pair of rows with equal English (column \"englishcolumn\") and different translations, or equal "
+     "translations and different English; texts trimmed, compared exactly, letter case counting. Rows below the "
+     "header are first sorted by column C (letter case counting, lower case first, Chinese in pinyin order, "
+     "row 1 stays) with their old numbers in a new last column; row numbers are the sorted ones. With "
+     "\"allowmodify\" the later cell of a pair gets \"conflictcolor\" and the sorted, numbered table is saved in "
+     "place when \"autosaved\" is 1, else only with --save",
+     RunExcelConflictsCommand},
+    {"excel-missing", "WB --language N|NAME [--save]",
+     "report each row below the header with an English text (column \"englishcolumn\") and no translation (empty "
+     "once trimmed, or #N/A); with \"allowmodify\" the cell gets \"losscolor\" and #N/A, saved in place when "
+     "\"autosaved\" is 1, else only with --save",
+     RunExcelMissingCommand},
 };
 
 }  // namespace

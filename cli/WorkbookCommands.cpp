@@ -70,3 +70,21 @@ int RunExcelUpdateCommand(const CCliContext& context) {
     if (!context.ParseArgs(args, {{"--target", true}, {"--source", true}, {"--language", true}})) return kExitFailed;
     return RunWorkbookCommand(context, args, {"--target", "--source"}, {"--language"}, &CMainWindow::OnExcelUpdate);
 }
+
+int RunExcelCheckCommand(const CCliContext& context) {
+    CCliArgs args;
+    if (!context.ParseArgs(args, {{"--language", true}, {"--save", false}})) return kExitFailed;
+    return RunWorkbookCommand(context, args, {}, {"--language"}, &CMainWindow::OnExcelCheck, {"WB"});
+}
+
+int RunExcelConflictsCommand(const CCliContext& context) {
+    CCliArgs args;
+    if (!context.ParseArgs(args, {{"--language", true}, {"--save", false}})) return kExitFailed;
+    return RunWorkbookCommand(context, args, {}, {"--language"}, &CMainWindow::OnExcelConflicts, {"WB"});
+}
+
+int RunExcelMissingCommand(const CCliContext& context) {
+    CCliArgs args;
+    if (!context.ParseArgs(args, {{"--language", true}, {"--save", false}})) return kExitFailed;
+    return RunWorkbookCommand(context, args, {}, {"--language"}, &CMainWindow::OnExcelMissing, {"WB"});
+}
