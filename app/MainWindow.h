@@ -160,7 +160,7 @@ private:
     // (the findings, the marked workbook saved as the settings say, then how it ended).
     void RunTranslationCheck(const CTranslationCheckCommand& command);
     void AddTranslationCheckRows(const CTranslationCheckCommand& command, CWorkbookOutcome outcome,
-                                 const CTranslationCheckResult& result, CWorkbook& book, const std::string& szPath);
+                                 CTranslationCheckResult& result, CWorkbook& book, const std::string& szPath);
     // The check options, or nothing (after telling the user) when no check is selected.
     std::optional<CCheckOptions> ReadSelectedCheckOptions();
 

@@ -103,13 +103,18 @@ void CMainWindow::RunTranslationCheck(const CTranslationCheckCommand& command) {
 }
 
 void CMainWindow::AddTranslationCheckRows(const CTranslationCheckCommand& command, CWorkbookOutcome outcome,
-                                          const CTranslationCheckResult& result, CWorkbook& book,
+                                          CTranslationCheckResult& result, CWorkbook& book,
                                           const std::string& szPath) {
     const std::string& szItem = GbkText(command.szItem);
     bool bSaved = false;
     if (outcome.status == EWorkbookStatus::Done) {
-        for (const std::string& szFinding : result.lstFindings)
-            AddRow(MakeResultRow(kImageError, GbkText(command.szFindingItem), "失败", szFinding));
+        // A check can find millions: each row is the one finding row with its text moved in.
+        const CResultRow findingRow = MakeResultRow(kImageError, GbkText(command.szFindingItem), "失败");
+        for (std::string& szFinding : result.lstFindings) {
+            CResultRow row = findingRow;
+            row.szRemark = std::move(szFinding);
+            AddRow(std::move(row));
+        }
         if (result.bChanged) {
             bSaved = SaveChangedWorkbook(book, m_settings.ReadInt(ESetting::AutoSaved) != 1, outcome.szMessage);
             if (!bSaved && !outcome.szMessage.empty()) outcome.status = EWorkbookStatus::Failed;

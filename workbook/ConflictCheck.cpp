@@ -1,6 +1,7 @@
 #include "workbook/ConflictCheck.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "excel/Workbook.h"
 #include "platform/ProgramText.h"
@@ -13,13 +14,14 @@ namespace {
 
 constexpr int kSortColumn = 3;  // column C, whatever the English column is
 
-// Numbers rows 1..iLastRow in a new column and sorts the rows below the header by column C.
+// Numbers rows 1..iLastRow in a new column (numbers, so that sorting by them restores the order)
+// and sorts the rows below the header by column C.
 void NumberAndSortRows(CWorksheet& sheet, int iLastRow) {
     const int iHeaderCells = static_cast<int>(ReadHeaderRow(sheet).size());
     // After every used column, so that the sort moves whole rows and overwrites nothing.
     int iNumberCol = std::max(iHeaderCells, sheet.GetLastColumn()) + 1;
     if (iNumberCol > kMaxSheetColumns) iNumberCol = iHeaderCells + 1;
-    for (int r = 1; r <= iLastRow; ++r) sheet.SetValue(r, iNumberCol, CCellValue::Text(std::to_string(r)));
+    for (int r = 1; r <= iLastRow; ++r) sheet.SetValue(r, iNumberCol, CCellValue::Number(r));
     sheet.Sort(CRangeRef{1, 1, iLastRow, std::max(iNumberCol, kSortColumn)}, kSortColumn, true, true, EHeaderRow::Yes);
 }
 
@@ -42,7 +44,59 @@ private:
     std::vector<bool> m_lstDone;
 };
 
-std::string Numbered(const std::string& szText, int iRow) { return szText + "(" + std::to_string(iRow) + ")"; }
+// The finding texts of one language, their fixed parts in GBK made once.
+class CFindingTexts {
+public:
+    explicit CFindingTexts(const std::string& szLanguage)
+        : m_szSameEnglish(GbkText("英语相同,") + szLanguage + GbkText("翻译不同\n英语为:")),
+          m_szTranslations("\n" + GbkText("冲突的翻译分别为:")),
+          m_szSameTranslation(GbkText("英语不同,") + szLanguage + GbkText("翻译相同") + "\n" + szLanguage + GbkText("为：")),
+          m_szEnglishTexts("\n" + GbkText("冲突的英语分别为:")),
+          m_szAnd(GbkText("、")) {}
+
+    // "英语相同,L翻译不同\n英语为:E\n冲突的翻译分别为:T1(i)、T2(j)"
+    std::string SameEnglish(const std::string& szEnglish, const std::string& szFirst, int iFirst,
+                            const std::string& szSecond, int iSecond) const {
+        return Join(m_szSameEnglish, szEnglish, m_szTranslations, szFirst, iFirst, szSecond, iSecond);
+    }
+    // "英语不同,L翻译相同\nL为：T\n冲突的英语分别为:E1(i)、E2(j)"
+    std::string SameTranslation(const std::string& szTranslation, const std::string& szFirst, int iFirst,
+                                const std::string& szSecond, int iSecond) const {
+        return Join(m_szSameTranslation, szTranslation, m_szEnglishTexts, szFirst, iFirst, szSecond, iSecond);
+    }
+
+private:
+    std::string Join(const std::string& szHead, const std::string& szShared, const std::string& szMiddle,
+                     const std::string& szFirst, int iFirst, const std::string& szSecond, int iSecond) const {
+        char szFirstRow[16], szSecondRow[16];
+        const int nFirst = std::snprintf(szFirstRow, sizeof szFirstRow, "(%d)", iFirst);
+        const int nSecond = std::snprintf(szSecondRow, sizeof szSecondRow, "(%d)", iSecond);
+        std::string szText;
+        szText.reserve(szHead.size() + szShared.size() + szMiddle.size() + szFirst.size() + szSecond.size() +
+                       m_szAnd.size() + 32);
+        szText.append(szHead).append(szShared).append(szMiddle).append(szFirst).append(szFirstRow, nFirst);
+        szText.append(m_szAnd).append(szSecond).append(szSecondRow, nSecond);
+        return szText;
+    }
+
+    std::string m_szSameEnglish, m_szTranslations, m_szSameTranslation, m_szEnglishTexts, m_szAnd;
+};
+
+// Fills the cells of column iCol whose rows are flagged (index 0 is row 2), run by run.
+void MarkRows(CWorksheet& sheet, int iCol, const std::vector<bool>& lstMarked, int iColour) {
+    CStyleChange mark;
+    mark.iFillColour = iColour;
+    const int iCount = static_cast<int>(lstMarked.size());
+    for (int k = 0; k < iCount;) {
+        if (!lstMarked[k]) {
+            ++k;
+            continue;
+        }
+        const int iFirst = k;
+        while (k < iCount && lstMarked[k]) ++k;
+        sheet.ApplyStyle(CRangeRef{iFirst + 2, iCol, k + 1, iCol}, mark);
+    }
+}
 
 }  // namespace
 
@@ -69,9 +123,9 @@ CWorkbookOutcome CheckConflicts(const CTranslationCheckRequest& request, CTransl
 
     CConflictFinder finder(lstEnglish, lstTranslation);
     CShownTexts shownEnglish(lstEnglish), shownTranslation(lstTranslation);
-    CStyleChange mark;
-    mark.iFillColour = request.iMarkColour;
-    const std::string& szName = language.szName;
+    const CFindingTexts texts(language.szName);
+    // The later row of each pair, by row: its translation cell (English equal) or its English cell.
+    std::vector<bool> lstMarkTranslation(lstEnglish.size(), false), lstMarkEnglish(lstEnglish.size(), false);
     std::vector<CConflictPair> lstPairs;
     const int iRows = finder.RowCount();
     for (int i = 0; i < iRows; ++i) {
@@ -84,18 +138,19 @@ CWorkbookOutcome CheckConflicts(const CTranslationCheckRequest& request, CTransl
         for (const CConflictPair& pair : lstPairs) {
             const int j = pair.iSecond;
             if (pair.kind == EConflictKind::SameEnglish) {
-                result.lstFindings.push_back(GbkText("英语相同,") + szName + GbkText("翻译不同\n英语为:") + shownEnglish[i] +
-                                             "\n" + GbkText("冲突的翻译分别为:") + Numbered(shownTranslation[i], i + 2) +
-                                             GbkText("、") + Numbered(shownTranslation[j], j + 2));
-                if (request.bMark) pSheet->ApplyStyle(CRangeRef::Cell(j + 2, language.iColumn), mark);
+                result.lstFindings.push_back(
+                    texts.SameEnglish(shownEnglish[i], shownTranslation[i], i + 2, shownTranslation[j], j + 2));
+                lstMarkTranslation[j] = true;
             } else {
-                result.lstFindings.push_back(GbkText("英语不同,") + szName + GbkText("翻译相同") + "\n" + szName +
-                                             GbkText("为：") + shownTranslation[i] + "\n" + GbkText("冲突的英语分别为:") +
-                                             Numbered(shownEnglish[i], i + 2) + GbkText("、") +
-                                             Numbered(shownEnglish[j], j + 2));
-                if (request.bMark) pSheet->ApplyStyle(CRangeRef::Cell(j + 2, request.iEnglishColumn), mark);
+                result.lstFindings.push_back(
+                    texts.SameTranslation(shownTranslation[i], shownEnglish[i], i + 2, shownEnglish[j], j + 2));
+                lstMarkEnglish[j] = true;
             }
         }
+    }
+    if (request.bMark) {
+        MarkRows(*pSheet, language.iColumn, lstMarkTranslation, request.iMarkColour);
+        MarkRows(*pSheet, request.iEnglishColumn, lstMarkEnglish, request.iMarkColour);
     }
     result.bChanged = request.bMark;
     progress.SetPercentage(100);

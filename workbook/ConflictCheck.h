@@ -2,7 +2,7 @@
 // The conflict check of one language: rows with equal English texts must carry equal
 // translations, rows with equal translations equal English texts.
 //
-// The rows are first numbered (their row number before the sort, as text, in the column after
+// The rows are first numbered (their row number before the sort, a number, in the column after
 // the last used one) and sorted by column C, so that rows of one text stand together: row 1 is
 // the header and stays where it is; texts sort letter case counting, a lower-case letter before
 // its capital, Chinese characters in the order of their GBK codes (the order of their pinyin).
