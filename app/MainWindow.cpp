@@ -53,6 +53,9 @@ const CCommandEntry kCommands[] = {
     {kCmdExcelImportValues, [](CMainWindow& w, int) { w.OnExcelImportValues(); }},
     {kCmdExcelExportAll, [](CMainWindow& w, int) { w.OnExcelExportAll(); }},
     {kCmdExcelCompare, [](CMainWindow& w, int) { w.OnExcelCompare(); }},
+    {kCmdExcelCheck, [](CMainWindow& w, int) { w.OnExcelCheck(); }},
+    {kCmdExcelConflicts, [](CMainWindow& w, int) { w.OnExcelConflicts(); }},
+    {kCmdExcelMissing, [](CMainWindow& w, int) { w.OnExcelMissing(); }},
 };
 
 }  // namespace

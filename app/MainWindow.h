@@ -23,6 +23,8 @@ struct CLanguageFileNote;
 struct CFilterMergeRequest;
 struct CCompareDialogSide;
 struct CCompareDialogAnswer;
+struct CTranslationCheckCommand;
+struct CTranslationCheckResult;
 class CWorkbook;
 class CProgressState;
 enum class EControlEditResult;
@@ -88,6 +90,9 @@ public:
     void OnExcelImportValues();  // a configuration file's values into one language column (no menu item)
     void OnExcelExportAll();     // every language column to its language file (no menu item)
     void OnExcelCompare();   // "比较差异"
+    void OnExcelCheck();     // "检查EXCEL"
+    void OnExcelConflicts(); // "检查冲突"
+    void OnExcelMissing();   // "检查遗漏"
 
     // A run of the command line decides the checks itself instead of the settings file.
     void SetCheckOptionsOverride(std::optional<CCheckOptions> options) { m_checkOptionsOverride = options; }
@@ -187,6 +192,11 @@ private:
     // cancelled or unreadable) and "确定" (the comparison; how it ended, GBK, for the dialog).
     CCompareDialogSide OpenCompareWorkbook(int iSide);
     std::string CompareChosenWorkbooks(const CCompareDialogAnswer& answer);
+    // The translation checks: the workbook and language asked for, the check run, and its rows
+    // (the findings, the marked workbook saved as the settings say, then how it ended).
+    void RunTranslationCheck(const CTranslationCheckCommand& command);
+    void AddTranslationCheckRows(const CTranslationCheckCommand& command, CWorkbookOutcome outcome,
+                                 CTranslationCheckResult& result, CWorkbook& book, const std::string& szPath);
     // The check options, or nothing (after telling the user) when no check is selected.
     std::optional<CCheckOptions> ReadSelectedCheckOptions();
 

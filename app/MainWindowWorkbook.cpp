@@ -43,11 +43,17 @@ bool CMainWindow::SaveChangedWorkbook(CWorkbook& book, bool bAsk, std::string& s
     if (bAsk && m_frontEnd.ShowMessage(GbkText(kAskSaveWorkbook), "", EMessageIcon::Question, EMessageButtons::YesNo) !=
                     EMessageAnswer::Yes)
         return false;
-    if (CExcelResult saved = book.Save(); !saved) {
-        szMessage = GbkText("无法保存EXCEL文件:") + Utf8ToGbk(saved.szMessage);
-        return false;
-    }
-    return true;
+    // Writing a large workbook takes a while: behind the progress dialog, off this thread.
+    const CWorkbookOutcome outcome = RunWorkbookWork("正在保存EXCEL文件，请稍后……", [&book](CProgressState&) {
+        CWorkbookOutcome saved;
+        if (CExcelResult result = book.Save(); !result) {
+            saved.status = EWorkbookStatus::Failed;
+            saved.szMessage = GbkText("无法保存EXCEL文件:") + Utf8ToGbk(result.szMessage);
+        }
+        return saved;
+    });
+    szMessage = outcome.szMessage;
+    return outcome.status == EWorkbookStatus::Done;
 }
 
 CWorkbookOutcome CMainWindow::RunWorkbookWork(const char* szCaptionUtf8,

@@ -59,15 +59,9 @@ CWorkbookOutcome CMainWindow::OpenImportInputs(const std::string& szWorkbookPath
 void CMainWindow::EndWorkbookImport(const char* szItemUtf8, CWorkbookOutcome outcome, CWorkbook& book,
                                     const std::string& szWorkbookPath) {
     bool bSaved = false;
-    if (outcome.status == EWorkbookStatus::Done &&
-        m_frontEnd.ShowMessage(GbkText(kAskSaveWorkbook), "", EMessageIcon::Question, EMessageButtons::YesNo) ==
-            EMessageAnswer::Yes) {
-        outcome = RunWorkbookWork("正在保存EXCEL文件，请稍后……", [this, &book](CProgressState&) {
-            CWorkbookOutcome saved;
-            if (!SaveChangedWorkbook(book, false, saved.szMessage)) saved.status = EWorkbookStatus::Failed;
-            return saved;
-        });
-        bSaved = outcome.status == EWorkbookStatus::Done;
+    if (outcome.status == EWorkbookStatus::Done) {
+        bSaved = SaveChangedWorkbook(book, true, outcome.szMessage);
+        if (!bSaved && !outcome.szMessage.empty()) outcome.status = EWorkbookStatus::Failed;
     }
     AddTransferRow(szItemUtf8, outcome, bSaved ? Utf8ToGbk(szWorkbookPath) : GbkText("EXCEL文件未保存"));
     if (bSaved && m_settings.ReadInt(ESetting::AutoOpenFolder) == 1) m_frontEnd.OpenFolder(FolderOf(szWorkbookPath));

@@ -48,3 +48,16 @@ CTranslationSet GenerateTranslationSet(unsigned iSeed) {
     set.source = NewerRows(set.target, catalog, sourceRandom);
     return set;
 }
+
+CSheetRows GenerateLargeTranslationRows(int iRows, unsigned iSeed) {
+    std::mt19937 random(iSeed + 5);
+    const CPhraseCatalog catalog(iSeed);
+    CSheetRows rows;
+    for (int iProduct = 1; static_cast<int>(rows.size()) < iRows; ++iProduct)
+        Append(rows, RowsOfWindows(GenerateGuiWindows(catalog, "p" + std::to_string(iProduct) + "_", kOtherWindows,
+                                                      kOtherControls, random),
+                                   random));
+    rows.resize(static_cast<std::size_t>(iRows));
+    LeaveGaps(rows, 20, 10, random);
+    return rows;
+}

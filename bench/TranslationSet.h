@@ -22,3 +22,8 @@ struct CTranslationSet {
 };
 
 CTranslationSet GenerateTranslationSet(unsigned iSeed = 1);
+
+// A translation workbook of iRows rows for the checks: the windows of one product after another
+// (as base's other products, names prefixed "p1_", "p2_", ...), with the gaps of an older
+// workbook (2 % empty, 1 % #N/A).
+CSheetRows GenerateLargeTranslationRows(int iRows, unsigned iSeed = 1);

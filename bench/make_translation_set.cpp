@@ -1,7 +1,8 @@
 // Writes the large inputs of the workbook-command benchmarks into a folder:
 //   make_translation_set OUT_FOLDER [xlsx|xls|both]   (default both)
 // 1024x768.cfg (about 5,000 controls), base, target and source translation workbooks
-// (about 20,000 rows, ten languages) as base.xlsx / base.xls and so on.
+// (about 20,000 rows, ten languages) as base.xlsx / base.xls and so on, and large.xlsx /
+// large.xls, 50,000 rows for the translation checks.
 
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +15,8 @@
 #include "excel/Workbook.h"
 
 namespace {
+
+constexpr int kLargeRows = 50000;  // the translation checks' workbook
 
 bool WriteWorkbook(const std::filesystem::path& path, const CSheetRows& rows) {
     CWorkbook book;
@@ -49,7 +52,8 @@ int main(int argc, char** argv) {
     for (const std::string& szExtension : lstExtensions)
         if (!WriteWorkbook(folder / ("base" + szExtension), set.base) ||
             !WriteWorkbook(folder / ("target" + szExtension), set.target) ||
-            !WriteWorkbook(folder / ("source" + szExtension), set.source))
+            !WriteWorkbook(folder / ("source" + szExtension), set.source) ||
+            !WriteWorkbook(folder / ("large" + szExtension), GenerateLargeTranslationRows(kLargeRows)))
             return 1;
     return 0;
 }

@@ -28,6 +28,9 @@ int RunExcelImportKeysCommand(const CCliContext& context);
 int RunExcelImportValuesCommand(const CCliContext& context);
 int RunExcelExportAllCommand(const CCliContext& context);
 int RunExcelCompareCommand(const CCliContext& context);
+int RunExcelCheckCommand(const CCliContext& context);
+int RunExcelConflictsCommand(const CCliContext& context);
+int RunExcelMissingCommand(const CCliContext& context);
 
 namespace {
 
@@ -126,6 +129,25 @@ const CCliCommand kCommands[] = {
      "lay the two ranges side by side in DIFF, pair by pair (rows, or columns), and colour both cells of every pair "
      "whose displayed texts differ; a worksheet is numbered from 1 or named, a range defaults to its table",
      RunExcelCompareCommand},
+    {"excel-check", "WB --language N|NAME|all [--save]",
+     "check each translation of a language (all: every one but Chinese and English) against the English text of its "
+     "row: untranslated (empty or #N/A), characters the language's code page lacks, %-format specifiers, control "
+     "characters; texts trimmed, compared exactly; with \"allowmodify\" the cells found get \"losscolor\" (an "
+     "untranslated one #N/A), saved in place when \"autosaved\" is 1, else only with --save",
+     RunExcelCheckCommand},
+    {"excel-conflicts", "WB --language N|NAME [--save]",
+     "report each pair of rows with equal English (column \"englishcolumn\") and different translations, or equal "
+     "translations and different English; texts trimmed, compared exactly, letter case counting. Rows below the "
+     "header are first sorted by column C (letter case counting, lower case first, Chinese in pinyin order, "
+     "row 1 stays) with their old numbers in a new last column; row numbers are the sorted ones. With "
+     "\"allowmodify\" the later cell of a pair gets \"conflictcolor\" and the sorted, numbered table is saved in "
+     "place when \"autosaved\" is 1, else only with --save",
+     RunExcelConflictsCommand},
+    {"excel-missing", "WB --language N|NAME [--save]",
+     "report each row below the header with an English text (column \"englishcolumn\") and no translation (empty "
+     "once trimmed, or #N/A); with \"allowmodify\" the cell gets \"losscolor\" and #N/A, saved in place when "
+     "\"autosaved\" is 1, else only with --save",
+     RunExcelMissingCommand},
 };
 
 }  // namespace

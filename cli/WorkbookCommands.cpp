@@ -78,3 +78,21 @@ int RunExcelCompareCommand(const CCliContext& context) {
                               {"--sheet1", "--sheet2", "--range1", "--range2", "--by", "--color", "--open"},
                               &CMainWindow::OnExcelCompare, {"A", "B"});
 }
+
+int RunExcelCheckCommand(const CCliContext& context) {
+    CCliArgs args;
+    if (!context.ParseArgs(args, {{"--language", true}, {"--save", false}})) return kExitFailed;
+    return RunWorkbookCommand(context, args, {}, {"--language"}, &CMainWindow::OnExcelCheck, {"WB"});
+}
+
+int RunExcelConflictsCommand(const CCliContext& context) {
+    CCliArgs args;
+    if (!context.ParseArgs(args, {{"--language", true}, {"--save", false}})) return kExitFailed;
+    return RunWorkbookCommand(context, args, {}, {"--language"}, &CMainWindow::OnExcelConflicts, {"WB"});
+}
+
+int RunExcelMissingCommand(const CCliContext& context) {
+    CCliArgs args;
+    if (!context.ParseArgs(args, {{"--language", true}, {"--save", false}})) return kExitFailed;
+    return RunWorkbookCommand(context, args, {}, {"--language"}, &CMainWindow::OnExcelMissing, {"WB"});
+}

@@ -4,6 +4,7 @@
 
 #include "support/Corpus.h"
 
+#include <unistd.h>
 #include <zip.h>
 
 #include <gtest/gtest.h>
@@ -24,7 +25,8 @@ class CScratchFolder {
     CScratchFolder() {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         m_path = std::filesystem::temp_directory_path() /
-                 ("tq_excel_" + std::string(info->test_suite_name()) + "_" + info->name());
+                 ("tq_excel_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" +
+                  std::to_string(::getpid()));
         std::filesystem::remove_all(m_path);
         std::filesystem::create_directories(m_path);
     }

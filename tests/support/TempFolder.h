@@ -8,12 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 class CTempFolder {
 public:
     CTempFolder() {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        // The process id keeps two runs of the same test (two checkouts, say) apart.
         std::string name = std::string("tq_") + (info ? info->test_suite_name() : "suite") + "_" +
-                           (info ? info->name() : "test");
+                           (info ? info->name() : "test") + "_" + std::to_string(::getpid());
         for (char& c : name)
             if (c == '/') c = '_';
         m_path = std::filesystem::temp_directory_path() / name;

@@ -1,0 +1,43 @@
+#pragma once
+// What the translation checks share: the request (the open workbook, the language, whether
+// cells may be marked), what they found, and the language columns they choose from.
+//
+// The checks only change the workbook in memory; the caller decides whether it is saved.
+
+#include <string>
+#include <vector>
+
+#include "workbook/WorkbookOutcome.h"
+
+class CWorksheet;
+class CWorkbook;
+
+struct CTranslationCheckRequest {
+    CWorkbook* pBook = nullptr;
+    int iSheetIndex = 1;  // from 1
+    // The language as its index among the language columns (LanguageColumnsOf), or
+    // kAllLanguages (the string check only: every language but English and Simplified Chinese).
+    int iLanguage = 0;
+    int iEnglishColumn = 3;  // the conflict and missing checks; the string check finds its own
+    bool bMark = true;       // mark the cells found ("allowmodify")
+    int iMarkColour = 0xFFFF00;  // 0xRRGGBB
+};
+
+struct CTranslationCheckResult {
+    std::vector<std::string> lstFindings;  // GBK, one result row each, in the order found
+    bool bChanged = false;                 // the workbook was changed in memory and wants saving
+};
+
+// A language column of the header row: a cell whose language name differs from its text.
+struct CLanguageColumn {
+    int iColumn = 0;
+    std::string szName;  // GBK
+};
+
+// The language columns of row 1, from A1 up to the first empty cell, in header order.
+std::vector<CLanguageColumn> LanguageColumnsOf(const CWorksheet& sheet);
+
+// The worksheet and the chosen language column of a conflict or missing check, with a usable
+// English column; nullptr after filling in the outcome that says why not.
+CWorksheet* FindCheckedColumns(const CTranslationCheckRequest& request, CLanguageColumn& language,
+                               CWorkbookOutcome& outcome);
