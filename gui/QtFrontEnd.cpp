@@ -231,6 +231,17 @@ int CQtFrontEnd::ChooseItem(const std::string& szTitle, const std::vector<std::s
     });
 }
 
+template <class TDialog, class Make>
+TDialog* CQtFrontEnd::KeptDialog(Make make) {
+    auto* pDialog = qobject_cast<TDialog*>(m_pKeptDialog.data());
+    if (!pDialog) {
+        CloseKeptDialog();
+        pDialog = make();
+        m_pKeptDialog = pDialog;
+    }
+    return pDialog;
+}
+
 bool CQtFrontEnd::AskNewControl(CNewControlRequest& request) {
     return OnGuiThread([&]() -> bool {
         if (m_pScript) {
@@ -241,12 +252,7 @@ bool CQtFrontEnd::AskNewControl(CNewControlRequest& request) {
             return true;
         }
         // Asked again after a refusal, the dialog on screen is the one the user filled in.
-        auto* pDialog = qobject_cast<CAddControlDialog*>(m_pKeptDialog.data());
-        if (!pDialog) {
-            CloseKeptDialog();
-            pDialog = new CAddControlDialog(request, m_controls.pWindow);
-            m_pKeptDialog = pDialog;
-        }
+        auto* pDialog = KeptDialog<CAddControlDialog>([&] { return new CAddControlDialog(request, m_controls.pWindow); });
         if (!pDialog->WaitForAnswer()) {
             CloseKeptDialog();
             return false;
@@ -259,12 +265,7 @@ bool CQtFrontEnd::AskNewControl(CNewControlRequest& request) {
 bool CQtFrontEnd::AskWorkbookCompare(CCompareDialogRequest& request) {
     return OnGuiThread([&]() -> bool {
         // Asked again after a comparison, the dialog on screen is the one the user filled in.
-        auto* pDialog = qobject_cast<CWorkbookCompareDialog*>(m_pKeptDialog.data());
-        if (!pDialog) {
-            CloseKeptDialog();
-            pDialog = new CWorkbookCompareDialog(request, *this, m_controls.pWindow);
-            m_pKeptDialog = pDialog;
-        }
+        auto* pDialog = KeptDialog<CWorkbookCompareDialog>([&] { return new CWorkbookCompareDialog(request, *this, m_controls.pWindow); });
         if (!pDialog->Ask(request.szOutcome)) {
             CloseKeptDialog();
             return false;
@@ -283,12 +284,7 @@ bool CQtFrontEnd::AskDeleteControl(CDeleteControlRequest& request) {
             m_pScript->m_lstDeleteControlAnswers.pop_front();
             return true;
         }
-        auto* pDialog = qobject_cast<CDeleteControlDialog*>(m_pKeptDialog.data());
-        if (!pDialog) {
-            CloseKeptDialog();
-            pDialog = new CDeleteControlDialog(request, m_controls.pWindow);
-            m_pKeptDialog = pDialog;
-        }
+        auto* pDialog = KeptDialog<CDeleteControlDialog>([&] { return new CDeleteControlDialog(request, m_controls.pWindow); });
         if (!pDialog->WaitForAnswer()) {
             CloseKeptDialog();
             return false;

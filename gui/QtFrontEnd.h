@@ -90,6 +90,9 @@ class CQtFrontEnd : public QObject, public CFrontEnd {
     // Where a file dialog opens when the request names no folder.
     QString StartFolder() const;
     void CloseKeptDialog();
+    // The dialog of this kind kept on screen for the command, or one made now in its place.
+    template <class TDialog, class Make>
+    TDialog* KeptDialog(Make make);
 
     CControls m_controls;
     CDialogScript* m_pScript = nullptr;
