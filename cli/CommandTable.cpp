@@ -137,7 +137,8 @@ const CCliCommand kCommands[] = {
      RunExcelCheckCommand},
     {"excel-conflicts", "WB --language N|NAME [--save]",
      "report each pair of rows with equal English (column \"englishcolumn\") and different translations, or equal "
-     "translations and different English; texts trimmed, compared exactly, letter case counting. Rows below the "
+     "translations and different English; texts trimmed, compared exactly, letter case counting; an empty or "
+     "#N/A translation is shared with no other row (excel-missing lists those). Rows below the "
      "header are first sorted by column C (letter case counting, lower case first, Chinese in pinyin order, "
      "row 1 stays) with their old numbers in a new last column; row numbers are the sorted ones. With "
      "\"allowmodify\" the later cell of a pair gets \"conflictcolor\" and the sorted, numbered table is saved in "

@@ -25,10 +25,13 @@ CConflictFinder::CConflictFinder(const std::vector<std::string>& lstEnglish,
     int iEnglishGroups = 0, iTranslationGroups = 0;
     m_lstEnglishId = NumberTexts(lstEnglish, iEnglishGroups);
     m_lstTranslationId = NumberTexts(lstTranslation, iTranslationGroups);
+    m_lstSharedId = m_lstTranslationId;
+    for (std::size_t i = 0; i < lstTranslation.size(); ++i)
+        if (lstTranslation[i].empty() || lstTranslation[i] == "#N/A") m_lstSharedId[i] = iTranslationGroups++;
     for (std::size_t i = 0; i < lstEnglish.size(); ++i)
         if (lstEnglish[i].empty()) m_iEmptyEnglishId = m_lstEnglishId[i];
     m_byEnglish = GroupRows(m_lstEnglishId, m_lstTranslationId);
-    m_byTranslation = GroupRows(m_lstTranslationId, m_lstEnglishId);
+    m_byTranslation = GroupRows(m_lstSharedId, m_lstEnglishId);
 }
 
 CConflictFinder::CGroups CConflictFinder::GroupRows(const std::vector<int>& lstId, const std::vector<int>& lstOtherId) {
@@ -86,7 +89,7 @@ void CConflictFinder::PairsOf(int i, std::vector<CConflictPair>& lstPairs) {
     lstPairs.clear();
     if (m_lstEnglishId[i] == m_iEmptyEnglishId) return;  // an empty English text starts no comparison
     LaterRowsDiffering(m_byEnglish, m_lstEnglishId, m_lstTranslationId, i, m_lstSameEnglish);
-    LaterRowsDiffering(m_byTranslation, m_lstTranslationId, m_lstEnglishId, i, m_lstSameTranslation);
+    LaterRowsDiffering(m_byTranslation, m_lstSharedId, m_lstEnglishId, i, m_lstSameTranslation);
     // Both lists are in row order and never share a row (the English texts are equal in one,
     // different in the other): merged, they are the pairs in order of the later row.
     std::size_t a = 0, b = 0;

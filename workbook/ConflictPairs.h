@@ -3,8 +3,11 @@
 // finds, for a row i whose English text is not empty, each later row j where
 //   - the English texts are equal and the translations differ (SameEnglish), or
 //   - the translations are equal and the English texts differ (SameTranslation),
-// in order of i, then of j. CConflictFinder gives exactly those pairs in that order from a hash
-// of the texts, in time that grows with the rows plus the pairs found.
+// in order of i, then of j. An untranslated cell (empty, or the #N/A a generate leaves) is no
+// translation another row can share: two untranslated rows are not reported as translated
+// alike (the missing-translation check lists them), which would otherwise give a pair for
+// every two of them. CConflictFinder gives exactly those pairs in that order from a hash of the
+// texts, in time that grows with the rows plus the pairs found.
 
 #include <string>
 #include <vector>
@@ -44,6 +47,7 @@ private:
 
     std::vector<int> m_lstEnglishId;      // by row: the number of its English text
     std::vector<int> m_lstTranslationId;  // by row: the number of its translation
+    std::vector<int> m_lstSharedId;       // the same, but each untranslated row a number of its own
     int m_iEmptyEnglishId = -1;
     CGroups m_byEnglish;
     CGroups m_byTranslation;

@@ -19,7 +19,9 @@ std::vector<CFoundPair> ComparedPairByPair(const std::vector<std::string>& e, co
         if (e[i].empty()) continue;
         for (std::size_t j = i + 1; j < e.size(); ++j) {
             if (e[j] == e[i] && t[j] != t[i]) lstPairs.push_back({int(i), int(j), EConflictKind::SameEnglish});
-            if (t[j] == t[i] && e[j] != e[i]) lstPairs.push_back({int(i), int(j), EConflictKind::SameTranslation});
+            const bool bTranslated = !t[i].empty() && t[i] != "#N/A";
+            if (bTranslated && t[j] == t[i] && e[j] != e[i])
+                lstPairs.push_back({int(i), int(j), EConflictKind::SameTranslation});
         }
     }
     return lstPairs;
@@ -44,8 +46,10 @@ TEST(ConflictPairsTest, TheDefiningCases) {
     // An empty English text starts no comparison; as the later row it differs from any other.
     EXPECT_EQ(Found({"", "A", ""}, {"", "", "x"}), (std::vector<CFoundPair>{}));
     EXPECT_EQ(Found({"A", ""}, {"x", "x"}), (std::vector<CFoundPair>{{0, 1, K::SameTranslation}}));
-    // Empty translations of different English texts are equal translations.
-    EXPECT_EQ(Found({"A", "B"}, {"", ""}), (std::vector<CFoundPair>{{0, 1, K::SameTranslation}}));
+    // Untranslated cells of different English texts are no translation shared.
+    EXPECT_EQ(Found({"A", "B", "C"}, {"", "", "#N/A"}), (std::vector<CFoundPair>{}));
+    // Same English, one translated and one not: the translations differ.
+    EXPECT_EQ(Found({"A", "A"}, {"x", ""}), (std::vector<CFoundPair>{{0, 1, K::SameEnglish}}));
     // Letter case counts; rows equal in both texts are no finding.
     EXPECT_EQ(Found({"Ok", "OK", "Ok"}, {"x", "x", "x"}),
               (std::vector<CFoundPair>{{0, 1, K::SameTranslation}, {1, 2, K::SameTranslation}}));
@@ -61,7 +65,7 @@ TEST(ConflictPairsTest, GivesWhatComparingEveryPairGivesInItsOrder) {
         for (int r = 0; r < iRows; ++r) {
             const int a = static_cast<int>(random() % iTexts), b = static_cast<int>(random() % iTexts);
             e.push_back(a == 0 ? "" : std::string(1, char('A' + a)));
-            t.push_back(b == 0 ? "" : std::string(1, char('a' + b)));
+            t.push_back(b == 0 ? "" : b == 1 ? "#N/A" : std::string(1, char('a' + b)));
         }
         ASSERT_EQ(Found(e, t), ComparedPairByPair(e, t)) << "round " << iRound;
     }
