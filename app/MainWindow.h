@@ -186,6 +186,10 @@ private:
     // Opens a workbook on a worker behind the progress dialog; a stop when it lacks the worksheet
     // of the settings.
     CWorkbookOutcome OpenWorkbookBehindProgress(const std::string& szPath, CWorkbook& book);
+    // Export and split: the workbook asked for and opened, then the work on it (its failure to
+    // open is the row), with the start button off and the busy look meanwhile.
+    void RunOnChosenWorkbook(const char* szItemUtf8,
+                             const std::function<void(CWorkbook& book, const std::string& szPath)>& work);
     // The code page a language file's texts are read in: the user's choice for it, else its guess.
     int DisplayCodePageOfLanguageFile(const std::string& szPath) const;
     // The compare dialog's "打开" (the workbook chosen and read, as the group shows it; empty when

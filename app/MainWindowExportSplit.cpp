@@ -23,12 +23,22 @@ bool EndsWith(const std::string& szText, std::string_view suffix) {
     return szText.size() >= suffix.size() && szText.compare(szText.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-// The columns of the language columns, in header order (the language list's items).
-std::vector<int> LanguageColumns(const std::vector<std::string>& lstHeader) {
+// The language columns of a header and their language names, in header order (the items of
+// the language choice).
+struct CLanguageList {
     std::vector<int> lstColumns;
-    for (int c = 1; c <= static_cast<int>(lstHeader.size()); ++c)
-        if (LanguageName(lstHeader[c - 1]) != lstHeader[c - 1] && lstHeader[c - 1] != "key") lstColumns.push_back(c);
-    return lstColumns;
+    std::vector<std::string> lstNames;
+};
+
+CLanguageList ListLanguages(const std::vector<std::string>& lstHeader) {
+    CLanguageList list;
+    for (int c = 1; c <= static_cast<int>(lstHeader.size()); ++c) {
+        const std::string szName = LanguageName(lstHeader[c - 1]);
+        if (szName == lstHeader[c - 1] || lstHeader[c - 1] == "key") continue;
+        list.lstColumns.push_back(c);
+        list.lstNames.push_back(szName);
+    }
+    return list;
 }
 
 }  // namespace
@@ -44,7 +54,7 @@ CWorkbookOutcome CMainWindow::OpenWorkbookBehindProgress(const std::string& szPa
     });
 }
 
-void CMainWindow::OnExcelExport() {
+void CMainWindow::RunOnChosenWorkbook(const char* szItemUtf8, const std::function<void(CWorkbook& book, const std::string& szPath)>& work) {
     const std::string szWorkbook =
         AskWorkbookFile("请选择需要导出的EXCEL文件!", "WB", "*.xls", false, kWorkbookFilterXlsFirst);
     if (szWorkbook.empty()) return;
@@ -52,14 +62,19 @@ void CMainWindow::OnExcelExport() {
     ClearRows();
     m_frontEnd.SetBusy(true);
     CWorkbook book;
-    if (const CWorkbookOutcome opened = OpenWorkbookBehindProgress(szWorkbook, book); opened.status != EWorkbookStatus::Done) {
-        AddTransferRow(kExportItem, opened, {});
-    } else {
-        const std::vector<std::string> lstHeader =
-            ReadHeaderRow(*book.GetWorksheet(m_settings.ReadInt(ESetting::DefaultSheetIndex)));
-        const std::vector<int> lstColumns = LanguageColumns(lstHeader);
-        std::vector<std::string> lstLanguages;
-        for (int c : lstColumns) lstLanguages.push_back(LanguageName(lstHeader[c - 1]));
+    if (const CWorkbookOutcome opened = OpenWorkbookBehindProgress(szWorkbook, book); opened.status != EWorkbookStatus::Done)
+        AddTransferRow(szItemUtf8, opened, {});
+    else
+        work(book, szWorkbook);
+    m_frontEnd.SetBusy(false);
+    m_frontEnd.SetStartEnabled(true);
+}
+
+void CMainWindow::OnExcelExport() {
+    RunOnChosenWorkbook(kExportItem, [this](CWorkbook& book, const std::string&) {
+        const CLanguageList languages =
+            ListLanguages(ReadHeaderRow(*book.GetWorksheet(m_settings.ReadInt(ESetting::DefaultSheetIndex))));
+        const std::vector<std::string>& lstLanguages = languages.lstNames;
         CLanguageFilesRequest request;
         request.pBook = &book;
         request.iSheetIndex = m_settings.ReadInt(ESetting::DefaultSheetIndex);
@@ -78,84 +93,67 @@ void CMainWindow::OnExcelExport() {
             if (!chosen.empty()) {
                 request.szFilePath = chosen.front();
                 if (!EndsWith(request.szFilePath, ".txt") && !EndsWith(request.szFilePath, ".cfg")) request.szFilePath += ".cfg";
-                request.iColumn = lstColumns[iChosen];
+                request.iColumn = languages.lstColumns[iChosen];
                 szCaption = "正在导出" + GbkToUtf8(lstLanguages[iChosen]) + "翻译,请稍后……";
             }
         }
-        if (iChosen >= 0 && request.szFolder.empty() && request.szFilePath.empty()) {
-            AddRow(MakeResultRow(kImageCorrect, GbkText(kExportItem), "取消"));
-        } else if (iChosen >= 0) {
-            CLanguageFilesOutcome result;
-            const CWorkbookOutcome outcome = RunWorkbookWork(szCaption.c_str(), [&](CProgressState& progress) {
-                result = ExportLanguageFiles(request, progress);
-                return result.outcome;
-            });
-            const std::string& szWritten = request.iColumn ? request.szFilePath : request.szFolder;
-            AddTransferRow(kExportItem, outcome, Utf8ToGbk(szWritten));
-            AddLanguageFileNoteRows(kExportItem, result.lstNotes);
-            if (outcome.status == EWorkbookStatus::Done && m_settings.ReadInt(ESetting::AutoOpenFolder) == 1)
-                m_frontEnd.OpenFolder(request.iColumn ? FolderOf(szWritten) : szWritten);
-        }
-    }
-    m_frontEnd.SetBusy(false);
-    m_frontEnd.SetStartEnabled(true);
+        if (iChosen < 0) return;
+        if (request.szFolder.empty() && request.szFilePath.empty())
+            return AddRow(MakeResultRow(kImageCorrect, GbkText(kExportItem), "取消"));
+        CLanguageFilesOutcome result;
+        const CWorkbookOutcome outcome = RunWorkbookWork(szCaption.c_str(), [&](CProgressState& progress) {
+            result = ExportLanguageFiles(request, progress);
+            return result.outcome;
+        });
+        const std::string& szWritten = request.iColumn ? request.szFilePath : request.szFolder;
+        AddTransferRow(kExportItem, outcome, Utf8ToGbk(szWritten));
+        AddLanguageFileNoteRows(kExportItem, result.lstNotes);
+        if (outcome.status == EWorkbookStatus::Done && m_settings.ReadInt(ESetting::AutoOpenFolder) == 1)
+            m_frontEnd.OpenFolder(request.iColumn ? FolderOf(szWritten) : szWritten);
+    });
 }
 
 void CMainWindow::OnExcelSplit() {
-    const std::string szWorkbook =
-        AskWorkbookFile("请选择需要导出的EXCEL文件!", "WB", "*.xls", false, kWorkbookFilterXlsFirst);
-    if (szWorkbook.empty()) return;
-    m_frontEnd.SetStartEnabled(false);
-    ClearRows();
-    m_frontEnd.SetBusy(true);
-    CWorkbook book;
-    CSplitTranslationsRequest request;
-    request.pSource = &book;
-    request.iSheetIndex = m_settings.ReadInt(ESetting::DefaultSheetIndex);
-    request.iReleaseColour = RgbOfSettingColour(m_settings.ReadInt(ESetting::ReleaseColor));
-    std::vector<std::string> lstHeader;
-    if (const CWorkbookOutcome opened = OpenWorkbookBehindProgress(szWorkbook, book); opened.status != EWorkbookStatus::Done) {
-        AddTransferRow(kSplitItem, opened, {});
-    } else if (lstHeader = ReadHeaderRow(*book.GetWorksheet(request.iSheetIndex)),
-               FindSplitColumns(lstHeader, request.iEnglishColumn, request.iChineseColumn),
-               request.iEnglishColumn < 0 || request.iChineseColumn < 0) {
-        AddRow(MakeResultRow(kImageError, GbkText(kSplitItem), "失败", GbkText("EXCEL表中未找到英文列,故无法导出!")));
-    } else {
-        const std::vector<int> lstColumns = LanguageColumns(lstHeader);
-        std::vector<std::string> lstLanguages;
-        for (int c : lstColumns) lstLanguages.push_back(LanguageName(lstHeader[c - 1]));
+    RunOnChosenWorkbook(kSplitItem, [this](CWorkbook& book, const std::string&) {
+        CSplitTranslationsRequest request;
+        request.pSource = &book;
+        request.iSheetIndex = m_settings.ReadInt(ESetting::DefaultSheetIndex);
+        request.iReleaseColour = RgbOfSettingColour(m_settings.ReadInt(ESetting::ReleaseColor));
+        const std::vector<std::string> lstHeader = ReadHeaderRow(*book.GetWorksheet(request.iSheetIndex));
+        FindSplitColumns(lstHeader, request.iEnglishColumn, request.iChineseColumn);
+        if (request.iEnglishColumn < 0 || request.iChineseColumn < 0)
+            return AddRow(MakeResultRow(kImageError, GbkText(kSplitItem), "失败", GbkText("EXCEL表中未找到英文列,故无法导出!")));
+        const CLanguageList languages = ListLanguages(lstHeader);
+        const std::vector<std::string>& lstLanguages = languages.lstNames;
         // A language without an English name is named by its Chinese name (all) or "Other" (one).
-        auto englishName = [&](int k, const std::string& szFallback) {
+        auto englishName = [&](std::size_t k, const std::string& szFallback) {
             const std::string szName = EnglishLanguageName(lstLanguages[k]);
             return szName.empty() ? szFallback : szName;
         };
         const int iChosen = AskLanguage(LanguageChoiceItems(lstLanguages, false, kChooseAll), kSplitItem);
+        if (iChosen < 0) return;
+        const bool bAll = iChosen == static_cast<int>(lstLanguages.size());
         std::string szCaption = "正在分解EXCEL文件，请稍后……";
-        if (iChosen == static_cast<int>(lstLanguages.size())) {
+        if (bAll) {
             const std::string szFolder = m_frontEnd.ChooseFolder(GbkText("请选择保存所有生成的EXCEL的文件夹"), "--out");
-            for (std::size_t k = 0; !szFolder.empty() && k < lstColumns.size(); ++k) {
-                const int c = lstColumns[k];
+            for (std::size_t k = 0; !szFolder.empty() && k < languages.lstColumns.size(); ++k) {
+                const int c = languages.lstColumns[k];
                 if (c == request.iEnglishColumn || c == request.iChineseColumn) continue;
-                const std::string szName = std::to_string(c - 2) + "_" + englishName(static_cast<int>(k), GbkToUtf8(lstLanguages[k])) + ".xlsx";
+                const std::string szName = std::to_string(c - 2) + "_" + englishName(k, GbkToUtf8(lstLanguages[k])) + ".xlsx";
                 request.lstWorkbooks.push_back({c, JoinPath(szFolder, szName)});
             }
-        } else if (iChosen >= 0) {
-            std::string szPath = AskWorkbookFile("", "--out", (std::to_string(iChosen) + "_" + englishName(iChosen, "Other")).c_str(),
-                                                 true, kWorkbookFilterXlsFirst);
-            if (!szPath.empty()) request.lstWorkbooks.push_back({lstColumns[iChosen], szPath});
+        } else {
+            const std::string szProposed = std::to_string(iChosen) + "_" + englishName(iChosen, "Other");
+            const std::string szPath = AskWorkbookFile("", "--out", szProposed.c_str(), true, kWorkbookFilterXlsFirst);
+            if (!szPath.empty()) request.lstWorkbooks.push_back({languages.lstColumns[iChosen], szPath});
             szCaption = "正在导出" + GbkToUtf8(lstLanguages[iChosen]) + "的翻译EXCEL,请稍后……";
         }
-        if (iChosen >= 0 && request.lstWorkbooks.empty()) {
-            AddRow(MakeResultRow(kImageCorrect, GbkText(kSplitItem), "取消"));
-        } else if (iChosen >= 0) {
-            const CWorkbookOutcome outcome = RunWorkbookWork(
-                szCaption.c_str(), [&request](CProgressState& progress) { return SplitTranslations(request, progress); });
-            const std::string szWritten = request.lstWorkbooks.back().szPath;
-            AddTransferRow(kSplitItem, outcome, Utf8ToGbk(iChosen < static_cast<int>(lstLanguages.size()) ? szWritten : FolderOf(szWritten)));
-            if (outcome.status == EWorkbookStatus::Done && m_settings.ReadInt(ESetting::AutoOpenFolder) == 1)
-                m_frontEnd.OpenFolder(FolderOf(szWritten));
-        }
-    }
-    m_frontEnd.SetBusy(false);
-    m_frontEnd.SetStartEnabled(true);
+        if (request.lstWorkbooks.empty()) return AddRow(MakeResultRow(kImageCorrect, GbkText(kSplitItem), "取消"));
+        const CWorkbookOutcome outcome = RunWorkbookWork(
+            szCaption.c_str(), [&request](CProgressState& progress) { return SplitTranslations(request, progress); });
+        const std::string szWritten = request.lstWorkbooks.back().szPath;
+        AddTransferRow(kSplitItem, outcome, Utf8ToGbk(bAll ? FolderOf(szWritten) : szWritten));
+        if (outcome.status == EWorkbookStatus::Done && m_settings.ReadInt(ESetting::AutoOpenFolder) == 1)
+            m_frontEnd.OpenFolder(FolderOf(szWritten));
+    });
 }
