@@ -211,10 +211,12 @@ std::string FormatNumber(double dValue, std::string_view szFormatCode, bool b190
     bool bMinus = dValue < 0 && ShowsMinusSign(lstNumber, *iChosen);
     double dShown = std::fabs(dValue);
     if (section.bDate) {
-        // A negative date exists only where the section strips the sign.
-        if (bMinus) return std::string(kNumberFormatOverflow);
+        // A negative date exists only where the section strips the sign, or in the 1904 system,
+        // which shows it with a minus sign ("-12:00").
+        if (bMinus && !b1904Dates) return std::string(kNumberFormatOverflow);
         std::optional<std::string> szDate = RenderDateSection(section, dShown, b1904Dates);
-        return szDate ? *szDate : std::string(kNumberFormatOverflow);
+        if (!szDate) return std::string(kNumberFormatOverflow);
+        return bMinus ? "-" + *szDate : *szDate;
     }
     CNumberText number = RenderNumberSection(section, dShown);
     // A code of one section shows a value that rounds to nothing without its sign: -0.001

@@ -105,6 +105,7 @@ CExcelResult CWorkbook::OpenFile(const std::string& szPath) {
     std::string bytes;
     if (!FileExists(szPath)) {
         Reset(3);
+        if (FolderExists(szPath)) return CExcelResult::Failure(szPath + " is a folder, not a workbook.");
         return CExcelResult::Failure("The file " + szPath + " does not exist.");
     }
     if (!ReadFileBytes(szPath, bytes)) {

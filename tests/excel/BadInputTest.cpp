@@ -80,6 +80,10 @@ TEST(BadInputTest, BrokenFilesAreRefusedWithAReason) {
         EXPECT_NE(r.szMessage.find(c.message), std::string::npos) << c.name << ": " << r.szMessage;
         EXPECT_EQ(book.GetWorksheetCount(), 3) << c.name << ": a refused file leaves a new workbook";
     }
+    // A folder, and a path to nothing, each say what they are.
+    CWorkbook book;
+    EXPECT_NE(book.Open(folder.File("")).szMessage.find("is a folder, not a workbook"), std::string::npos);
+    EXPECT_NE(book.Open(folder.File("gone.xlsx")).szMessage.find("does not exist"), std::string::npos);
 }
 
 TEST(BadInputTest, OutOfRangeReferencesAreIgnoredNotTrusted) {

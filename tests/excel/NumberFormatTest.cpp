@@ -198,7 +198,10 @@ TEST(NumberFormatTest, DatesInThe1904System) {
         {
             {0, "yyyy-mm-dd dddd", "1904-01-01 Friday"},
             {kJan15Of2024 - 1462, "yyyy/m/d dddd", "2024/1/15 Monday"},
-            {-1, "yyyy-mm-dd", kOverflow.c_str()},
+            // Negative values are dates and times with a minus sign here, not hashes.
+            {-1, "yyyy-mm-dd", "-1904-01-02"},
+            {-0.5, "[h]:mm", "-12:00"},
+            {-1.25, "[h]:mm", "-30:00"},
         },
         true);
 }
