@@ -64,7 +64,7 @@ CExcelResult GenerateTranslationWorkbook(const std::string& szPath, int iDataRow
     sheet.SetValue(1, iVersionCol, CCellValue::Text("版本"));
 
     CStyleChange section;
-    section.iFillColour = 0xFFCC99;
+    section.iFillColour = 0x99CCFF;  // light blue (0xRRGGBB)
     CStyleChange missing;
     missing.iFillColour = 0xFFFF00;
     int iSection = 0, iControl = 0;
