@@ -19,26 +19,11 @@ constexpr const char* kExportItem = "导出翻译";
 constexpr const char* kSplitItem = "分解翻译";
 constexpr const char* kChooseAll = "选择全部";
 
-bool EndsWith(const std::string& szText, std::string_view suffix) {
-    return szText.size() >= suffix.size() && szText.compare(szText.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-// The language columns of a header and their language names, in header order (the items of
-// the language choice).
-struct CLanguageList {
-    std::vector<int> lstColumns;
+// The names of language columns, the items of the language choice.
+std::vector<std::string> NamesOf(const std::vector<CLanguageColumn>& lstColumns) {
     std::vector<std::string> lstNames;
-};
-
-CLanguageList ListLanguages(const std::vector<std::string>& lstHeader) {
-    CLanguageList list;
-    for (int c = 1; c <= static_cast<int>(lstHeader.size()); ++c) {
-        const std::string szName = LanguageName(lstHeader[c - 1]);
-        if (szName == lstHeader[c - 1] || lstHeader[c - 1] == "key") continue;
-        list.lstColumns.push_back(c);
-        list.lstNames.push_back(szName);
-    }
-    return list;
+    for (const CLanguageColumn& column : lstColumns) lstNames.push_back(column.szName);
+    return lstNames;
 }
 
 }  // namespace
@@ -72,9 +57,9 @@ void CMainWindow::RunOnChosenWorkbook(const char* szItemUtf8, const std::functio
 
 void CMainWindow::OnExcelExport() {
     RunOnChosenWorkbook(kExportItem, [this](CWorkbook& book, const std::string&) {
-        const CLanguageList languages =
-            ListLanguages(ReadHeaderRow(*book.GetWorksheet(m_settings.ReadInt(ESetting::DefaultSheetIndex))));
-        const std::vector<std::string>& lstLanguages = languages.lstNames;
+        const std::vector<CLanguageColumn> lstColumns =
+            LanguageColumnsOf(*book.GetWorksheet(m_settings.ReadInt(ESetting::DefaultSheetIndex)));
+        const std::vector<std::string> lstLanguages = NamesOf(lstColumns);
         CLanguageFilesRequest request;
         request.pBook = &book;
         request.iSheetIndex = m_settings.ReadInt(ESetting::DefaultSheetIndex);
@@ -92,8 +77,8 @@ void CMainWindow::OnExcelExport() {
             const std::vector<std::string> chosen = m_frontEnd.ChooseFiles(save);
             if (!chosen.empty()) {
                 request.szFilePath = chosen.front();
-                if (!EndsWith(request.szFilePath, ".txt") && !EndsWith(request.szFilePath, ".cfg")) request.szFilePath += ".cfg";
-                request.iColumn = languages.lstColumns[iChosen];
+                if (!request.szFilePath.ends_with(".txt") && !request.szFilePath.ends_with(".cfg")) request.szFilePath += ".cfg";
+                request.iColumn = lstColumns[iChosen].iColumn;
                 szCaption = "正在导出" + GbkToUtf8(lstLanguages[iChosen]) + "翻译,请稍后……";
             }
         }
@@ -123,8 +108,8 @@ void CMainWindow::OnExcelSplit() {
         FindSplitColumns(lstHeader, request.iEnglishColumn, request.iChineseColumn);
         if (request.iEnglishColumn < 0 || request.iChineseColumn < 0)
             return AddRow(MakeResultRow(kImageError, GbkText(kSplitItem), "失败", GbkText("EXCEL表中未找到英文列,故无法导出!")));
-        const CLanguageList languages = ListLanguages(lstHeader);
-        const std::vector<std::string>& lstLanguages = languages.lstNames;
+        const std::vector<CLanguageColumn> lstColumns = LanguageColumnsOf(*book.GetWorksheet(request.iSheetIndex));
+        const std::vector<std::string> lstLanguages = NamesOf(lstColumns);
         // A language without an English name is named by its Chinese name (all) or "Other" (one).
         auto englishName = [&](std::size_t k, const std::string& szFallback) {
             const std::string szName = EnglishLanguageName(lstLanguages[k]);
@@ -136,8 +121,8 @@ void CMainWindow::OnExcelSplit() {
         std::string szCaption = "正在分解EXCEL文件，请稍后……";
         if (bAll) {
             const std::string szFolder = m_frontEnd.ChooseFolder(GbkText("请选择保存所有生成的EXCEL的文件夹"), "--out");
-            for (std::size_t k = 0; !szFolder.empty() && k < languages.lstColumns.size(); ++k) {
-                const int c = languages.lstColumns[k];
+            for (std::size_t k = 0; !szFolder.empty() && k < lstColumns.size(); ++k) {
+                const int c = lstColumns[k].iColumn;
                 if (c == request.iEnglishColumn || c == request.iChineseColumn) continue;
                 const std::string szName = std::to_string(c - 2) + "_" + englishName(k, GbkToUtf8(lstLanguages[k])) + ".xlsx";
                 request.lstWorkbooks.push_back({c, JoinPath(szFolder, szName)});
@@ -145,7 +130,7 @@ void CMainWindow::OnExcelSplit() {
         } else {
             const std::string szProposed = std::to_string(iChosen) + "_" + englishName(iChosen, "Other");
             const std::string szPath = AskWorkbookFile("", "--out", szProposed.c_str(), true, kWorkbookFilterXlsFirst);
-            if (!szPath.empty()) request.lstWorkbooks.push_back({languages.lstColumns[iChosen], szPath});
+            if (!szPath.empty()) request.lstWorkbooks.push_back({lstColumns[iChosen].iColumn, szPath});
             szCaption = "正在导出" + GbkToUtf8(lstLanguages[iChosen]) + "的翻译EXCEL,请稍后……";
         }
         if (request.lstWorkbooks.empty()) return AddRow(MakeResultRow(kImageCorrect, GbkText(kSplitItem), "取消"));

@@ -78,7 +78,7 @@ void CMainWindow::OnExcelImportValues() {
             CColumnImportRequest request;
             request.pSheet = pSheet;
             request.pFile = source.pFile;
-            request.iColumn = FindNthLanguageColumn(*pSheet, iChosen);
+            request.iColumn = LanguageColumnsOf(*pSheet)[iChosen].iColumn;
             request.eText = EImportedText::ControlValues;
             request.iCodePage = source.iCodePage;
             const std::string szCaption = "正在导入" + GbkToUtf8(lstItems[iChosen]) + ",请稍后……";

@@ -12,15 +12,6 @@
 #include "platform/ProgressState.h"
 #include "workbook/WorkbookOutcome.h"
 
-namespace {
-
-
-bool EndsWith(const std::string& szText, std::string_view suffix) {
-    return szText.size() >= suffix.size() && szText.compare(szText.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-}  // namespace
-
 std::string CMainWindow::AskWorkbookFile(const char* szTitleUtf8, const char* szOption, const char* szInitialName,
                                          bool bSave, const char* szFilterUtf8) {
     CFileDialogRequest request;
@@ -34,7 +25,7 @@ std::string CMainWindow::AskWorkbookFile(const char* szTitleUtf8, const char* sz
     if (chosen.empty()) return {};
     std::string szPath = chosen.front();
     // A name typed without one of the extensions gets the first filter's.
-    if (bSave && !EndsWith(szPath, ".xls") && !EndsWith(szPath, ".xlsx"))
+    if (bSave && !szPath.ends_with(".xls") && !szPath.ends_with(".xlsx"))
         szPath += std::string_view(szFilterUtf8).starts_with(kWorkbookFilterXlsFirst) ? ".xls" : ".xlsx";
     return szPath;
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <fstream>
 
+#include "cfg/CfgText.h"
 #include "platform/CodePage.h"
 
 namespace {
@@ -35,12 +36,6 @@ const CCodePageLanguages kCodePageLanguages[] = {
 
 bool IsRightToLeft(int iCodePage) { return iCodePage == 1255 || iCodePage == 1256; }
 
-std::string_view TrimBlanks(std::string_view s) {
-    const std::size_t b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string_view::npos) return {};
-    return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
-}
-
 }  // namespace
 
 const std::vector<CDisplayCodePage>& DisplayCodePages() {
@@ -54,7 +49,7 @@ const std::vector<CDisplayCodePage>& DisplayCodePages() {
 
 int GuessCodePageFromFirstLine(std::string_view firstLine) {
     if (firstLine.starts_with("\xEF\xBB\xBF")) return kCodePageUtf8;
-    const std::string_view text = TrimBlanks(firstLine);
+    const std::string_view text = TrimView(firstLine);
     for (const CCodePageLanguages& entry : kCodePageLanguages) {
         const int iCodePage = entry.codePage.iCodePage;
         for (const char* szName : entry.lstNativeNames) {

@@ -41,14 +41,3 @@ int FindKeyImportColumn(const CWorksheet& sheet) {
     return static_cast<int>(lstHeader.size()) + 1;
 }
 
-int FindNthLanguageColumn(const CWorksheet& sheet, int iLanguage) {
-    const std::vector<std::string> lstHeader = ReadHeaderRow(sheet);
-    int n = 0;
-    for (std::size_t i = 0; i < lstHeader.size(); ++i) {
-        const std::string& szText = lstHeader[i];
-        // As ReadSheetLayout lists languages: "key" and "版本" are never one.
-        if (szText == "key" || szText == GbkText("版本") || LanguageName(szText) == szText) continue;
-        if (n++ == iLanguage) return static_cast<int>(i) + 1;
-    }
-    return -1;
-}

@@ -32,6 +32,3 @@ CWorkbookOutcome ImportConfigColumn(const CColumnImportRequest& request, CProgre
 // row's first empty column (the first column right of the header).
 int FindKeyImportColumn(const CWorksheet& sheet);
 
-// The column of language n (from 0) of the header row, counting only language columns; -1 when
-// the header has fewer.
-int FindNthLanguageColumn(const CWorksheet& sheet, int iLanguage);

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "cfg/CfgText.h"
 #include "platform/CodePage.h"
 #include "platform/ProgramText.h"
 
@@ -46,16 +47,10 @@ const CEnglishName kEnglishNames[] = {
     {"挪威", "Norway"},         {"芬兰", "Finland"},
 };
 
-std::string_view TrimBlanks(std::string_view s) {
-    const std::size_t b = s.find_first_not_of(" \t");
-    if (b == std::string_view::npos) return {};
-    return s.substr(b, s.find_last_not_of(" \t") - b + 1);
-}
-
 }  // namespace
 
 int CodePageOfLanguage(std::string_view szName) {
-    const std::string_view name = TrimBlanks(szName);
+    const std::string_view name = TrimView(szName);
     for (const CCodePageRow& row : kCodePageRows)
         for (const char* szEntry : row.lstNames)
             if (szEntry && name == GbkText(szEntry)) return row.iCodePage;

@@ -42,12 +42,19 @@ std::vector<std::string> ReadHeaderRow(const CWorksheet& sheet) {
     return lstHeader;
 }
 
-int FindLanguageColumn(const CWorksheet& sheet, std::string_view szName) {
+std::vector<CLanguageColumn> LanguageColumnsOf(const CWorksheet& sheet) {
+    std::vector<CLanguageColumn> lstColumns;
     const std::vector<std::string> lstHeader = ReadHeaderRow(sheet);
     for (std::size_t i = 0; i < lstHeader.size(); ++i) {
-        const std::string szLanguage = LanguageName(lstHeader[i]);
-        if (szLanguage != lstHeader[i] && szLanguage == szName) return static_cast<int>(i) + 1;
+        std::string szName = LanguageName(lstHeader[i]);
+        if (szName != lstHeader[i]) lstColumns.push_back({static_cast<int>(i) + 1, std::move(szName)});
     }
+    return lstColumns;
+}
+
+int FindLanguageColumn(const CWorksheet& sheet, std::string_view szName) {
+    for (const CLanguageColumn& column : LanguageColumnsOf(sheet))
+        if (column.szName == szName) return column.iColumn;
     return -1;
 }
 

@@ -32,6 +32,16 @@ std::string NativeName(std::string_view szHeader);
 // The header texts of row 1 from A1 up to the first empty cell (GBK).
 std::vector<std::string> ReadHeaderRow(const CWorksheet& sheet);
 
+// A language column of the header row: a cell whose language name differs from its text.
+struct CLanguageColumn {
+    int iColumn = 0;
+    std::string szName;  // GBK
+};
+
+// The language columns of row 1, from A1 up to the first empty cell, in header order (the
+// items of the language choice, item n being the n-th of them).
+std::vector<CLanguageColumn> LanguageColumnsOf(const CWorksheet& sheet);
+
 // The first language column whose language name is szName (GBK); -1 when none.
 int FindLanguageColumn(const CWorksheet& sheet, std::string_view szName);
 

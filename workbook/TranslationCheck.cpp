@@ -4,16 +4,6 @@
 #include "platform/ProgramText.h"
 #include "workbook/SheetLayout.h"
 
-std::vector<CLanguageColumn> LanguageColumnsOf(const CWorksheet& sheet) {
-    std::vector<CLanguageColumn> lstColumns;
-    const std::vector<std::string> lstHeader = ReadHeaderRow(sheet);
-    for (std::size_t i = 0; i < lstHeader.size(); ++i) {
-        std::string szName = LanguageName(lstHeader[i]);
-        if (szName != lstHeader[i]) lstColumns.push_back({static_cast<int>(i) + 1, std::move(szName)});
-    }
-    return lstColumns;
-}
-
 CWorksheet* FindCheckedColumns(const CTranslationCheckRequest& request, CLanguageColumn& language,
                                CWorkbookOutcome& outcome) {
     CWorksheet* pSheet = request.pBook->GetWorksheet(request.iSheetIndex);

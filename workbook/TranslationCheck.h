@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "workbook/SheetLayout.h"
 #include "workbook/WorkbookOutcome.h"
 
 class CWorksheet;
@@ -27,15 +28,6 @@ struct CTranslationCheckResult {
     std::vector<std::string> lstFindings;  // GBK, one result row each, in the order found
     bool bChanged = false;                 // the workbook was changed in memory and wants saving
 };
-
-// A language column of the header row: a cell whose language name differs from its text.
-struct CLanguageColumn {
-    int iColumn = 0;
-    std::string szName;  // GBK
-};
-
-// The language columns of row 1, from A1 up to the first empty cell, in header order.
-std::vector<CLanguageColumn> LanguageColumnsOf(const CWorksheet& sheet);
 
 // The worksheet and the chosen language column of a conflict or missing check, with a usable
 // English column; nullptr after filling in the outcome that says why not.

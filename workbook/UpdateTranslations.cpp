@@ -41,13 +41,11 @@ std::vector<CTargetRow> ReadTargetRows(const CWorksheet& sheet, const CSheetLayo
 // The columns to update: the chosen language's, or every language column but Chinese and English.
 std::vector<int> TargetColumns(const CWorksheet& sheet, const CSheetLayout& layout, int iLanguage) {
     std::vector<int> lstColumns;
-    const std::vector<std::string> lstHeader = ReadHeaderRow(sheet);
-    int n = 0;
-    for (int c = 1; c <= static_cast<int>(lstHeader.size()); ++c) {
-        if (LanguageName(lstHeader[c - 1]) == lstHeader[c - 1] || lstHeader[c - 1] == "key") continue;
+    const std::vector<CLanguageColumn> lstLanguages = LanguageColumnsOf(sheet);
+    for (int n = 0; n < static_cast<int>(lstLanguages.size()); ++n) {
+        const int c = lstLanguages[n].iColumn;
         const bool bOther = c != layout.m_iChineseCol && c != layout.m_iEnglishCol;
         if (iLanguage == kAllLanguages ? bOther : n == iLanguage) lstColumns.push_back(c);
-        ++n;
     }
     return lstColumns;
 }

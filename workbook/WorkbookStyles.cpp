@@ -1,12 +1,11 @@
 #include "workbook/WorkbookStyles.h"
 
+#include "cfg/CfgText.h"
 #include "excel/Worksheet.h"
 
 bool IsSectionText(std::string_view szText) {
-    const std::size_t b = szText.find_first_not_of(" \t\r\n\v\f");
-    if (b == std::string_view::npos) return false;
-    const std::size_t e = szText.find_last_not_of(" \t\r\n\v\f");
-    return szText[b] == '[' && szText[e] == ']';
+    const std::string_view text = TrimView(szText);
+    return !text.empty() && text.front() == '[' && text.back() == ']';
 }
 
 void FormatStringCells(CWorksheet& sheet, const CRangeRef& block, int iFillColour) {
