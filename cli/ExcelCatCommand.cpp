@@ -7,6 +7,7 @@
 
 #include "cli/CliCommand.h"
 #include "cli/JsonText.h"
+#include "cli/WorkbookWarnings.h"
 #include "excel/Workbook.h"
 
 namespace {
@@ -73,7 +74,7 @@ int RunExcelCatCommand(const CCliContext& context) {
             context.out << line;
         }
         context.out << (iLastRow > 0 ? "\n]}\n" : "]}\n");
-        return kExitClean;
+        return ReportWorkbookWarnings(context, book);
     }
     for (int r = 1; r <= iLastRow; ++r) {
         line.clear();
@@ -85,5 +86,5 @@ int RunExcelCatCommand(const CCliContext& context) {
         line += '\n';
         context.out << line;
     }
-    return kExitClean;
+    return ReportWorkbookWarnings(context, book);
 }

@@ -2,6 +2,7 @@
 // extension names.
 
 #include "cli/CliCommand.h"
+#include "cli/WorkbookWarnings.h"
 #include "excel/Workbook.h"
 
 int RunExcelConvertCommand(const CCliContext& context) {
@@ -12,6 +13,9 @@ int RunExcelConvertCommand(const CCliContext& context) {
     CWorkbook book;
     CExcelResult r = book.Open(args.Positionals()[0]);
     if (r) r = book.SaveAs(args.Positionals()[1]);
-    if (!r) return context.Fail(r.szMessage);
-    return kExitClean;
+    if (!r) {
+        ReportWorkbookWarnings(context, book);
+        return context.Fail(r.szMessage);
+    }
+    return ReportWorkbookWarnings(context, book);
 }

@@ -91,6 +91,7 @@ void CWorkbook::Reset(int iSheets) {
 }
 
 CExcelResult CWorkbook::Open(const std::string& szPath) {
+    m_lstWarnings.clear();
     // Nothing may escape as an exception: a damaged file that trips the library itself (or
     // memory running out) is one more file that cannot be read.
     try {
@@ -157,6 +158,17 @@ CExcelResult CWorkbook::SaveAs(const std::string& szPath) {
     }
     if (r) m_szPath = szPath;
     return r;
+}
+
+void CWorkbook::Warn(EExcelWarning eKind, std::string szMessage) {
+    for (const CExcelWarning& said : m_lstWarnings)
+        if (said.eKind == eKind && said.szMessage == szMessage) return;
+    m_lstWarnings.push_back({eKind, std::move(szMessage)});
+}
+
+bool CWorkbook::HasWarning(EExcelWarning eKind) const {
+    return std::any_of(m_lstWarnings.begin(), m_lstWarnings.end(),
+                       [eKind](const CExcelWarning& w) { return w.eKind == eKind; });
 }
 
 CWorksheet* CWorkbook::GetWorksheet(int n) {

@@ -13,6 +13,7 @@
 // Nothing here throws; failures come back as CExcelResult with a message for the user.
 
 #include "excel/ExcelResult.h"
+#include "excel/ExcelWarning.h"
 #include "excel/Worksheet.h"
 
 #include <cstdint>
@@ -61,6 +62,12 @@ class CWorkbook {
         m_bWorkbookChanged = true;
     }
 
+    // What the last Open and the saves since then had to say although they succeeded: damaged
+    // parts skipped while reading, content the saved format could not hold. Open starts a new
+    // list; each save adds to it.
+    const std::vector<CExcelWarning>& GetWarnings() const { return m_lstWarnings; }
+    bool HasWarning(EExcelWarning eKind) const;
+
   private:
     friend class CWorksheet;
     friend class CXlsxReader;
@@ -77,6 +84,8 @@ class CWorkbook {
     };
 
     void Reset(int iSheets);
+    // For the readers and writers: records a warning (an identical one only once).
+    void Warn(EExcelWarning eKind, std::string szMessage);
     CExcelResult OpenFile(const std::string& szPath);
     std::string FreeSheetName() const;
 
@@ -97,4 +106,5 @@ class CWorkbook {
     std::string m_szStylesPart;
     std::string m_szCalcChainPart;
     std::uint32_t m_iFileStringCount = 0;  // shared strings the file had
+    std::vector<CExcelWarning> m_lstWarnings;
 };
