@@ -143,6 +143,12 @@ TEST(NumberFormatTest, SectionsPickByValueAndSecondSectionDropsTheMinus) {
         {-25, "[Red]General ;[Blue]General\\ ;[Green]Generalp;[Yellow]General'", "25 "},
         {0, "[Red]General ;[Blue]General\\ ;[Green]Generalp;[Yellow]General'", "0p"},
         {-3.1415926535, "#.##;-\"£\"#.", "-£3."},
+        // The accounting format: the negative section's parentheses, a dash for zero; the fill
+        // ("* ") shows once, each "_x" is a blank.
+        {1234.5, "_(* #,##0.00_);_(* \\(#,##0.00\\);_(* \"-\"??_);_(@_)", "  1,234.50 "},
+        {-1234.5, "_(* #,##0.00_);_(* \\(#,##0.00\\);_(* \"-\"??_);_(@_)", "  (1,234.50)"},
+        {0, "_(* #,##0.00_);_(* \\(#,##0.00\\);_(* \"-\"??_);_(@_)", "  -   "},
+        {-1234.5, "_(\"$\"* #,##0.00_);_(\"$\"* \\(#,##0.00\\);_(\"$\"* \"-\"??_);_(@_)", " $ (1,234.50)"},
         // A single section without digits keeps the sign in front of its text.
         {-1, "\\A\"TODO\"", "-ATODO"},
     });
