@@ -13,6 +13,8 @@
 #include "excel/CellAddress.h"
 #include "excel/CellStyle.h"
 #include "excel/CellValue.h"
+#include "excel/ConditionalFormats.h"
+#include "excel/DataValidation.h"
 #include "excel/ExcelResult.h"
 
 #include <cstdint>
@@ -105,6 +107,10 @@ class CWorksheet {
     CExcelResult RemoveDuplicates(const CRangeRef& block, const std::vector<int>& lstColumns,
                                   EHeaderRow eHeader, int* piRemoved = nullptr);
 
+    // ---- data validation and conditional formats, as read (carried when saved in the other format)
+    const CDataValidations& GetDataValidations() const { return m_validations; }
+    const CConditionalFormats& GetConditionalFormats() const { return m_conditionalFormats; }
+
     // True when the sheet changed since it was read (it is then rewritten on save).
     bool IsChanged() const { return m_bChanged; }
 
@@ -115,6 +121,7 @@ class CWorksheet {
     friend class CXlsReader;
     friend class CXlsWriter;
     friend class CSharedFormulaGroups;
+    friend class CSheetRules;
 
     // 16 bytes: a sheet holds millions of these. A formula cell keeps its last value in its
     // formula record, and the record's index in iRef.
@@ -193,6 +200,8 @@ class CWorksheet {
     // the cell; cm: cell metadata; ph: show phonetic text), by (row, column). They belong to
     // the cell's content: a cell that gets another value, or moves, loses them.
     std::map<std::pair<int, int>, std::string> m_mapCellAttributes;
+    CDataValidations m_validations;
+    CConditionalFormats m_conditionalFormats;
     double m_dDefaultColumnWidth = 8.43;
     double m_dDefaultRowHeight = 15;
     bool m_bChanged = false;

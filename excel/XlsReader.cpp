@@ -6,6 +6,7 @@
 #include "excel/BiffStrings.h"
 #include "excel/BiffTokens.h"
 #include "excel/CellAddress.h"
+#include "excel/SheetRules.h"
 #include "excel/StringPool.h"
 #include "excel/StyleTable.h"
 #include "excel/Workbook.h"
@@ -496,6 +497,14 @@ CExcelResult CXlsReader::ReadSubstream(CXlsSource& source, CGlobals& globals, CX
             case BiffId::kLabelSst:
             case BiffId::kBoolErr:
                 ReadCellRecord(s, iId, body);
+                break;
+            case BiffRuleId::kCondFmt:
+            case BiffRuleId::kCf:
+            case BiffRuleId::kDVal:
+            case BiffRuleId::kDv:
+            case BiffRuleId::kCf12:
+                if (globals.iBiffVersion >= 8)
+                    CSheetRules::ReadXlsRecord(*pSheet, iId, body, {&globals.names, &source.palette});
                 break;
             default:
                 ReadSheetLayoutRecord(s, iId, body);
