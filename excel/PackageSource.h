@@ -75,5 +75,7 @@ class CPackageSource {
     std::uint64_t m_iDeclaredSize = 0;  // of the part being read
     static constexpr std::size_t kChunkBytes = 1 << 18;
     static constexpr std::size_t kWholePieceBytes = 1 << 20;
-    static constexpr std::uint64_t kMaxWholeBytes = 256ull << 20;  // larger parts are streamed
+    // Larger parts are streamed, unpacked on a second thread while the caller works on the pieces:
+    // for large sheet data that overlap beats a faster unpacking before the work, and holds less.
+    static constexpr std::uint64_t kMaxWholeBytes = 16ull << 20;
 };
