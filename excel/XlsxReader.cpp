@@ -437,6 +437,8 @@ CExcelResult CXlsxReader::ReadSheets(CWorkbook& book, CPackageSource& package, c
             if (r) ResolvePendingStrings(sheet, scan);
         }
         if (!r) return r;
+        for (std::string& szMessage : scan.damage.Messages(rel->szTarget, book.m_iFileStringCount))
+            book.Warn(EExcelWarning::Damaged, std::move(szMessage));
     }
     return CExcelResult::Success();
 }
