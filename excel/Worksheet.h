@@ -11,6 +11,7 @@
 // computed value is kept (formulas are not computed here).
 
 #include "excel/CellAddress.h"
+#include "excel/CellComments.h"
 #include "excel/CellStyle.h"
 #include "excel/CellValue.h"
 #include "excel/ExcelResult.h"
@@ -105,6 +106,10 @@ class CWorksheet {
     CExcelResult RemoveDuplicates(const CRangeRef& block, const std::vector<int>& lstColumns,
                                   EHeaderRow eHeader, int* piRemoved = nullptr);
 
+    // ---- comments (notes) on cells
+    const CCellComments& GetComments() const { return m_comments; }
+    CCellComments& GetComments() { return m_comments; }
+
     // True when the sheet changed since it was read (it is then rewritten on save).
     bool IsChanged() const { return m_bChanged; }
 
@@ -193,6 +198,7 @@ class CWorksheet {
     // the cell; cm: cell metadata; ph: show phonetic text), by (row, column). They belong to
     // the cell's content: a cell that gets another value, or moves, loses them.
     std::map<std::pair<int, int>, std::string> m_mapCellAttributes;
+    CCellComments m_comments;
     double m_dDefaultColumnWidth = 8.43;
     double m_dDefaultRowHeight = 15;
     bool m_bChanged = false;

@@ -22,6 +22,7 @@
 #include <vector>
 
 class CWorkbook;
+class CXlsCommentDrawings;
 
 class CXlsWriter {
   public:
@@ -68,6 +69,8 @@ class CXlsWriter {
     CExcelResult WriteFormula(const CWorksheet& sheet, int iRow, const CWorksheet::CCell& cell,
                               std::uint16_t iXf);
     void WriteMergedCells(const CWorksheet& sheet);
+    void WriteComments(const CWorksheet& sheet);
+    void WarnNotCarried(const std::string& szMessage) const;
     void WriteBof(std::uint16_t iType);
     void WriteEof();
 
@@ -94,4 +97,5 @@ class CXlsWriter {
     // An .xlsx file's shared formula groups keep their text in one cell; a .xls file wants each
     // cell's own formula.
     std::unique_ptr<CSharedFormulaGroups> m_pSharedGroups;  // of the sheet being written
+    std::unique_ptr<CXlsCommentDrawings> m_pCommentDrawings;  // of a workbook written anew
 };

@@ -5,6 +5,7 @@
 #include "excel/StringPool.h"
 #include "excel/StyleTable.h"
 #include "excel/Workbook.h"
+#include "excel/XlsxComments.h"
 #include "excel/XlsxRelations.h"
 #include "excel/XmlText.h"
 #include "platform/Path.h"
@@ -530,6 +531,11 @@ CExcelResult CXlsxWriter::Write(CWorkbook& book, const std::string& szPath, bool
             book.m_bWorkbookChanged = true;
         }
         const bool bInSource = src && src->Has(sheet.m_szPartName);
+        // A sheet of the file keeps the file's comment parts; edits to them are not written.
+        if (bInSource && sheet.m_comments.IsChanged())
+            book.Warn(EExcelWarning::NotCarried, "The comments of worksheet \"" + sheet.GetName() +
+                                                     "\" were edited, but the file keeps its own (" +
+                                                     DescribeCommentCells(sheet.m_comments) + ").");
         if (bInSource && !sheet.m_bChanged) continue;
         if (!bInSource && std::none_of(newRelations.begin(), newRelations.end(), [&](const CNewRelation& r) {
                 return r.szPart == sheet.m_szPartName;
@@ -542,6 +548,8 @@ CExcelResult CXlsxWriter::Write(CWorkbook& book, const std::string& szPath, bool
         std::string xml;
         CExcelResult r = SheetXml(sheet, bInSource ? src : nullptr, xml);
         if (!r) return r;
+        if (!bInSource)
+            AddXlsxCommentParts(sheet.m_comments, sheet.m_szPartName, xml, newParts, takenParts, newContentTypes);
         newParts[sheet.m_szPartName] = std::move(xml);
         bAnySheetWritten = true;
     }

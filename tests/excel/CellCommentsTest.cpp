@@ -1,0 +1,253 @@
+// Cell comments travel with the workbook: read from and written to both formats, converted
+// either way, read right by independent readers (openpyxl, xlrd, LibreOffice), kept once on
+// same-format saves, and named in a warning wherever a saved file cannot hold them.
+#include "ExcelTestSupport.h"
+#include "excel/Workbook.h"
+#include "excel/XlsxComments.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <tuple>
+
+namespace {
+
+using tqtest::CScratchFolder;
+using tqtest::RunPython;
+
+CCellComment Comment(int iRow, int iCol, std::string szAuthor, std::string szText, bool bShown = false) {
+    CCellComment c;
+    c.iRow = iRow;
+    c.iCol = iCol;
+    c.szAuthor = std::move(szAuthor);
+    c.szText = std::move(szText);
+    c.bShown = bShown;
+    return c;
+}
+
+// What both formats carry of a comment (the box size is approximate in a .xls file).
+using CCarried = std::tuple<int, int, std::string, std::string, bool>;
+std::vector<CCarried> CarriedOf(const CWorksheet& sheet) {
+    std::vector<CCarried> lst;
+    for (const CCellComment& c : sheet.GetComments().List())
+        lst.emplace_back(c.iRow, c.iCol, c.szAuthor, c.szText, c.bShown);
+    return lst;
+}
+
+// Two sheets with comments: one shown, one of several lines, one in Chinese, one without author.
+void AddComments(CWorkbook& book) {
+    CWorksheet& first = *book.GetWorksheet(1);
+    first.SetValue(1, 1, CCellValue::Text("key"));
+    first.SetValue(2, 2, CCellValue::Number(3));
+    first.GetComments().Set(Comment(1, 1, "Ann", "Always on view", true));
+    first.GetComments().Set(Comment(3, 2, "Bob", "first line\nsecond line\n\nfourth line"));
+    CWorksheet& second = *book.GetWorksheet(2);
+    second.SetValue(1, 1, CCellValue::Text("译文"));
+    second.GetComments().Set(Comment(2, 3, "李雷", "请翻译这一行"));
+    second.GetComments().Set(Comment(40, 27, "", std::string(9000, 'x') + "é"));
+}
+
+class CellCommentsTest : public ::testing::Test {
+  protected:
+    CScratchFolder m_folder;
+};
+
+TEST_F(CellCommentsTest, CommentsSurviveEveryChainOfFormats) {
+    const std::vector<std::vector<std::string>> lstChains = {
+        {"xlsx"}, {"xls"}, {"xlsx", "xls", "xlsx"}, {"xls", "xlsx", "xls"}, {"xls", "xls"}, {"xlsx", "xlsx"},
+    };
+    CWorkbook original;
+    AddComments(original);
+    for (const auto& chain : lstChains) {
+        std::string path;
+        CWorkbook book;
+        AddComments(book);
+        std::string name = "chain";
+        for (const std::string& ext : chain) {
+            name += "_" + ext;
+            path = m_folder.File(name + "." + ext);
+            CExcelResult r = book.SaveAs(path);
+            ASSERT_TRUE(r) << name << ": " << r.szMessage;
+            EXPECT_FALSE(book.HasWarning(EExcelWarning::NotCarried)) << name;
+            r = book.Open(path);
+            ASSERT_TRUE(r) << name << ": " << r.szMessage;
+            EXPECT_TRUE(book.GetWarnings().empty()) << name;
+            // A cell edit makes the sheet be written again around what the file kept.
+            book.GetWorksheet(1)->SetValue(5, 5, CCellValue::Text(name));
+        }
+        for (int n = 1; n <= 2; ++n)
+            EXPECT_EQ(CarriedOf(*book.GetWorksheet(n)), CarriedOf(*original.GetWorksheet(n))) << name << " sheet " << n;
+    }
+}
+
+TEST_F(CellCommentsTest, SameFormatSavesKeepTheFilesCommentsOnce) {
+    CWorkbook book;
+    AddComments(book);
+    const std::string xlsx = m_folder.File("made.xlsx"), xls = m_folder.File("made.xls");
+    ASSERT_TRUE(book.SaveAs(xlsx));
+    ASSERT_TRUE(book.SaveAs(xls));
+    const std::string xlsxAgain = m_folder.File("again.xlsx"), xlsAgain = m_folder.File("again.xls");
+    for (const auto& [from, to] : {std::pair{xlsx, xlsxAgain}, std::pair{xls, xlsAgain}}) {
+        CWorkbook edited;
+        ASSERT_TRUE(edited.Open(from));
+        edited.GetWorksheet(1)->SetValue(9, 1, CCellValue::Text("edited"));
+        ASSERT_TRUE(edited.SaveAs(to));
+    }
+    std::size_t iCommentParts = 0, iDrawingParts = 0;
+    for (const auto& [name, data] : tqtest::ReadZip(xlsxAgain)) {
+        iCommentParts += name.find("comments") != std::string::npos;
+        iDrawingParts += name.find("vmlDrawing") != std::string::npos;
+        if (name == "xl/worksheets/sheet1.xml") {
+            EXPECT_EQ(data.find("legacyDrawing"), data.rfind("legacyDrawing")) << "one legacyDrawing";
+        }
+    }
+    EXPECT_EQ(iCommentParts, 2u);
+    EXPECT_EQ(iDrawingParts, 2u);
+    if (!tqtest::HaveXlrd()) GTEST_SKIP() << "python3-xlrd is not installed";
+    auto [status, out] = RunPython(R"(
+import xlrd
+wb = xlrd.open_workbook(')" + xlsAgain + R"(', formatting_info=True)
+print([sorted(s.cell_note_map) for s in wb.sheets()])
+)",
+                                   m_folder.File(""));
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_EQ(out, "[[(0, 0), (2, 1)], [(1, 2), (39, 26)], []]\n");
+}
+
+TEST_F(CellCommentsTest, WhatAFileCannotHoldIsNamedInAWarning) {
+    struct CCase {
+        const char* szWhat;
+        const char* szFirstSave;  // "" for none
+        const char* szSecondSave;
+        const char* szCell;       // named in the warning
+    };
+    const CCase lstCases[] = {
+        {"a comment beyond the rows of a .xls file", "", "far.xls", "A70000"},
+        {"edits to the comments of a .xlsx sheet", "kept.xlsx", "kept2.xlsx", "D4"},
+        {"edits to the comments of a .xls sheet", "kept.xls", "kept2.xls", "D4"},
+        {"comments of a sheet added to a .xls file", "added.xls", "added2.xls", "B2"},
+    };
+    for (const CCase& c : lstCases) {
+        CWorkbook book;
+        book.GetWorksheet(1)->GetComments().Set(Comment(1, 1, "Ann", "kept"));
+        if (*c.szFirstSave) {
+            ASSERT_TRUE(book.SaveAs(m_folder.File(c.szFirstSave)));
+            ASSERT_TRUE(book.Open(m_folder.File(c.szFirstSave)));
+        }
+        if (std::string(c.szCell) == "A70000")
+            book.GetWorksheet(1)->GetComments().Set(Comment(70000, 1, "Ann", "far away"));
+        else if (std::string(c.szCell) == "D4")
+            book.GetWorksheet(1)->GetComments().Set(Comment(4, 4, "Ann", "new"));
+        else
+            book.AddWorksheet().GetComments().Set(Comment(2, 2, "Ann", "on a new sheet"));
+        CExcelResult r = book.SaveAs(m_folder.File(c.szSecondSave));
+        ASSERT_TRUE(r) << c.szWhat << ": " << r.szMessage;
+        ASSERT_TRUE(book.HasWarning(EExcelWarning::NotCarried)) << c.szWhat;
+        std::string said;
+        for (const CExcelWarning& w : book.GetWarnings()) said += w.szMessage;
+        EXPECT_NE(said.find(c.szCell), std::string::npos) << c.szWhat << ": " << said;
+        EXPECT_NE(said.find("Sheet"), std::string::npos) << c.szWhat << ": " << said;
+    }
+}
+
+TEST(CellCommentsXml, TheLegacyDrawingGoesWhereTheSchemaPutsIt) {
+    const std::string head = "<worksheet><sheetData><row r=\"1\"/></sheetData>";
+    const std::vector<std::pair<std::string, std::string>> lstCases = {
+        {"<pageMargins/></worksheet>", "<pageMargins/><legacyDrawing"},
+        // An extLst inside a conditional format is not the worksheet's own.
+        {"<conditionalFormatting><cfRule><extLst/></cfRule></conditionalFormatting><pageMargins/><extLst/>"
+         "</worksheet>",
+         "<pageMargins/><legacyDrawing"},
+        {"<drawing r:id=\"rId1\"/><tableParts count=\"0\"/></worksheet>", "\"rId1\"/><legacyDrawing"},
+        {"<legacyDrawing r:id=\"rId9\"/></worksheet>", "<legacyDrawing r:id=\"rId9\"/></worksheet>"},
+    };
+    for (const auto& [tail, expected] : lstCases) {
+        std::string xml = head + tail;
+        EXPECT_TRUE(InsertLegacyDrawing(xml, "rId7")) << tail;
+        EXPECT_NE(xml.find(expected), std::string::npos) << xml;
+        EXPECT_EQ(xml.find("legacyDrawing"), xml.rfind("legacyDrawing")) << xml;
+    }
+}
+
+class CellCommentsInteropTest : public CellCommentsTest {};
+
+TEST_F(CellCommentsInteropTest, OpenpyxlReadsTheCommentsOfAConvertedXls) {
+    if (!tqtest::HaveOpenpyxl()) GTEST_SKIP() << "python3-openpyxl is not installed";
+    CWorkbook book;
+    AddComments(book);
+    ASSERT_TRUE(book.SaveAs(m_folder.File("from.xls")));
+    CWorkbook converted;
+    ASSERT_TRUE(converted.Open(m_folder.File("from.xls")));
+    const std::string path = m_folder.File("to.xlsx");
+    ASSERT_TRUE(converted.SaveAs(path));
+    auto [status, out] = RunPython(R"(
+import openpyxl
+wb = openpyxl.load_workbook(')" + path + R"(')
+for ws in wb.worksheets:
+    for row in ws.iter_rows():
+        for cell in row:
+            if cell.comment:
+                print(cell.coordinate, repr(cell.comment.author), repr(cell.comment.text[:40]))
+)",
+                                   m_folder.File(""));
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_EQ(out,
+              "A1 'Ann' 'Always on view'\n"
+              "B3 'Bob' 'first line\\nsecond line\\n\\nfourth line'\n"
+              "C2 '李雷' '请翻译这一行'\n"
+              "AA40 'None' 'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx'\n");
+}
+
+TEST_F(CellCommentsInteropTest, XlrdReadsTheCommentsOfAConvertedXlsx) {
+    if (!tqtest::HaveXlrd()) GTEST_SKIP() << "python3-xlrd is not installed";
+    CWorkbook book;
+    AddComments(book);
+    ASSERT_TRUE(book.SaveAs(m_folder.File("from.xlsx")));
+    CWorkbook converted;
+    ASSERT_TRUE(converted.Open(m_folder.File("from.xlsx")));
+    const std::string path = m_folder.File("to.xls");
+    ASSERT_TRUE(converted.SaveAs(path));
+    auto [status, out] = RunPython(R"(
+import xlrd
+wb = xlrd.open_workbook(')" + path + R"(', formatting_info=True)
+for ws in wb.sheets():
+    for (r, c), note in sorted(ws.cell_note_map.items()):
+        print(r, c, repr(note.author), repr(note.text[:40]), len(note.text), note.show)
+)",
+                                   m_folder.File(""));
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_EQ(out,
+              "0 0 'Ann' 'Always on view' 14 1\n"
+              "2 1 'Bob' 'first line\\nsecond line\\n\\nfourth line' 35 0\n"
+              "1 2 '李雷' '请翻译这一行' 6 0\n"
+              "39 26 '' 'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx' 9001 0\n");
+}
+
+TEST_F(CellCommentsInteropTest, LibreOfficeReadsTheCommentsOfOurXls) {
+    if (std::system("command -v soffice > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed; this check runs where it is";
+    CWorkbook book;
+    AddComments(book);
+    const std::string path = m_folder.File("ours.xls");
+    ASSERT_TRUE(book.SaveAs(path));
+    const std::string command = "cd '" + m_folder.File("") + "' && HOME='" + m_folder.File("") +
+                                "' soffice --headless --convert-to xlsx --outdir '" + m_folder.File("") +
+                                "' '" + path + "' > /dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    CWorkbook converted;
+    CExcelResult r = converted.Open(m_folder.File("ours.xlsx"));
+    ASSERT_TRUE(r) << r.szMessage;
+    for (int n = 1; n <= 2; ++n) {
+        std::vector<std::pair<std::string, std::string>> lstGot, lstWanted;
+        for (const CCellComment& c : converted.GetWorksheet(n)->GetComments().List())
+            lstGot.emplace_back(CellNameOf(c.iRow, c.iCol), c.szText);
+        for (const CCellComment& c : book.GetWorksheet(n)->GetComments().List())
+            lstWanted.emplace_back(CellNameOf(c.iRow, c.iCol), c.szText);
+        EXPECT_EQ(lstGot, lstWanted) << "sheet " << n;
+    }
+    const CCellComment* shown = converted.GetWorksheet(1)->GetComments().Find(1, 1);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->bShown);
+}
+
+}  // namespace
