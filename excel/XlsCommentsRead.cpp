@@ -91,6 +91,7 @@ void ReadXlsComments(const CXlsSource& source, const CXlsSheetSource& sheetSourc
             comment.bShown = (ReadU16(p + 4) & 0x0002) != 0;
             CBiffSegmentReader reader(body.substr(8));
             ReadBiffUnicodeString(reader, 2, comment.szAuthor);
+            if (comment.szAuthor == " ") comment.szAuthor.clear();  // how files say "no author"
             lst.push_back(std::move(comment));
             lstObjectIds.push_back(ReadU16(p + 6));
         }

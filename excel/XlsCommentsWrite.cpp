@@ -102,7 +102,7 @@ std::string CommentShape(const CCellComment& c, std::uint32_t iShapeId) {
     return out;
 }
 
-void WriteObject(CBiffWriter& w, std::uint16_t iObjectId) {
+void WriteObject(CBiffWriter& w, std::uint32_t iDrawingId, std::uint16_t iObjectId) {
     w.BeginRecord(BiffId::kObj);
     w.PutU16(0x0015);  // common part: a note with its id, locked, printed
     w.PutU16(0x0012);
@@ -110,9 +110,14 @@ void WriteObject(CBiffWriter& w, std::uint16_t iObjectId) {
     w.PutU16(iObjectId);
     w.PutU16(0x4011);
     w.PutZeros(12);
-    w.PutU16(0x000D);  // note part: no shared note
+    w.PutU16(0x000D);  // note part: an id of its own, no shared note
     w.PutU16(0x0016);
-    w.PutZeros(22);
+    std::uint32_t iMix = (iDrawingId << 16) ^ iObjectId ^ 0x9E3779B9u;
+    for (int i = 0; i < 4; ++i) {
+        iMix = iMix * 1664525u + 1013904223u;
+        w.PutU32(iMix);
+    }
+    w.PutZeros(6);
     w.PutU16(0);  // end
     w.PutU16(0);
     w.EndRecord();
@@ -196,7 +201,7 @@ void CXlsCommentDrawings::WriteDrawingGroup(CBiffWriter& w) const {
     constexpr std::uint32_t kDefaultsBytes = 8 + 18;
     PutArtHeader(body, 0xF, 0, 0xF000, 8 + iClusterBytes + kDefaultsBytes);
     PutArtHeader(body, 0, 0, 0xF006, iClusterBytes);
-    Put32(body, iMaxId + 1);
+    Put32(body, iMaxId);
     Put32(body, static_cast<std::uint32_t>(lstClusters.size() + 1));
     Put32(body, iShapesSaved);
     Put32(body, iDrawings);
@@ -253,7 +258,7 @@ void CXlsCommentDrawings::WriteSheetRecords(CBiffWriter& w, const CCellComments&
         }
         drawing += CommentShape(c, d.iFirstShapeId + 1 + n);
         w.WriteRecord(kMsoDrawing, drawing);
-        WriteObject(w, static_cast<std::uint16_t>(n + 1));
+        WriteObject(w, d.iDrawingId, static_cast<std::uint16_t>(n + 1));
         std::string box;
         PutArtHeader(box, 0, 0, 0xF00D, 0);  // the text box: the TXO record follows
         w.WriteRecord(kMsoDrawing, box);
@@ -264,7 +269,8 @@ void CXlsCommentDrawings::WriteSheetRecords(CBiffWriter& w, const CCellComments&
     }
     for (std::uint32_t n = 0; n < iShapes; ++n) {
         const CCellComment& c = lst[d.lstWritten[n]];
-        ConvertToBiffText(c.szAuthor.substr(0, 255 * 4), text);
+        // A note names an author; a single space stands for none, as spreadsheets write it.
+        ConvertToBiffText(c.szAuthor.empty() ? std::string(" ") : c.szAuthor.substr(0, 255 * 4), text);
         if (text.szUnits.size() > 255) text.szUnits.resize(255);
         w.BeginRecord(kNote);
         w.PutU16(static_cast<unsigned>(c.iRow - 1));

@@ -2,12 +2,16 @@
 // either way, read right by independent readers (openpyxl, xlrd, LibreOffice), kept once on
 // same-format saves, and named in a warning wherever a saved file cannot hold them.
 #include "ExcelTestSupport.h"
+#include "excel/BiffRecords.h"
+#include "excel/CompoundFile.h"
 #include "excel/Workbook.h"
 #include "excel/XlsxComments.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <tuple>
 
 namespace {
@@ -150,6 +154,63 @@ TEST_F(CellCommentsTest, WhatAFileCannotHoldIsNamedInAWarning) {
     }
 }
 
+std::string U16(unsigned v) {
+    return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
+}
+std::string Record(std::uint16_t iId, const std::string& body) {
+    return U16(iId) + U16(static_cast<unsigned>(body.size())) + body;
+}
+
+// Notes as other programs write them, put at the end of a corpus file's only worksheet: BIFF8
+// text split over CONTINUE records that switch from 8-bit to 16-bit characters, and BIFF5 notes
+// that hold their text and go on in notes of row 0xFFFF.
+TEST_F(CellCommentsTest, NotesOfOtherWritersAreRead) {
+    const std::string obj = Record(BiffId::kObj, U16(0x15) + U16(0x12) + U16(0x19) + U16(7) + U16(0x4011) +
+                                                     std::string(12, '\0') + U16(0x0D) + U16(0x16) +
+                                                     std::string(22, '\0') + U16(0) + U16(0));
+    const std::string txo = Record(0x01B6, U16(0x0212) + U16(0) + std::string(6, '\0') + U16(5) + U16(16) +
+                                               U16(0) + U16(0));
+    const std::string biff8 =
+        Record(0x00EC, std::string(8, '\0')) + obj + Record(0x00EC, std::string(8, '\0')) + txo +
+        Record(BiffId::kContinue, std::string("\0ab\r\n", 5)) + Record(BiffId::kContinue, "\x01" + U16(0x4E2D)) +
+        Record(BiffId::kContinue, std::string(16, '\0')) +
+        Record(0x001C, U16(1) + U16(2) + U16(2) + U16(7) + U16(3) + std::string("\0Ann", 4) + std::string(1, '\0'));
+    const std::string biff5 = Record(0x001C, U16(4) + U16(0) + U16(6) + "Hello ") +
+                              Record(0x001C, U16(0xFFFF) + U16(0) + U16(5) + "w\xF6rld");
+    const struct {
+        const char* szFile;
+        std::string szRecords;
+        CCarried expected;
+    } lstCases[] = {
+        {"date.xls", biff8, {2, 3, "Ann", "ab\n中", true}},
+        {"issue_643_biff5_formula.xls", biff5, {5, 1, "", "Hello wörld", false}},
+    };
+    for (const auto& c : lstCases) {
+        std::ifstream in(tqtest::CorpusFile(c.szFile), std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        CCompoundFile file;
+        ASSERT_TRUE(file.Open(bytes.str()));
+        std::string stream;
+        ASSERT_TRUE(file.ReadStream("Workbook", stream) || file.ReadStream("Book", stream));
+        // The last record is the worksheet's EOF: the notes go before it.
+        stream.insert(stream.size() - 4, c.szRecords);
+        ASSERT_TRUE(file.WriteStream("Workbook", stream));
+        file.Remove("Book");
+        std::string saved;
+        ASSERT_TRUE(file.Save(saved));
+        const std::string path = m_folder.File("notes.xls");
+        std::ofstream(path, std::ios::binary) << saved;
+        CWorkbook book;
+        CExcelResult r = book.Open(path);
+        ASSERT_TRUE(r) << c.szFile << ": " << r.szMessage;
+        EXPECT_EQ(CarriedOf(*book.GetWorksheet(1)), std::vector<CCarried>{c.expected}) << c.szFile;
+        ASSERT_TRUE(book.SaveAs(m_folder.File("notes.xlsx")));
+        ASSERT_TRUE(book.Open(m_folder.File("notes.xlsx")));
+        EXPECT_EQ(CarriedOf(*book.GetWorksheet(1)), std::vector<CCarried>{c.expected}) << c.szFile;
+    }
+}
+
 TEST(CellCommentsXml, TheLegacyDrawingGoesWhereTheSchemaPutsIt) {
     const std::string head = "<worksheet><sheetData><row r=\"1\"/></sheetData>";
     const std::vector<std::pair<std::string, std::string>> lstCases = {
@@ -220,34 +281,40 @@ for ws in wb.sheets():
               "0 0 'Ann' 'Always on view' 14 1\n"
               "2 1 'Bob' 'first line\\nsecond line\\n\\nfourth line' 35 0\n"
               "1 2 '李雷' '请翻译这一行' 6 0\n"
-              "39 26 '' 'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx' 9001 0\n");
+              "39 26 ' ' 'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx' 9001 0\n");
 }
 
-TEST_F(CellCommentsInteropTest, LibreOfficeReadsTheCommentsOfOurXls) {
+TEST_F(CellCommentsInteropTest, LibreOfficeReadsOurCommentsAndWeReadItsOnes) {
     if (std::system("command -v soffice > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "LibreOffice (soffice) is not installed; this check runs where it is";
     CWorkbook book;
     AddComments(book);
-    const std::string path = m_folder.File("ours.xls");
-    ASSERT_TRUE(book.SaveAs(path));
-    const std::string command = "cd '" + m_folder.File("") + "' && HOME='" + m_folder.File("") +
-                                "' soffice --headless --convert-to xlsx --outdir '" + m_folder.File("") +
-                                "' '" + path + "' > /dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    CWorkbook converted;
-    CExcelResult r = converted.Open(m_folder.File("ours.xlsx"));
-    ASSERT_TRUE(r) << r.szMessage;
-    for (int n = 1; n <= 2; ++n) {
-        std::vector<std::pair<std::string, std::string>> lstGot, lstWanted;
-        for (const CCellComment& c : converted.GetWorksheet(n)->GetComments().List())
-            lstGot.emplace_back(CellNameOf(c.iRow, c.iCol), c.szText);
-        for (const CCellComment& c : book.GetWorksheet(n)->GetComments().List())
-            lstWanted.emplace_back(CellNameOf(c.iRow, c.iCol), c.szText);
-        EXPECT_EQ(lstGot, lstWanted) << "sheet " << n;
+    // Ours converted by LibreOffice into the other format, read back here.
+    for (const auto& [ours, filter, theirs] : {std::tuple{"ours.xls", "xlsx", "ours.xlsx"},
+                                               std::tuple{"theirs.xlsx", "xls:\"MS Excel 97\"", "theirs.xls"}}) {
+        const std::string path = m_folder.File(ours);
+        ASSERT_TRUE(book.SaveAs(path));
+        const std::string outdir = m_folder.File("lo");
+        const std::string command = "cd '" + m_folder.File("") + "' && HOME='" + m_folder.File("") +
+                                    "' soffice --headless --convert-to " + filter + " --outdir '" + outdir +
+                                    "' '" + path + "' > /dev/null 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << ours;
+        CWorkbook converted;
+        CExcelResult r = converted.Open(outdir + "/" + theirs);
+        ASSERT_TRUE(r) << theirs << ": " << r.szMessage;
+        for (int n = 1; n <= 2; ++n) {
+            std::vector<std::pair<std::string, std::string>> lstGot, lstWanted;
+            for (const CCellComment& c : converted.GetWorksheet(n)->GetComments().List())
+                lstGot.emplace_back(CellNameOf(c.iRow, c.iCol), c.szText);
+            for (const CCellComment& c : book.GetWorksheet(n)->GetComments().List())
+                lstWanted.emplace_back(CellNameOf(c.iRow, c.iCol), c.szText);
+            EXPECT_EQ(lstGot, lstWanted) << theirs << " sheet " << n;
+        }
+        const CCellComment* shown = converted.GetWorksheet(1)->GetComments().Find(1, 1);
+        ASSERT_NE(shown, nullptr) << theirs;
+        EXPECT_TRUE(shown->bShown) << theirs;
+        EXPECT_FALSE(converted.GetWorksheet(1)->GetComments().Find(3, 2)->bShown) << theirs;
     }
-    const CCellComment* shown = converted.GetWorksheet(1)->GetComments().Find(1, 1);
-    ASSERT_NE(shown, nullptr);
-    EXPECT_TRUE(shown->bShown);
 }
 
 }  // namespace
