@@ -57,5 +57,5 @@ std::string DescribeCommentCells(const CCellComments& comments) {
     for (std::size_t i = 0; i < lst.size() && i < kNamed; ++i)
         out += (i ? ", " : "") + CellNameOf(lst[i].iRow, lst[i].iCol);
     if (lst.size() > kNamed) out += " and " + std::to_string(lst.size() - kNamed) + " more";
-    return out.empty() ? "none left" : out;
+    return out.empty() ? "no cell" : out;
 }

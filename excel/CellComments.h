@@ -14,9 +14,9 @@ struct CCellComment {
     int iRow = 0;  // of the cell, from 1
     int iCol = 0;
     std::string szAuthor;
-    std::string szText;    // plain text, lines separated by "\n"
-    bool bShown = false;   // always on view rather than only when pointed at
-    double dWidth = 0;     // of the box, in points; 0: the usual size
+    std::string szText;   // plain text, lines separated by "\n"
+    bool bShown = false;  // always on view rather than only when pointed at
+    double dWidth = 0;    // of the box, in points; 0: the usual size
     double dHeight = 0;
     bool operator==(const CCellComment&) const = default;
 };
@@ -46,5 +46,5 @@ class CCellComments {
     bool m_bChanged = false;
 };
 
-// The cells of the comments for a message: "A1, C4" or "A1, B2, C3 and 7 more".
+// The cells of the comments for a message: "A1, C4", "A1, B2, C3, D4, E5 and 7 more", "no cell".
 std::string DescribeCommentCells(const CCellComments& comments);

@@ -30,8 +30,8 @@ class CXlsCommentDrawings {
     void WriteDrawingGroup(CBiffWriter& w) const;
     // The drawing records and then the NOTE records of a worksheet's comments (one of those
     // given), between its cell table and its window settings. What the file cannot hold is
-    // left out or shortened, each named (sheet aside) in lstNotCarried.
-    void WriteSheetRecords(CBiffWriter& w, const CCellComments& comments,
+    // left out or shortened, a message naming the sheet and cell in lstNotCarried for each.
+    void WriteSheetRecords(CBiffWriter& w, const CCellComments& comments, const std::string& szSheetName,
                            std::vector<std::string>& lstNotCarried) const;
 
   private:

@@ -36,11 +36,12 @@ void ReadXlsComments(const CXlsSource& source, const CXlsSheetSource& sheetSourc
     const std::string_view stream = source.szStream;
     const std::vector<CBiffRecordRef>& kept = sheetSource.lstKept;
     auto bodyOf = [&](const CBiffRecordRef& rec) {
-        return rec.iOffset + std::uint64_t(rec.iLength) <= stream.size() ? stream.substr(rec.iOffset, rec.iLength)
-                                                                           : std::string_view();
+        return rec.iOffset + std::uint64_t(rec.iLength) <= stream.size()
+                   ? stream.substr(rec.iOffset, rec.iLength)
+                   : std::string_view();
     };
     std::map<std::uint16_t, std::string> mapTexts;  // by object id
-    int iTextOf = -1;  // the note object the next TXO belongs to
+    int iTextOf = -1;                               // the note object the next TXO belongs to
     std::vector<CCellComment> lst;
     std::vector<std::uint16_t> lstObjectIds;  // of lst's BIFF8 notes
     int iDepth = 0;
@@ -100,6 +101,7 @@ void ReadXlsComments(const CXlsSource& source, const CXlsSheetSource& sheetSourc
         auto text = mapTexts.find(lstObjectIds[i]);
         if (text != mapTexts.end()) lst[i].szText = text->second;
     }
-    for (CCellComment& c : lst) c.szText.erase(std::remove(c.szText.begin(), c.szText.end(), '\r'), c.szText.end());
+    for (CCellComment& c : lst)
+        c.szText.erase(std::remove(c.szText.begin(), c.szText.end(), '\r'), c.szText.end());
     if (!lst.empty()) comments.Load(std::move(lst));
 }

@@ -25,7 +25,8 @@ constexpr std::uint32_t kOptionCount = 8;
 constexpr std::uint32_t kCommentShapeBody = 16 + (8 + 6 * kOptionCount) + (8 + 18) + 8 + 8;
 
 // A drawing record header: version and instance, type, length of what follows.
-void PutArtHeader(std::string& out, unsigned iVersion, unsigned iInstance, unsigned iType, std::uint32_t iLength) {
+void PutArtHeader(std::string& out, unsigned iVersion, unsigned iInstance, unsigned iType,
+                  std::uint32_t iLength) {
     char p[8];
     CBiffWriter::Store16(p, static_cast<std::uint16_t>((iVersion & 0xF) | (iInstance << 4)));
     CBiffWriter::Store16(p + 2, static_cast<std::uint16_t>(iType));
@@ -87,9 +88,9 @@ std::string CommentShape(const CCellComment& c, std::uint32_t iShapeId) {
         {0x00BF, 0x00080008},  // text fits the shape
         {0x0181, 0x00E1FFFF},  // fill: the pale yellow of notes (blue, green, red from the top)
         {0x0183, 0x00E1FFFF},
-        {0x01BF, 0x00100010},  // filled
-        {0x01C0, 0x00000000},  // black line
-        {0x023F, 0x00030003},  // shadow
+        {0x01BF, 0x00100010},                            // filled
+        {0x01C0, 0x00000000},                            // black line
+        {0x023F, 0x00030003},                            // shadow
         {0x03BF, c.bShown ? 0x00020000u : 0x00020002u},  // hidden unless shown
     };
     for (const auto& [iId, iValue] : lstOptions) {
@@ -173,8 +174,10 @@ CXlsCommentDrawings::CXlsCommentDrawings(const std::vector<const CCellComments*>
             m_lstDrawings.push_back(std::move(drawing));  // its comments are named as not carried
             continue;
         }
-        drawing.iDrawingId = static_cast<std::uint32_t>(
-            std::count_if(m_lstDrawings.begin(), m_lstDrawings.end(), [](const CDrawing& d) { return d.iDrawingId; }) + 1);
+        drawing.iDrawingId =
+            static_cast<std::uint32_t>(std::count_if(m_lstDrawings.begin(), m_lstDrawings.end(),
+                                                     [](const CDrawing& d) { return d.iDrawingId; }) +
+                                       1);
         drawing.iFirstShapeId = iCluster * kShapesPerCluster;
         const auto iShapes = static_cast<std::uint32_t>(drawing.lstWritten.size() + 1);
         iCluster += (iShapes + kShapesPerCluster - 1) / kShapesPerCluster;
@@ -221,7 +224,11 @@ void CXlsCommentDrawings::WriteDrawingGroup(CBiffWriter& w) const {
 }
 
 void CXlsCommentDrawings::WriteSheetRecords(CBiffWriter& w, const CCellComments& comments,
+                                            const std::string& szSheetName,
                                             std::vector<std::string>& lstNotCarried) const {
+    auto commentOn = [&](const CCellComment& c) {
+        return "The comment on " + CellNameOf(c.iRow, c.iCol) + " of worksheet \"" + szSheetName + "\"";
+    };
     auto found = std::find_if(m_lstDrawings.begin(), m_lstDrawings.end(),
                               [&](const CDrawing& d) { return d.pComments == &comments; });
     if (found == m_lstDrawings.end()) return;
@@ -231,8 +238,10 @@ void CXlsCommentDrawings::WriteSheetRecords(CBiffWriter& w, const CCellComments&
         if (k < d.lstWritten.size() && d.lstWritten[k] == i)
             ++k;
         else
-            lstNotCarried.push_back(CellNameOf(lst[i].iRow, lst[i].iCol) + " (a .xls file holds " +
-                                    std::to_string(kMaxComments) + " comments a sheet, up to row 65,536 and column IV)");
+            lstNotCarried.push_back(commentOn(lst[i]) +
+                                    " is not saved: a .xls file holds comments up to row "
+                                    "65,536 and column IV, and " +
+                                    std::to_string(kMaxComments) + " a sheet.");
     }
     if (d.lstWritten.empty()) return;
 
@@ -263,8 +272,8 @@ void CXlsCommentDrawings::WriteSheetRecords(CBiffWriter& w, const CCellComments&
         PutArtHeader(box, 0, 0, 0xF00D, 0);  // the text box: the TXO record follows
         w.WriteRecord(kMsoDrawing, box);
         if (!TextUnitsOf(c.szText, text))
-            lstNotCarried.push_back(CellNameOf(c.iRow, c.iCol) + " (its text is shortened to the " +
-                                    std::to_string(kMaxTextUnits) + " characters a .xls comment holds)");
+            lstNotCarried.push_back(commentOn(c) + " is shortened to the " + std::to_string(kMaxTextUnits) +
+                                    " characters a .xls comment holds.");
         WriteTextObject(w, text);
     }
     for (std::uint32_t n = 0; n < iShapes; ++n) {

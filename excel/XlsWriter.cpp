@@ -199,9 +199,10 @@ CExcelResult CXlsWriter::Run() {
             r = CopySheet(*slot.pSource);
         if (!r) return r;
         if (slot.pSource && slot.pSheet && slot.pSheet->m_comments.IsChanged())
-            WarnNotCarried("The comments of worksheet \"" + slot.pSheet->GetName() +
-                           "\" were edited, but the file keeps its own (" +
-                           DescribeCommentCells(slot.pSheet->m_comments) + ").");
+            WarnNotCarried("Edits to the comments of worksheet \"" + slot.pSheet->GetName() +
+                           "\" are not saved (it has comments on " +
+                           DescribeCommentCells(slot.pSheet->m_comments) +
+                           " now); the file keeps the comments it had.");
     }
     if (m_bSstWritten) writer.PatchU32(m_iSstAt + 4, m_iStringRefs);
     return CExcelResult::Success();
@@ -998,19 +999,17 @@ void CXlsWriter::WriteMergedCells(const CWorksheet& sheet) {
 
 void CXlsWriter::WriteComments(const CWorksheet& sheet) {
     if (sheet.m_comments.IsEmpty()) return;
-    const std::string szSheet = "worksheet \"" + sheet.GetName() + "\"";
     if (!m_pCommentDrawings) {
         // A sheet added to a .xls file read: its drawing would have to join the file's own.
-        WarnNotCarried("The comments of " + szSheet + " (" + DescribeCommentCells(sheet.m_comments) +
+        WarnNotCarried("The comments of worksheet \"" + sheet.GetName() + "\" (" +
+                       DescribeCommentCells(sheet.m_comments) +
                        ") are not saved: a sheet added to a .xls file cannot take comments; save as .xlsx "
                        "to keep them.");
         return;
     }
     std::vector<std::string> lstNotCarried;
-    m_pCommentDrawings->WriteSheetRecords(*m_pWriter, sheet.m_comments, lstNotCarried);
-    for (const std::string& szWhat : lstNotCarried)
-        WarnNotCarried("The comment on " + szWhat.substr(0, szWhat.find(' ')) + " of " + szSheet +
-                       " is not saved as it is" + szWhat.substr(szWhat.find(' ')) + ".");
+    m_pCommentDrawings->WriteSheetRecords(*m_pWriter, sheet.m_comments, sheet.GetName(), lstNotCarried);
+    for (const std::string& szMessage : lstNotCarried) WarnNotCarried(szMessage);
 }
 
 void CXlsWriter::WarnNotCarried(const std::string& szMessage) const {

@@ -26,7 +26,8 @@ constexpr std::string_view kVmlType = "application/vnd.openxmlformats-officedocu
 
 // Worksheet children the schema puts after legacyDrawing.
 constexpr std::array<std::string_view, 8> kAfterLegacyDrawing = {
-    "legacyDrawingHF", "drawingHF", "picture", "oleObjects", "controls", "webPublishItems", "tableParts", "extLst",
+    "legacyDrawingHF", "drawingHF",       "picture",    "oleObjects",
+    "controls",        "webPublishItems", "tableParts", "extLst",
 };
 
 // Column and row pixels at the usual sizes, for the anchor of a box given in points.
@@ -55,10 +56,14 @@ double StyleLength(std::string_view szStyle, std::string_view szName) {
         char* end = nullptr;
         double d = std::strtod(value.c_str(), &end);
         std::string_view unit = end ? std::string_view(end) : std::string_view();
-        if (unit.substr(0, 2) == "px") d *= 0.75;
-        else if (unit.substr(0, 2) == "in") d *= 72;
-        else if (unit.substr(0, 2) == "cm") d *= 72 / 2.54;
-        else if (unit.substr(0, 2) == "mm") d *= 72 / 25.4;
+        if (unit.substr(0, 2) == "px")
+            d *= 0.75;
+        else if (unit.substr(0, 2) == "in")
+            d *= 72;
+        else if (unit.substr(0, 2) == "cm")
+            d *= 72 / 2.54;
+        else if (unit.substr(0, 2) == "mm")
+            d *= 72 / 25.4;
         return std::isfinite(d) && d > 0 ? d : 0;
     }
     return 0;
@@ -134,7 +139,8 @@ void ReadXlsxComments(CPackageSource& package, const std::string& szSheetPart, c
         if (IsRelationOfKind(rel.szType, "vmlDrawing")) vmlPart = rel.szTarget;
     }
     if (commentsPart.empty()) return;
-    const std::string damaged = "The comments of worksheet \"" + szSheetName + "\" are damaged and were not read.";
+    const std::string damaged =
+        "The comments of worksheet \"" + szSheetName + "\" are damaged and were not read.";
     pugi::xml_document doc;
     if (!package.Has(commentsPart) || !package.Read(commentsPart, xml, 64u << 20) ||
         !doc.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata)) {
@@ -150,7 +156,8 @@ void ReadXlsxComments(CPackageSource& package, const std::string& szSheetPart, c
     for (pugi::xml_node author : ChildNamed(root, "authors").children())
         if (LocalNameOf(author) == "author") lstAuthors.push_back(DecodeEscapedText(author.text().get()));
     std::map<std::pair<int, int>, CNoteShape> shapes;
-    if (!vmlPart.empty() && package.Has(vmlPart) && package.Read(vmlPart, xml, 64u << 20)) shapes = ReadNoteShapes(xml);
+    if (!vmlPart.empty() && package.Has(vmlPart) && package.Read(vmlPart, xml, 64u << 20))
+        shapes = ReadNoteShapes(xml);
 
     std::vector<CCellComment> lst;
     for (pugi::xml_node item : ChildNamed(root, "commentList").children()) {
@@ -161,7 +168,8 @@ void ReadXlsxComments(CPackageSource& package, const std::string& szSheetPart, c
         if (iAuthor < lstAuthors.size()) comment.szAuthor = lstAuthors[iAuthor];
         AppendRichText(ChildNamed(item, "text"), comment.szText);
         // Lines end in "\n" in the model, whatever the file used.
-        comment.szText.erase(std::remove(comment.szText.begin(), comment.szText.end(), '\r'), comment.szText.end());
+        comment.szText.erase(std::remove(comment.szText.begin(), comment.szText.end(), '\r'),
+                             comment.szText.end());
         auto shape = shapes.find({comment.iRow - 1, comment.iCol - 1});
         if (shape != shapes.end()) {
             comment.bShown = shape->second.bShown;
@@ -207,7 +215,9 @@ std::string XlsxCommentsVml(const CCellComments& comments, int iDrawingNumber) {
     std::string out =
         "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
         "xmlns:x=\"urn:schemas-microsoft-com:office:excel\"><o:shapelayout v:ext=\"edit\"><o:idmap "
-        "v:ext=\"edit\" data=\"" + blocks + "\"/></o:shapelayout>"
+        "v:ext=\"edit\" data=\"" +
+        blocks +
+        "\"/></o:shapelayout>"
         "<v:shapetype id=\"_x0000_t202\" coordsize=\"21600,21600\" o:spt=\"202\" "
         "path=\"m,l,21600r21600,l21600,xe\"><v:stroke joinstyle=\"miter\"/><v:path gradientshapeok=\"t\" "
         "o:connecttype=\"rect\"/></v:shapetype>";
@@ -218,12 +228,14 @@ std::string XlsxCommentsVml(const CCellComments& comments, int iDrawingNumber) {
         ++iShape;
         const double dWidth = c.dWidth > 0 ? c.dWidth : kDefaultCommentWidth;
         const double dHeight = c.dHeight > 0 ? c.dHeight : kDefaultCommentHeight;
-        out += "<v:shape id=\"_x0000_s" + std::to_string(iId) +
-               "\" type=\"#_x0000_t202\" style=\"position:absolute;margin-left:59.25pt;margin-top:1.5pt;width:";
+        out +=
+            "<v:shape id=\"_x0000_s" + std::to_string(iId) +
+            "\" type=\"#_x0000_t202\" style=\"position:absolute;margin-left:59.25pt;margin-top:1.5pt;width:";
         AppendNumber(out, dWidth);
         out += "pt;height:";
         AppendNumber(out, dHeight);
-        out += "pt;z-index:" + std::to_string(iShape) + (c.bShown ? ";visibility:visible" : ";visibility:hidden") +
+        out += "pt;z-index:" + std::to_string(iShape) +
+               (c.bShown ? ";visibility:visible" : ";visibility:hidden") +
                "\" fillcolor=\"#ffffe1\" o:insetmode=\"auto\"><v:fill color2=\"#ffffe1\"/>"
                "<v:shadow on=\"t\" color=\"black\" obscured=\"t\"/><v:path o:connecttype=\"none\"/>"
                "<v:textbox style=\"mso-direction-alt:auto\"><div style=\"text-align:left\"></div></v:textbox>"
@@ -304,8 +316,9 @@ bool InsertLegacyDrawing(std::string& szSheetXml, std::string_view szRelationId)
     return true;
 }
 
-void AddXlsxCommentParts(const CCellComments& comments, const std::string& szSheetPart, std::string& szSheetXml,
-                         std::map<std::string, std::string>& mapParts, std::set<std::string>& setTaken,
+void AddXlsxCommentParts(const CCellComments& comments, const std::string& szSheetPart,
+                         std::string& szSheetXml, std::map<std::string, std::string>& mapParts,
+                         std::set<std::string>& setTaken,
                          std::vector<std::pair<std::string, std::string_view>>& lstContentTypes) {
     if (comments.IsEmpty()) return;
     // Beside the worksheets' folder, as spreadsheets name them.
@@ -352,7 +365,9 @@ void AddXlsxCommentParts(const CCellComments& comments, const std::string& szShe
     const std::string vmlId = addRelation("vmlDrawing", vmlPart);
     struct CWriter : pugi::xml_writer {
         std::string out;
-        void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
+        void write(const void* data, size_t size) override {
+            out.append(static_cast<const char*>(data), size);
+        }
     } writer;
     doc.save(writer, "", pugi::format_raw);
     mapParts[relsPart] = std::move(writer.out);

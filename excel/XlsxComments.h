@@ -23,8 +23,9 @@ void ReadXlsxComments(CPackageSource& package, const std::string& szSheetPart, c
 // part and drawing (named free of setTaken, lower case, which gets them), its relations to both
 // (added to its relations part in mapParts when one is there already), and the legacyDrawing
 // element in szSheetXml. The content types to announce go to lstContentTypes.
-void AddXlsxCommentParts(const CCellComments& comments, const std::string& szSheetPart, std::string& szSheetXml,
-                         std::map<std::string, std::string>& mapParts, std::set<std::string>& setTaken,
+void AddXlsxCommentParts(const CCellComments& comments, const std::string& szSheetPart,
+                         std::string& szSheetXml, std::map<std::string, std::string>& mapParts,
+                         std::set<std::string>& setTaken,
                          std::vector<std::pair<std::string, std::string_view>>& lstContentTypes);
 
 // The parts themselves.

@@ -533,9 +533,10 @@ CExcelResult CXlsxWriter::Write(CWorkbook& book, const std::string& szPath, bool
         const bool bInSource = src && src->Has(sheet.m_szPartName);
         // A sheet of the file keeps the file's comment parts; edits to them are not written.
         if (bInSource && sheet.m_comments.IsChanged())
-            book.Warn(EExcelWarning::NotCarried, "The comments of worksheet \"" + sheet.GetName() +
-                                                     "\" were edited, but the file keeps its own (" +
-                                                     DescribeCommentCells(sheet.m_comments) + ").");
+            book.Warn(EExcelWarning::NotCarried, "Edits to the comments of worksheet \"" + sheet.GetName() +
+                                                     "\" are not saved (it has comments on " +
+                                                     DescribeCommentCells(sheet.m_comments) +
+                                                     " now); the file keeps the comments it had.");
         if (bInSource && !sheet.m_bChanged) continue;
         if (!bInSource && std::none_of(newRelations.begin(), newRelations.end(), [&](const CNewRelation& r) {
                 return r.szPart == sheet.m_szPartName;
@@ -549,7 +550,8 @@ CExcelResult CXlsxWriter::Write(CWorkbook& book, const std::string& szPath, bool
         CExcelResult r = SheetXml(sheet, bInSource ? src : nullptr, xml);
         if (!r) return r;
         if (!bInSource)
-            AddXlsxCommentParts(sheet.m_comments, sheet.m_szPartName, xml, newParts, takenParts, newContentTypes);
+            AddXlsxCommentParts(sheet.m_comments, sheet.m_szPartName, xml, newParts, takenParts,
+                                newContentTypes);
         newParts[sheet.m_szPartName] = std::move(xml);
         bAnySheetWritten = true;
     }

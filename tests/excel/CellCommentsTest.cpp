@@ -80,7 +80,8 @@ TEST_F(CellCommentsTest, CommentsSurviveEveryChainOfFormats) {
             book.GetWorksheet(1)->SetValue(5, 5, CCellValue::Text(name));
         }
         for (int n = 1; n <= 2; ++n)
-            EXPECT_EQ(CarriedOf(*book.GetWorksheet(n)), CarriedOf(*original.GetWorksheet(n))) << name << " sheet " << n;
+            EXPECT_EQ(CarriedOf(*book.GetWorksheet(n)), CarriedOf(*original.GetWorksheet(n)))
+                << name << " sheet " << n;
     }
 }
 
@@ -110,7 +111,8 @@ TEST_F(CellCommentsTest, SameFormatSavesKeepTheFilesCommentsOnce) {
     if (!tqtest::HaveXlrd()) GTEST_SKIP() << "python3-xlrd is not installed";
     auto [status, out] = RunPython(R"(
 import xlrd
-wb = xlrd.open_workbook(')" + xlsAgain + R"(', formatting_info=True)
+wb = xlrd.open_workbook(')" + xlsAgain +
+                                       R"(', formatting_info=True)
 print([sorted(s.cell_note_map) for s in wb.sheets()])
 )",
                                    m_folder.File(""));
@@ -123,7 +125,7 @@ TEST_F(CellCommentsTest, WhatAFileCannotHoldIsNamedInAWarning) {
         const char* szWhat;
         const char* szFirstSave;  // "" for none
         const char* szSecondSave;
-        const char* szCell;       // named in the warning
+        const char* szCell;  // named in the warning
     };
     const CCase lstCases[] = {
         {"a comment beyond the rows of a .xls file", "", "far.xls", "A70000"},
@@ -168,13 +170,14 @@ TEST_F(CellCommentsTest, NotesOfOtherWritersAreRead) {
     const std::string obj = Record(BiffId::kObj, U16(0x15) + U16(0x12) + U16(0x19) + U16(7) + U16(0x4011) +
                                                      std::string(12, '\0') + U16(0x0D) + U16(0x16) +
                                                      std::string(22, '\0') + U16(0) + U16(0));
-    const std::string txo = Record(0x01B6, U16(0x0212) + U16(0) + std::string(6, '\0') + U16(5) + U16(16) +
-                                               U16(0) + U16(0));
+    const std::string txo =
+        Record(0x01B6, U16(0x0212) + U16(0) + std::string(6, '\0') + U16(5) + U16(16) + U16(0) + U16(0));
     const std::string biff8 =
         Record(0x00EC, std::string(8, '\0')) + obj + Record(0x00EC, std::string(8, '\0')) + txo +
-        Record(BiffId::kContinue, std::string("\0ab\r\n", 5)) + Record(BiffId::kContinue, "\x01" + U16(0x4E2D)) +
-        Record(BiffId::kContinue, std::string(16, '\0')) +
-        Record(0x001C, U16(1) + U16(2) + U16(2) + U16(7) + U16(3) + std::string("\0Ann", 4) + std::string(1, '\0'));
+        Record(BiffId::kContinue, std::string("\0ab\r\n", 5)) +
+        Record(BiffId::kContinue, "\x01" + U16(0x4E2D)) + Record(BiffId::kContinue, std::string(16, '\0')) +
+        Record(0x001C,
+               U16(1) + U16(2) + U16(2) + U16(7) + U16(3) + std::string("\0Ann", 4) + std::string(1, '\0'));
     const std::string biff5 = Record(0x001C, U16(4) + U16(0) + U16(6) + "Hello ") +
                               Record(0x001C, U16(0xFFFF) + U16(0) + U16(5) + "w\xF6rld");
     const struct {
@@ -243,7 +246,8 @@ TEST_F(CellCommentsInteropTest, OpenpyxlReadsTheCommentsOfAConvertedXls) {
     ASSERT_TRUE(converted.SaveAs(path));
     auto [status, out] = RunPython(R"(
 import openpyxl
-wb = openpyxl.load_workbook(')" + path + R"(')
+wb = openpyxl.load_workbook(')" + path +
+                                       R"(')
 for ws in wb.worksheets:
     for row in ws.iter_rows():
         for cell in row:
@@ -290,8 +294,9 @@ TEST_F(CellCommentsInteropTest, LibreOfficeReadsOurCommentsAndWeReadItsOnes) {
     CWorkbook book;
     AddComments(book);
     // Ours converted by LibreOffice into the other format, read back here.
-    for (const auto& [ours, filter, theirs] : {std::tuple{"ours.xls", "xlsx", "ours.xlsx"},
-                                               std::tuple{"theirs.xlsx", "xls:\"MS Excel 97\"", "theirs.xls"}}) {
+    for (const auto& [ours, filter, theirs] :
+         {std::tuple{"ours.xls", "xlsx", "ours.xlsx"},
+          std::tuple{"theirs.xlsx", "xls:\"MS Excel 97\"", "theirs.xls"}}) {
         const std::string path = m_folder.File(ours);
         ASSERT_TRUE(book.SaveAs(path));
         const std::string outdir = m_folder.File("lo");
