@@ -15,6 +15,11 @@ class CBiffWriter;
 class CXlsSource;
 struct CXlsSheetSource;
 
+// A comment box's anchor spreads its size over columns and rows taken at the usual width and
+// height, in pixels; its offsets count 1/1024 of a column and 1/256 of a row.
+inline constexpr double kAnchorColumnPixels = 64;
+inline constexpr double kAnchorRowPixels = 20;
+
 // Reads the notes of a worksheet substream from the records the reader kept of it.
 void ReadXlsComments(const CXlsSource& source, const CXlsSheetSource& sheetSource, int iCodePage,
                      CCellComments& comments);

@@ -54,24 +54,25 @@ bool TextUnitsOf(const std::string& szText, CBiffText& text) {
     return false;
 }
 
-// The box's place: right of the cell and a row above it, its size spread over columns and rows
-// of the usual width and height (64 and 20 pixels); offsets in 1/1024 of a column, 1/256 of a row.
+// The box's place: right of the cell and a row above it, as large as the comment says.
 void PutAnchor(std::string& out, const CCellComment& c) {
     const double dWidth = (c.dWidth > 0 ? c.dWidth : kDefaultCommentWidth) / 0.75;
     const double dHeight = (c.dHeight > 0 ? c.dHeight : kDefaultCommentHeight) / 0.75;
     const int iLeft = std::min(c.iCol, kMaxColumns - 1), iTop = std::max(0, c.iRow - 2);
     const double dRight = 15 + dWidth, dBottom = 10 + dHeight;
-    const int iRight = std::min(iLeft + static_cast<int>(dRight / 64), kMaxColumns - 1);
-    const int iBottom = std::min(iTop + static_cast<int>(dBottom / 20), kMaxRows - 1);
+    const int iRight = std::min(iLeft + static_cast<int>(dRight / kAnchorColumnPixels), kMaxColumns - 1);
+    const int iBottom = std::min(iTop + static_cast<int>(dBottom / kAnchorRowPixels), kMaxRows - 1);
     Put16(out, 0x0003);  // moves and sizes with the cells
     Put16(out, static_cast<unsigned>(iLeft));
-    Put16(out, 15 * 1024 / 64);
+    Put16(out, static_cast<unsigned>(std::lround(15 * 1024 / kAnchorColumnPixels)));
     Put16(out, static_cast<unsigned>(iTop));
-    Put16(out, 10 * 256 / 20);
+    Put16(out, static_cast<unsigned>(std::lround(10 * 256 / kAnchorRowPixels)));
     Put16(out, static_cast<unsigned>(iRight));
-    Put16(out, static_cast<unsigned>(std::fmod(dRight, 64) * 1024 / 64));
+    Put16(out, static_cast<unsigned>(
+                   std::lround(std::fmod(dRight, kAnchorColumnPixels) * 1024 / kAnchorColumnPixels)));
     Put16(out, static_cast<unsigned>(iBottom));
-    Put16(out, static_cast<unsigned>(std::fmod(dBottom, 20) * 256 / 20));
+    Put16(out,
+          static_cast<unsigned>(std::lround(std::fmod(dBottom, kAnchorRowPixels) * 256 / kAnchorRowPixels)));
 }
 
 // A comment's shape container up to its client data; the text box record that closes it goes

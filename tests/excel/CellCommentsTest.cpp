@@ -44,7 +44,10 @@ void AddComments(CWorkbook& book) {
     first.SetValue(1, 1, CCellValue::Text("key"));
     first.SetValue(2, 2, CCellValue::Number(3));
     first.GetComments().Set(Comment(1, 1, "Ann", "Always on view", true));
-    first.GetComments().Set(Comment(3, 2, "Bob", "first line\nsecond line\n\nfourth line"));
+    CCellComment large = Comment(3, 2, "Bob", "first line\nsecond line\n\nfourth line");
+    large.dWidth = 200;
+    large.dHeight = 80.25;
+    first.GetComments().Set(large);
     CWorksheet& second = *book.GetWorksheet(2);
     second.SetValue(1, 1, CCellValue::Text("译文"));
     second.GetComments().Set(Comment(2, 3, "李雷", "请翻译这一行"));
@@ -82,6 +85,15 @@ TEST_F(CellCommentsTest, CommentsSurviveEveryChainOfFormats) {
         for (int n = 1; n <= 2; ++n)
             EXPECT_EQ(CarriedOf(*book.GetWorksheet(n)), CarriedOf(*original.GetWorksheet(n)))
                 << name << " sheet " << n;
+        // Box sizes come back to within a point (a .xls file spreads them over columns and rows).
+        const CCellComment* got = book.GetWorksheet(1)->GetComments().Find(3, 2);
+        ASSERT_NE(got, nullptr) << name;
+        EXPECT_NEAR(got->dWidth, 200, 1) << name;
+        EXPECT_NEAR(got->dHeight, 80.25, 1) << name;
+        got = book.GetWorksheet(1)->GetComments().Find(1, 1);
+        EXPECT_NEAR(got->dWidth > 0 ? got->dWidth : kDefaultCommentWidth, kDefaultCommentWidth, 1) << name;
+        EXPECT_NEAR(got->dHeight > 0 ? got->dHeight : kDefaultCommentHeight, kDefaultCommentHeight, 1)
+            << name;
     }
 }
 
