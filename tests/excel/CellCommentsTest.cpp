@@ -226,6 +226,61 @@ TEST_F(CellCommentsTest, NotesOfOtherWritersAreRead) {
     }
 }
 
+// Comments as spreadsheets write them in .xlsx: rich text runs (the author's name in bold
+// first), phonetic readings, escaped characters, a box size in pixels; and a damaged part.
+TEST_F(CellCommentsTest, XlsxCommentsOfOtherWritersAreRead) {
+    const std::string kMain = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
+    const std::string comments =
+        "<comments " + kMain +
+        "><authors><author>Ann</author><author>Bob</author></authors><commentList>"
+        "<comment ref=\"B2\" authorId=\"1\"><text><r><rPr><b/></rPr><t>Bob:</t></r><r><t "
+        "xml:space=\"preserve\">"
+        "\nline_x000D_\r\ntwo</t></r><rPh sb=\"0\" eb=\"1\"><t>ふりがな</t></rPh></text></comment>"
+        "<comment ref=\"A1\" authorId=\"0\"><text><t>plain</t></text></comment></commentList></comments>";
+    const std::string vml =
+        "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:x=\"urn:schemas-microsoft-com:office:excel\">"
+        "<v:shape style=\"position:absolute;width:144px;height:1in;visibility:visible\"><x:ClientData "
+        "ObjectType=\"Note\"><x:Row>1</x:Row><x:Column>1</x:Column><x:Visible/></x:ClientData></v:shape>"
+        "<v:shape><x:ClientData ObjectType=\"Button\"><x:Row>0</x:Row><x:Column>0</x:Column><x:Visible/>"
+        "</x:ClientData></v:shape></xml>";
+    const std::string rels =
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" "
+        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+        "comments\" Target=\"../comments7.xml\"/><Relationship Id=\"rId2\" Type=\"http://schemas."
+        "openxmlformats.org/officeDocument/2006/relationships/vmlDrawing\" Target=\"/xl/drawings/v.vml\"/>"
+        "</Relationships>";
+    const struct {
+        const char* szWhat;
+        std::string szComments;
+        std::vector<CCarried> lstExpected;
+    } lstCases[] = {
+        {"as written", comments, {{1, 1, "Ann", "plain", false}, {2, 2, "Bob", "Bob:\nline\ntwo", true}}},
+        {"damaged", comments.substr(0, 200), {}},
+    };
+    for (const auto& c : lstCases) {
+        const std::string path = m_folder.File("theirs.xlsx");
+        ASSERT_TRUE(tqtest::WriteZip(
+            path, {{"[Content_Types].xml", tqtest::kContentTypes},
+                   {"_rels/.rels", tqtest::kRootRels},
+                   {"xl/workbook.xml", tqtest::kWorkbookOneSheet},
+                   {"xl/_rels/workbook.xml.rels", tqtest::kWorkbookRelsOneSheet},
+                   {"xl/worksheets/sheet1.xml", "<worksheet " + kMain + "><sheetData/></worksheet>"},
+                   {"xl/worksheets/_rels/sheet1.xml.rels", rels},
+                   {"xl/comments7.xml", c.szComments},
+                   {"xl/drawings/v.vml", vml}}));
+        CWorkbook book;
+        CExcelResult r = book.Open(path);
+        ASSERT_TRUE(r) << c.szWhat << ": " << r.szMessage;
+        EXPECT_EQ(CarriedOf(*book.GetWorksheet(1)), c.lstExpected) << c.szWhat;
+        EXPECT_EQ(book.HasWarning(EExcelWarning::Damaged), c.lstExpected.empty()) << c.szWhat;
+        if (const CCellComment* sized = book.GetWorksheet(1)->GetComments().Find(2, 2)) {
+            EXPECT_DOUBLE_EQ(sized->dWidth, 108);
+            EXPECT_DOUBLE_EQ(sized->dHeight, 72);
+        }
+    }
+}
+
 TEST(CellCommentsXml, TheLegacyDrawingGoesWhereTheSchemaPutsIt) {
     const std::string head = "<worksheet><sheetData><row r=\"1\"/></sheetData>";
     const std::vector<std::pair<std::string, std::string>> lstCases = {
