@@ -163,7 +163,7 @@ void WriteTextObject(CBiffWriter& w, const CBiffText& text) {
 }  // namespace
 
 CXlsCommentDrawings::CXlsCommentDrawings(const std::vector<const CCellComments*>& lstSheets) {
-    std::uint32_t iCluster = 1;
+    std::uint32_t iCluster = 1, iNextDrawing = 1;
     for (const CCellComments* pComments : lstSheets) {
         if (!pComments || pComments->IsEmpty()) continue;
         CDrawing drawing;
@@ -175,10 +175,7 @@ CXlsCommentDrawings::CXlsCommentDrawings(const std::vector<const CCellComments*>
             m_lstDrawings.push_back(std::move(drawing));  // its comments are named as not carried
             continue;
         }
-        drawing.iDrawingId =
-            static_cast<std::uint32_t>(std::count_if(m_lstDrawings.begin(), m_lstDrawings.end(),
-                                                     [](const CDrawing& d) { return d.iDrawingId; }) +
-                                       1);
+        drawing.iDrawingId = iNextDrawing++;
         drawing.iFirstShapeId = iCluster * kShapesPerCluster;
         const auto iShapes = static_cast<std::uint32_t>(drawing.lstWritten.size() + 1);
         iCluster += (iShapes + kShapesPerCluster - 1) / kShapesPerCluster;
