@@ -11,6 +11,7 @@
 // computed value is kept (formulas are not computed here).
 
 #include "excel/CellAddress.h"
+#include "excel/CellComments.h"
 #include "excel/CellStyle.h"
 #include "excel/CellValue.h"
 #include "excel/ConditionalFormats.h"
@@ -110,6 +111,9 @@ class CWorksheet {
     // ---- data validation and conditional formats, as read (carried when saved in the other format)
     const CDataValidations& GetDataValidations() const { return m_validations; }
     const CConditionalFormats& GetConditionalFormats() const { return m_conditionalFormats; }
+    // ---- comments (notes) on cells
+    const CCellComments& GetComments() const { return m_comments; }
+    CCellComments& GetComments() { return m_comments; }
 
     // True when the sheet changed since it was read (it is then rewritten on save).
     bool IsChanged() const { return m_bChanged; }
@@ -202,6 +206,7 @@ class CWorksheet {
     std::map<std::pair<int, int>, std::string> m_mapCellAttributes;
     CDataValidations m_validations;
     CConditionalFormats m_conditionalFormats;
+    CCellComments m_comments;
     double m_dDefaultColumnWidth = 8.43;
     double m_dDefaultRowHeight = 15;
     bool m_bChanged = false;

@@ -11,6 +11,7 @@
 #include "excel/StringPool.h"
 #include "excel/StyleTable.h"
 #include "excel/Workbook.h"
+#include "excel/XlsComments.h"
 #include "excel/XlsSource.h"
 #include "excel/XlsStyleImport.h"
 
@@ -202,6 +203,7 @@ CExcelResult CXlsReader::Read(CWorkbook& book, std::string_view szBytes, const s
         }
         r = ReadSubstream(source, globals, sheetSource, pSheet, name);
         if (!r) return r;
+        if (pSheet) ReadXlsComments(source, sheetSource, globals.iCodePage, pSheet->m_comments);
         // Sheets that share bytes would let a small file make us read it over and over.
         auto next = mapRead.lower_bound(sheetSource.iBegin);
         const bool bOverlaps = (next != mapRead.end() && next->first < sheetSource.iEnd) ||

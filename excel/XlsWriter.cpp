@@ -11,6 +11,7 @@
 #include "excel/StringPool.h"
 #include "excel/StyleTable.h"
 #include "excel/Workbook.h"
+#include "excel/XlsComments.h"
 #include "platform/Path.h"
 
 #include <algorithm>
@@ -201,6 +202,11 @@ CExcelResult CXlsWriter::Run() {
         else
             r = CopySheet(*slot.pSource);
         if (!r) return r;
+        if (slot.pSource && slot.pSheet && slot.pSheet->m_comments.IsChanged())
+            WarnNotCarried("Edits to the comments of worksheet \"" + slot.pSheet->GetName() +
+                           "\" are not saved (it has comments on " +
+                           DescribeCommentCells(slot.pSheet->m_comments) +
+                           " now); the file keeps the comments it had.");
     }
     if (m_bSstWritten) writer.PatchU32(m_iSstAt + 4, m_iStringRefs);
     return CExcelResult::Success();
@@ -362,6 +368,11 @@ CExcelResult CXlsWriter::WriteNewGlobals() {
         }
         w.EndRecord();
     }
+    // Comments are drawings, which the workbook registers all together.
+    std::vector<const CCellComments*> lstComments;
+    for (const CSheetSlot& slot : m_lstSlots) lstComments.push_back(&slot.pSheet->m_comments);
+    m_pCommentDrawings = std::make_unique<CXlsCommentDrawings>(lstComments);
+    m_pCommentDrawings->WriteDrawingGroup(w);
     CExcelResult r = WriteStrings();
     WriteEof();
     return r;
@@ -623,6 +634,7 @@ CExcelResult CXlsWriter::WriteNewSheet(const CWorksheet& sheet, bool bFirst) {
     WriteDimensions(sheet);
     CExcelResult r = WriteCellTable(sheet, iIndexAt);
     if (!r) return r;
+    WriteComments(sheet);
     w.PutHeader(BiffId::kWindow2, 18);
     // Grid lines, headers, zeros, outline symbols shown; the first sheet selected and active.
     w.PutU16(bFirst ? 0x06B6 : 0x00B6);
@@ -988,4 +1000,24 @@ void CXlsWriter::WriteMergedCells(const CWorksheet& sheet) {
             w.PutU16(static_cast<unsigned>(merged[k].iLastCol - 1));
         }
     }
+}
+
+void CXlsWriter::WriteComments(const CWorksheet& sheet) {
+    if (sheet.m_comments.IsEmpty()) return;
+    if (!m_pCommentDrawings) {
+        // A sheet added to a .xls file read: its drawing would have to join the file's own.
+        WarnNotCarried("The comments of worksheet \"" + sheet.GetName() + "\" (" +
+                       DescribeCommentCells(sheet.m_comments) +
+                       ") are not saved: a sheet added to a .xls file cannot take comments; save as .xlsx "
+                       "to keep them.");
+        return;
+    }
+    std::vector<std::string> lstNotCarried;
+    m_pCommentDrawings->WriteSheetRecords(*m_pWriter, sheet.m_comments, sheet.GetName(), lstNotCarried);
+    for (const std::string& szMessage : lstNotCarried) WarnNotCarried(szMessage);
+}
+
+void CXlsWriter::WarnNotCarried(const std::string& szMessage) const {
+    // The workbook being saved is the caller's own; only its list of warnings changes.
+    const_cast<CWorkbook&>(m_book).Warn(EExcelWarning::NotCarried, szMessage);
 }

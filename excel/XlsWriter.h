@@ -22,6 +22,7 @@
 #include <vector>
 
 class CWorkbook;
+class CXlsCommentDrawings;
 
 class CXlsWriter {
   public:
@@ -68,6 +69,8 @@ class CXlsWriter {
     CExcelResult WriteFormula(const CWorksheet& sheet, int iRow, const CWorksheet::CCell& cell,
                               std::uint16_t iXf);
     void WriteMergedCells(const CWorksheet& sheet);
+    void WriteComments(const CWorksheet& sheet);
+    void WarnNotCarried(const std::string& szMessage) const;
     void WriteBof(std::uint16_t iType);
     void WriteEof();
 
@@ -97,4 +100,5 @@ class CXlsWriter {
     // The data validation and conditional format records of sheets written from the model,
     // made before the globals so that their colours are in the palette written there.
     std::map<const CWorksheet*, std::string> m_mapRuleRecords;
+    std::unique_ptr<CXlsCommentDrawings> m_pCommentDrawings;  // of a workbook written anew
 };

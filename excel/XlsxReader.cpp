@@ -6,6 +6,7 @@
 #include "excel/StringPool.h"
 #include "excel/StyleTable.h"
 #include "excel/Workbook.h"
+#include "excel/XlsxComments.h"
 #include "excel/XlsxRelations.h"
 #include "excel/XmlScanner.h"
 #include "excel/XmlText.h"
@@ -439,6 +440,9 @@ CExcelResult CXlsxReader::ReadSheets(CWorkbook& book, CPackageSource& package, c
         if (!r) return r;
         for (std::string& szMessage : scan.damage.Messages(rel->szTarget, book.m_iFileStringCount))
             book.Warn(EExcelWarning::Damaged, std::move(szMessage));
+        std::vector<std::string> lstDamaged;
+        ReadXlsxComments(package, rel->szTarget, sheet.GetName(), sheet.m_comments, lstDamaged);
+        for (std::string& why : lstDamaged) book.Warn(EExcelWarning::Damaged, std::move(why));
     }
     return CExcelResult::Success();
 }

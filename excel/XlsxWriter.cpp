@@ -6,6 +6,7 @@
 #include "excel/StringPool.h"
 #include "excel/StyleTable.h"
 #include "excel/Workbook.h"
+#include "excel/XlsxComments.h"
 #include "excel/XlsxRelations.h"
 #include "excel/XmlText.h"
 #include "platform/Path.h"
@@ -547,6 +548,12 @@ CExcelResult CXlsxWriter::Write(CWorkbook& book, const std::string& szPath, bool
             book.m_bWorkbookChanged = true;
         }
         const bool bInSource = src && src->Has(sheet.m_szPartName);
+        // A sheet of the file keeps the file's comment parts; edits to them are not written.
+        if (bInSource && sheet.m_comments.IsChanged())
+            book.Warn(EExcelWarning::NotCarried, "Edits to the comments of worksheet \"" + sheet.GetName() +
+                                                     "\" are not saved (it has comments on " +
+                                                     DescribeCommentCells(sheet.m_comments) +
+                                                     " now); the file keeps the comments it had.");
         if (bInSource && !sheet.m_bChanged) continue;
         if (!bInSource && std::none_of(newRelations.begin(), newRelations.end(), [&](const CNewRelation& r) {
                 return r.szPart == sheet.m_szPartName;
@@ -559,6 +566,9 @@ CExcelResult CXlsxWriter::Write(CWorkbook& book, const std::string& szPath, bool
         std::string xml;
         CExcelResult r = SheetXml(sheet, bInSource ? src : nullptr, xml, &dxfs);
         if (!r) return r;
+        if (!bInSource)
+            AddXlsxCommentParts(sheet.m_comments, sheet.m_szPartName, xml, newParts, takenParts,
+                                newContentTypes);
         newParts[sheet.m_szPartName] = std::move(xml);
         bAnySheetWritten = true;
     }
