@@ -1,6 +1,7 @@
 #include "excel/Workbook.h"
 
 #include "excel/AsciiCase.h"
+#include "excel/ConversionWarnings.h"
 #include "excel/PackageSource.h"
 #include "excel/StringPool.h"
 #include "excel/StyleTable.h"
@@ -157,6 +158,7 @@ CExcelResult CWorkbook::SaveAs(const std::string& szPath) {
         r = CExcelResult::Failure("The workbook could not be written to " + szPath + ": " + e.what());
     }
     if (r) m_szPath = szPath;
+    if (r) CConversionWarnings::WarnNotCarried(*this, extension);
     return r;
 }
 

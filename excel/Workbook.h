@@ -74,6 +74,7 @@ class CWorkbook {
     friend class CXlsxWriter;
     friend class CXlsReader;
     friend class CXlsWriter;
+    friend class CConversionWarnings;
 
     // A sheet of the workbook that is not a worksheet (chart sheet, dialog sheet): kept as is.
     struct COtherSheet {
