@@ -69,5 +69,10 @@ class CStyleTable {
     bool m_bChanged = false;
 };
 
+// True for the built-in number formats every reader shows alike (ids 0..4, 9..22, 37..40,
+// 45..49); the others (currencies, East Asian dates) show as the reader's locale has them, so a
+// code equal to one of those is still written as a format of its own.
+bool IsFixedBuiltinFormat(int iId);
+
 // The colour of a legacy palette index (0..63), or kNoColour.
 std::int32_t PaletteColour(int iIndex);

@@ -80,6 +80,7 @@ class CXlsStyleExport {
         bool bStrikeout = false;
         int iUnderline = 0;             // the record's underline code
         int iColour = 0x7FFF;           // palette index; 0x7FFF automatic
+        int iScript = 0;                // 0 none, 1 superscript, 2 subscript
         auto operator<=>(const CFontKey&) const = default;
     };
     CFontKey FontKeyOf(const CCellStyle& style);
