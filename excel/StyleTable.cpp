@@ -323,34 +323,36 @@ std::int32_t CStyleTable::BaseColourOf(pugi::xml_node colour) const {
     return kNoColour;
 }
 
+void CStyleTable::ApplyFont(pugi::xml_node font, CCellStyle& style) const {
+    if (pugi::xml_node n = ChildNamed(font, "name")) style.szFontName = n.attribute("val").value();
+    if (pugi::xml_node n = ChildNamed(font, "rFont")) style.szFontName = n.attribute("val").value();
+    if (pugi::xml_node n = ChildNamed(font, "sz")) style.dFontSize = n.attribute("val").as_double(11);
+    if (pugi::xml_node n = ChildNamed(font, "b"))
+        style.bBold = !n.attribute("val") || IsTrue(n.attribute("val"));
+    if (pugi::xml_node n = ChildNamed(font, "i"))
+        style.bItalic = !n.attribute("val") || IsTrue(n.attribute("val"));
+    if (pugi::xml_node n = ChildNamed(font, "strike"))
+        style.bStrikeout = !n.attribute("val") || IsTrue(n.attribute("val"));
+    if (pugi::xml_node n = ChildNamed(font, "u"))
+        style.eUnderline = n.attribute("val") ? static_cast<EUnderline>(
+                                                    ValueOfName(kUnderlines, n.attribute("val").value(), 0))
+                                              : EUnderline::Single;
+    if (pugi::xml_node n = ChildNamed(font, "vertAlign")) {
+        std::string_view v = n.attribute("val").value();
+        style.eScript = v == "superscript" ? EFontScript::Superscript
+                        : v == "subscript" ? EFontScript::Subscript
+                                           : EFontScript::Normal;
+    }
+    style.iFontColour = ColourOf(ChildNamed(font, "color"));
+}
+
 CCellStyle CStyleTable::Resolve(std::uint32_t iXf) const {
     CCellStyle style;
     if (iXf >= m_lstXf.size()) iXf = 0;
     pugi::xml_node xf = m_lstXf[iXf];
     style.szNumberFormat = NumberFormatOf(iXf);
     std::uint32_t iFont = xf.attribute("fontId").as_uint(0);
-    if (iFont < m_lstFont.size()) {
-        pugi::xml_node font = m_lstFont[iFont];
-        if (pugi::xml_node n = ChildNamed(font, "name")) style.szFontName = n.attribute("val").value();
-        if (pugi::xml_node n = ChildNamed(font, "sz")) style.dFontSize = n.attribute("val").as_double(11);
-        if (pugi::xml_node n = ChildNamed(font, "b"))
-            style.bBold = !n.attribute("val") || IsTrue(n.attribute("val"));
-        if (pugi::xml_node n = ChildNamed(font, "i"))
-            style.bItalic = !n.attribute("val") || IsTrue(n.attribute("val"));
-        if (pugi::xml_node n = ChildNamed(font, "strike"))
-            style.bStrikeout = !n.attribute("val") || IsTrue(n.attribute("val"));
-        if (pugi::xml_node n = ChildNamed(font, "u"))
-            style.eUnderline = n.attribute("val") ? static_cast<EUnderline>(
-                                                        ValueOfName(kUnderlines, n.attribute("val").value(), 0))
-                                                  : EUnderline::Single;
-        if (pugi::xml_node n = ChildNamed(font, "vertAlign")) {
-            std::string_view v = n.attribute("val").value();
-            style.eScript = v == "superscript" ? EFontScript::Superscript
-                            : v == "subscript" ? EFontScript::Subscript
-                                               : EFontScript::Normal;
-        }
-        style.iFontColour = ColourOf(ChildNamed(font, "color"));
-    }
+    if (iFont < m_lstFont.size()) ApplyFont(m_lstFont[iFont], style);
     std::uint32_t iFill = xf.attribute("fillId").as_uint(0);
     if (iFill < m_lstFill.size()) {
         pugi::xml_node pattern = ChildNamed(m_lstFill[iFill], "patternFill");

@@ -30,6 +30,8 @@ class CStyleTable {
     const std::string& NumberFormatOf(std::uint32_t iXf) const;
     bool IsGeneral(std::uint32_t iXf) const { return iXf >= m_lstXfGeneral.size() || m_lstXfGeneral[iXf]; }
     CCellStyle Resolve(std::uint32_t iXf) const;
+    // A font element (or the properties of a rich-text run) laid over style's font fields.
+    void ApplyFont(pugi::xml_node font, CCellStyle& style) const;
 
     // The format that is iXf with the change applied (appended once, then reused).
     std::uint32_t Derive(std::uint32_t iXf, const CStyleChange& change);

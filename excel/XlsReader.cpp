@@ -6,6 +6,7 @@
 #include "excel/BiffStrings.h"
 #include "excel/BiffTokens.h"
 #include "excel/CellAddress.h"
+#include "excel/RichTextRuns.h"
 #include "excel/StringPool.h"
 #include "excel/StyleTable.h"
 #include "excel/Workbook.h"
@@ -299,6 +300,7 @@ CExcelResult CXlsReader::ReadGlobals(CWorkbook& book, CXlsSource& source, CGloba
                 ReadContinues(cursor, segments);
                 if (!ReadSharedStringTable(segments, *book.m_pStrings, source.iSstCount))
                     return Damaged("the shared-string table is cut off");
+                ApplySharedStringRuns(segments, styles, *book.m_pStrings);
                 break;
             }
             case BiffId::kExtSst:

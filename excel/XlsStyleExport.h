@@ -58,6 +58,8 @@ class CXlsStyleExport {
     // are new) and gives its index; -1 when the file would hold more XFs than allowed.
     int AddCellXf(std::uint32_t iStyle);
     std::uint32_t XfCount() const { return m_iXfCount; }
+    // The FONT index of a look's font (its record added when new): for rich-text runs.
+    int FontIndexOf(const CCellStyle& style) { return FontFor(style); }
 
     // The records added, each a sequence of whole records (header and body).
     const std::string& FontRecords() const { return m_szFonts; }

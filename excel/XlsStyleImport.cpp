@@ -222,6 +222,19 @@ std::string CXlsStyleImport::FontXml(const CFont& font) const {
     return out;
 }
 
+std::string CXlsStyleImport::RunPropertiesXml(std::uint16_t iFont) const {
+    // Font 4 does not exist in the format: the index skips it.
+    std::size_t iAt = iFont < 4 ? iFont : iFont - 1u;
+    if (iAt >= m_lstFont.size()) iAt = 0;
+    if (m_lstFont.empty()) return {};
+    std::string out = FontXml(m_lstFont[iAt]);
+    // The same children, but a run names its typeface rFont.
+    out.replace(0, 6, "<rPr>");
+    out.replace(out.size() - 7, 7, "</rPr>");
+    if (std::size_t at = out.find("<name "); at != std::string::npos) out.replace(at, 6, "<rFont ");
+    return out;
+}
+
 std::string CXlsStyleImport::FillXml(const CXf& xf) const {
     std::string out = "<fill><patternFill";
     AppendAttribute(out, "patternType", NameAt(kPatterns, xf.iPattern, "solid"));

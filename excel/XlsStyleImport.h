@@ -29,6 +29,9 @@ class CXlsStyleImport {
     // numFmts, fonts, fills, borders and one cellXfs entry per XF record, in record order.
     std::string BuildStylesXml() const;
 
+    // The properties (rPr) of a rich-text run in FONT record iFont (as cells number fonts).
+    std::string RunPropertiesXml(std::uint16_t iFont) const;
+
     std::uint32_t FontCount() const { return static_cast<std::uint32_t>(m_lstFont.size()); }
     std::uint32_t XfCount() const { return static_cast<std::uint32_t>(m_lstXf.size()); }
     // Colours of indexes 8..63 (the file's PALETTE, else the default ones), 0xRRGGBB.
