@@ -5,6 +5,8 @@
 #include "excel/BiffStrings.h"
 #include "excel/PackageMacroParts.h"
 #include "excel/PackageSource.h"
+#include "excel/StyleTable.h"
+#include "excel/XlsStyleExport.h"
 #include "excel/Workbook.h"
 #include "excel/XlsSource.h"
 #include "excel/XlsxRelations.h"
@@ -182,11 +184,28 @@ std::string SheetNameOf(const CXlsSource& source, std::size_t i) {
     return szName;
 }
 
+// The number an attribute of the model's row and column attributes holds (` s="3"`), or -1.
+int StyleAttribute(std::string_view szRead, std::string_view szName) {
+    const std::string szAttributes = " " + std::string(szRead);
+    const std::string szKey = " " + std::string(szName) + "=\"";
+    std::size_t at = szAttributes.find(szKey);
+    if (at == std::string::npos) return -1;
+    at += szKey.size();
+    int i = 0;
+    bool bDigits = false;
+    for (; at < szAttributes.size() && szAttributes[at] >= '0' && szAttributes[at] <= '9'; ++at) {
+        i = i * 10 + (szAttributes[at] - '0');
+        bDigits = true;
+    }
+    return bDigits ? i : -1;
+}
+
 }  // namespace
 
 void CConversionWarnings::WarnNotCarried(CWorkbook& book, const std::string& szExtension) {
     const bool bToXls = szExtension == ".xls";
     if (book.m_pSource && bToXls) WarnPackageIntoXls(book);
+    if (!book.m_pXlsSource && bToXls) WarnXlsFormatLimits(book);
     if (book.m_pXlsSource && !bToXls) WarnXlsIntoPackage(book, szExtension);
     if (book.m_pSource && szExtension == ".xlsx") WarnMacrosIntoXlsx(book, szExtension);
 }
@@ -330,4 +349,33 @@ void CConversionWarnings::WarnXlsIntoPackage(CWorkbook& book, const std::string&
                                "project is dropped")
                  : "The workbook's macros are not kept in a " + szExtension + " file");
     }
+}
+
+void CConversionWarnings::WarnXlsFormatLimits(CWorkbook& book) {
+    const CStyleTable& styles = *book.m_pStyles;
+    const std::uint32_t iFormats = styles.FormatCount();
+    std::vector<bool> lstUsed(iFormats, false);
+    auto use = [&](int iStyle) {
+        if (iStyle >= 0 && static_cast<std::uint32_t>(iStyle) < iFormats) lstUsed[static_cast<std::size_t>(iStyle)] = true;
+    };
+    use(0);
+    for (const auto& sheet : book.m_lstSheets) {
+        for (const CWorksheet::CRow& row : sheet->m_lstRows) {
+            for (const CWorksheet::CCell& cell : row.lstCells) use(static_cast<int>(cell.iStyle));
+            if (!row.szAttributes.empty()) use(StyleAttribute(row.szAttributes, "s"));
+        }
+        for (const auto& [iCol, column] : sheet->m_mapColumns) use(StyleAttribute(column.szAttributes, "style"));
+    }
+    CXlsStyleExport layout(styles);
+    layout.StartNew();
+    for (std::uint32_t i = 0; i < iFormats; ++i)
+        if (lstUsed[i] && layout.AddCellXf(i) < 0) break;  // too many formats: the save itself fails
+    auto warn = [&](std::string sz) { book.Warn(EExcelWarning::NotCarried, std::move(sz)); };
+    if (const int n = layout.Palette().ApproximatedCount(); n > 0)
+        warn(std::to_string(n) + (n == 1 ? " colour does" : " colours do") +
+             " not fit the 56-colour palette of a .xls file and " + (n == 1 ? "is" : "are") +
+             " shown as the nearest colour there");
+    if (layout.CutIndentCount() > 0) warn("Indents of more than 15 steps are cut to 15 in a .xls file");
+    if (layout.CutFormatCount() > 0)
+        warn("Number formats longer than 255 characters are cut short in a .xls file");
 }

@@ -18,4 +18,7 @@ class CConversionWarnings {
     static void WarnPackageIntoXls(CWorkbook& book);
     static void WarnXlsIntoPackage(CWorkbook& book, const std::string& szExtension);
     static void WarnMacrosIntoXlsx(CWorkbook& book, const std::string& szExtension);
+    // Cell formats a .xls file cannot hold as they are (colours beyond its palette, deep
+    // indents), found by laying the used formats out as the .xls writer does.
+    static void WarnXlsFormatLimits(CWorkbook& book);
 };

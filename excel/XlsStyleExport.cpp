@@ -71,6 +71,7 @@ int CXlsPalette::IndexOf(std::int32_t iColour) {
         m_bChanged = true;
         return iFree + kFirstSlot;
     }
+    m_setApproximated.insert(iColour);
     int iBest = 0;
     int iBestDistance = std::numeric_limits<int>::max();
     for (std::size_t i = 0; i < m_colours.size(); ++i) {
@@ -178,7 +179,10 @@ int CXlsStyleExport::FormatFor(const std::string& szCode) {
     w.PutU16(static_cast<unsigned>(iId));
     CBiffText text;
     ConvertToBiffText(szCode, text);
-    if (text.szUnits.size() > 255) text.szUnits.resize(255);  // the longest code a file may hold
+    if (text.szUnits.size() > 255) {  // the longest code a file may hold
+        text.szUnits.resize(255);
+        ++m_iCutFormats;
+    }
     PutUnicodeString(w, text);
     w.EndRecord();
     return iId;
@@ -250,6 +254,7 @@ void CXlsStyleExport::AppendXf(const CCellStyle& style, int iFont, int iFormat, 
                               ? style.iRotation
                               : 0;
     const int iIndent = std::clamp(style.iIndent, 0, 15);
+    if (iIndent != style.iIndent) ++m_iCutIndents;
 
     CBiffWriter w(m_szXfs);
     w.PutHeader(BiffId::kXf, 20);

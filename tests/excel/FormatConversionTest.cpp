@@ -323,3 +323,27 @@ TEST_F(FormatConversionTest, PlainWorkbooksConvertWithoutWarnings) {
 }
 
 }  // namespace
+
+namespace {
+
+// More colours than the 56 of a .xls palette: those left over are shown as the nearest, and
+// the save says so; a few colours fit and say nothing.
+TEST_F(FormatConversionTest, ColoursBeyondTheXlsPaletteAreNamed) {
+    for (const int iColours : {8, 90}) {
+        CWorkbook book;
+        CWorksheet& sheet = *book.GetWorksheet(1);
+        for (int i = 0; i < iColours; ++i) {
+            sheet.SetValue(i + 1, 1, CCellValue::Number(i));
+            CStyleChange fill;
+            fill.iFillColour = 0x010203 * (i + 1) + 0x400000;
+            sheet.ApplyStyle(CRangeRef::Cell(i + 1, 1), fill);
+        }
+        ASSERT_TRUE(book.SaveAs(m_folder.File("colours.xls")));
+        bool bNamed = false;
+        for (const CExcelWarning& w : book.GetWarnings())
+            bNamed = bNamed || w.szMessage.find("56-colour palette") != std::string::npos;
+        EXPECT_EQ(bNamed, iColours > 56) << iColours << " colours";
+    }
+}
+
+}  // namespace
