@@ -91,6 +91,9 @@ struct CCellStyle {
     bool bShrinkToFit = false;
     int iRotation = 0;  // degrees: 0..90 up, 91..180 down by (value - 90); kVerticalText
     int iIndent = 0;    // steps of about three characters
+    // Cell protection, in force while the sheet is protected.
+    bool bLocked = true;
+    bool bFormulaHidden = false;
     bool operator==(const CCellStyle&) const = default;
 };
 

@@ -391,6 +391,10 @@ CCellStyle CStyleTable::Resolve(std::uint32_t iXf) const {
         if (style.iRotation > 180 && style.iRotation != kVerticalText) style.iRotation = 0;
         style.iIndent = std::clamp(align.attribute("indent").as_int(0), 0, 255);
     }
+    if (pugi::xml_node protection = ChildNamed(xf, "protection")) {
+        if (pugi::xml_attribute a = protection.attribute("locked")) style.bLocked = IsTrue(a);
+        style.bFormulaHidden = IsTrue(protection.attribute("hidden"));
+    }
     return style;
 }
 

@@ -53,6 +53,8 @@ const char* kStyles =
     "<alignment horizontal=\"justify\" vertical=\"distributed\"/></xf>"
     "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"1\" applyBorder=\"1\"/>"
     "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" applyAlignment=\"1\"><alignment textRotation=\"135\"/></xf>"
+    "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" applyProtection=\"1\">"
+    "<protection locked=\"0\" hidden=\"1\"/></xf>"
     "</cellXfs></styleSheet>";
 
 const char* kSharedStrings =
@@ -134,6 +136,7 @@ const std::vector<CFormatCase>& FormatCases() {
                     s.bottom == CBorderLine{EBorderStyle::Double, 0x0000FF};
          }},
         {14, "rotation downwards", [](const CCellStyle& s) { return s.iRotation == 135; }},
+        {15, "unlocked, formula hidden", [](const CCellStyle& s) { return !s.bLocked && s.bFormulaHidden; }},
         {kRichRow, "rich text", [](const CCellStyle&) { return true; }},
     };
     return cases;
@@ -215,6 +218,7 @@ checks = [
     (xf(12).alignment.hor_align, 5), (xf(12).alignment.vert_align, 4),
     (xf(13).border.left_line_style, 9), (rgb(xf(13).border.left_colour_index), (255, 0, 0)),
     (xf(13).border.bottom_line_style, 6), (rgb(xf(13).border.bottom_colour_index), (0, 0, 255)),
+    (xf(15).protection.cell_locked, 0), (xf(15).protection.formula_hidden, 1),
     (ws.cell_value(15, 0), 'plain bold red'),
     ([pos for pos, f in runs][-1], 6),
     (wb.font_list[runs[-1][1]].bold, 1), (rgb(wb.font_list[runs[-1][1]].colour_index), (255, 0, 0)),
