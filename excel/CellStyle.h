@@ -84,7 +84,11 @@ struct CCellStyle {
     EFillPattern eFillPattern = EFillPattern::None;
     std::int32_t iPatternColour = kNoColour;
     std::int32_t iPatternBackground = kNoColour;
+    bool bGradientFill = false;  // a gradient, which only a .xlsx file can hold
     CBorderLine left, right, top, bottom;
+    CBorderLine diagonal;  // drawn in the directions below
+    bool bDiagonalUp = false;    // bottom left to top right
+    bool bDiagonalDown = false;  // top left to bottom right
     EHorizontalAlignment eHorizontal = EHorizontalAlignment::General;
     EVerticalAlignment eVertical = EVerticalAlignment::Bottom;
     bool bWrapText = false;

@@ -366,6 +366,10 @@ void CConversionWarnings::WarnXlsFormatLimits(CWorkbook& book) {
         }
         for (const auto& [iCol, column] : sheet->m_mapColumns) use(StyleAttribute(column.szAttributes, "style"));
     }
+    bool bGradient = false;
+    for (std::uint32_t i = 0; i < iFormats && !bGradient; ++i) bGradient = lstUsed[i] && styles.Resolve(i).bGradientFill;
+    if (bGradient)
+        book.Warn(EExcelWarning::NotCarried, "Gradient fills are not carried into a .xls file (the cells keep no fill)");
     CXlsStyleExport layout(styles);
     layout.StartNew();
     for (std::uint32_t i = 0; i < iFormats; ++i)

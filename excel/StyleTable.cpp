@@ -356,7 +356,8 @@ CCellStyle CStyleTable::Resolve(std::uint32_t iXf) const {
     std::uint32_t iFill = xf.attribute("fillId").as_uint(0);
     if (iFill < m_lstFill.size()) {
         pugi::xml_node pattern = ChildNamed(m_lstFill[iFill], "patternFill");
-        // A pattern fill without a type is none (gradient fills are not modelled).
+        style.bGradientFill = static_cast<bool>(ChildNamed(m_lstFill[iFill], "gradientFill"));
+        // A pattern fill without a type is none.
         style.eFillPattern =
             static_cast<EFillPattern>(ValueOfName(kFillPatterns, pattern.attribute("patternType").value(), 0));
         if (style.eFillPattern == EFillPattern::Solid) {
@@ -379,6 +380,9 @@ CCellStyle CStyleTable::Resolve(std::uint32_t iXf) const {
         edge("right", style.right);
         edge("top", style.top);
         edge("bottom", style.bottom);
+        edge("diagonal", style.diagonal);
+        style.bDiagonalUp = IsTrue(m_lstBorder[iBorder].attribute("diagonalUp"));
+        style.bDiagonalDown = IsTrue(m_lstBorder[iBorder].attribute("diagonalDown"));
     }
     if (pugi::xml_node align = ChildNamed(xf, "alignment")) {
         style.eHorizontal = static_cast<EHorizontalAlignment>(

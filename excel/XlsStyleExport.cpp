@@ -239,6 +239,9 @@ void CXlsStyleExport::AppendXf(const CCellStyle& style, int iFont, int iFormat, 
     edge(style.right, dgRight, icvRight);
     edge(style.top, dgTop, icvTop);
     edge(style.bottom, dgBottom, icvBottom);
+    std::uint32_t dgDiagonal = 0, icvDiagonal = 0;
+    const std::uint32_t iDiagonals = (style.bDiagonalDown ? 1u : 0u) | (style.bDiagonalUp ? 2u : 0u);
+    if (iDiagonals) edge(style.diagonal, dgDiagonal, icvDiagonal);
     // A solid fill is drawn in its foreground colour; a pattern in both of its colours.
     std::uint32_t iPattern = static_cast<std::uint32_t>(style.eFillPattern) & 0x3F;
     std::uint32_t icvFore = kAutomaticColour, icvBack = kWindowBackground;
@@ -269,8 +272,9 @@ void CXlsStyleExport::AppendXf(const CCellStyle& style, int iFont, int iFormat, 
     w.PutU8(static_cast<unsigned>(iRotation));
     w.PutU8(static_cast<unsigned>(iIndent | (style.bShrinkToFit ? 0x10 : 0)));
     w.PutU8(iUsedAttributes);
-    w.PutU32(dgLeft | (dgRight << 4) | (dgTop << 8) | (dgBottom << 12) | (icvLeft << 16) | (icvRight << 23));
-    w.PutU32(icvTop | (icvBottom << 7) | (iPattern << 26));
+    w.PutU32(dgLeft | (dgRight << 4) | (dgTop << 8) | (dgBottom << 12) | (icvLeft << 16) | (icvRight << 23) |
+             (iDiagonals << 30));
+    w.PutU32(icvTop | (icvBottom << 7) | (icvDiagonal << 14) | (dgDiagonal << 21) | (iPattern << 26));
     w.PutU16(icvFore | (icvBack << 7));
 }
 

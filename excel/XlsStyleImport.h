@@ -58,6 +58,8 @@ class CXlsStyleImport {
         std::uint16_t iForeColour = 64, iBackColour = 65;
         std::uint8_t iLeft = 0, iRight = 0, iTop = 0, iBottom = 0;
         std::uint16_t iLeftColour = 64, iRightColour = 64, iTopColour = 64, iBottomColour = 64;
+        std::uint8_t iDiagonal = 0, iDiagonals = 0;  // line style; 1 down, 2 up
+        std::uint16_t iDiagonalColour = 64;
     };
     std::string FontXml(const CFont& font) const;
     std::string FillXml(const CXf& xf) const;

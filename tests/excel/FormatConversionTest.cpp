@@ -30,9 +30,11 @@ const char* kStyles =
     "<fill><patternFill patternType=\"gray125\"/></fill>"
     "<fill><patternFill patternType=\"darkTrellis\"><fgColor rgb=\"FF336699\"/><bgColor rgb=\"FFFFCC00\"/>"
     "</patternFill></fill></fills>"
-    "<borders count=\"2\"><border><left/><right/><top/><bottom/><diagonal/></border>"
+    "<borders count=\"3\"><border><left/><right/><top/><bottom/><diagonal/></border>"
     "<border><left style=\"dashDot\"><color rgb=\"FFFF0000\"/></left><right/><top/>"
-    "<bottom style=\"double\"><color rgb=\"FF0000FF\"/></bottom><diagonal/></border></borders>"
+    "<bottom style=\"double\"><color rgb=\"FF0000FF\"/></bottom><diagonal/></border>"
+    "<border diagonalUp=\"1\" diagonalDown=\"1\"><left/><right/><top/><bottom/>"
+    "<diagonal style=\"thin\"><color rgb=\"FF00FF00\"/></diagonal></border></borders>"
     "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>"
     "<cellXfs>"
     "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/>"
@@ -55,6 +57,7 @@ const char* kStyles =
     "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" applyAlignment=\"1\"><alignment textRotation=\"135\"/></xf>"
     "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" applyProtection=\"1\">"
     "<protection locked=\"0\" hidden=\"1\"/></xf>"
+    "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"2\" applyBorder=\"1\"/>"
     "</cellXfs></styleSheet>";
 
 const char* kSharedStrings =
@@ -63,19 +66,19 @@ const char* kSharedStrings =
     "<si><r><t xml:space=\"preserve\">plain </t></r><r><rPr><b/><sz val=\"11\"/><color rgb=\"FFFF0000\"/>"
     "<rFont val=\"Calibri\"/></rPr><t>bold red</t></r></si></sst>";
 
-constexpr int kRichRow = 16;
+constexpr int kRichRow = 17;
 constexpr int kDateRow = 6;
 
-// Rows 1..15 hold a text (row 6 a date) in cell format n = row; row 16 the rich text.
+// Rows 1..16 hold a text (row 6 a date) in cell format n = row; row 17 the rich text.
 bool WriteFormatsPackage(const std::string& path) {
     std::string sheetData;
-    for (int iRow = 1; iRow <= 15; ++iRow) {
+    for (int iRow = 1; iRow < kRichRow; ++iRow) {
         const std::string r = std::to_string(iRow);
         sheetData += "<row r=\"" + r + "\"><c r=\"A" + r + "\" s=\"" + r + "\"";
         sheetData += iRow == kDateRow ? "><v>45356</v></c></row>"
                                       : " t=\"inlineStr\"><is><t>cell " + r + "</t></is></c></row>";
     }
-    sheetData += "<row r=\"16\"><c r=\"A16\" t=\"s\"><v>0</v></c></row>";
+    sheetData += "<row r=\"17\"><c r=\"A17\" t=\"s\"><v>0</v></c></row>";
     const std::string sheet =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet "
         "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" +
@@ -137,6 +140,10 @@ const std::vector<CFormatCase>& FormatCases() {
          }},
         {14, "rotation downwards", [](const CCellStyle& s) { return s.iRotation == 135; }},
         {15, "unlocked, formula hidden", [](const CCellStyle& s) { return !s.bLocked && s.bFormulaHidden; }},
+        {16, "diagonal borders",
+         [](const CCellStyle& s) {
+             return s.bDiagonalUp && s.bDiagonalDown && s.diagonal == CBorderLine{EBorderStyle::Thin, 0x00FF00};
+         }},
         {kRichRow, "rich text", [](const CCellStyle&) { return true; }},
     };
     return cases;
@@ -204,7 +211,7 @@ ws = wb.sheet_by_index(0)
 def xf(row): return wb.xf_list[ws.cell_xf_index(row - 1, 0)]
 def font(row): return wb.font_list[xf(row).font_index]
 rgb = lambda i: wb.colour_map.get(i)
-runs = ws.rich_text_runlist_map.get((15, 0))
+runs = ws.rich_text_runlist_map.get((16, 0))
 checks = [
     (xf(1).alignment.rotation, 45), (xf(2).alignment.rotation, 255), (xf(14).alignment.rotation, 135),
     (xf(3).alignment.indent_level, 3), (xf(4).alignment.shrink_to_fit, 1),
@@ -219,7 +226,9 @@ checks = [
     (xf(13).border.left_line_style, 9), (rgb(xf(13).border.left_colour_index), (255, 0, 0)),
     (xf(13).border.bottom_line_style, 6), (rgb(xf(13).border.bottom_colour_index), (0, 0, 255)),
     (xf(15).protection.cell_locked, 0), (xf(15).protection.formula_hidden, 1),
-    (ws.cell_value(15, 0), 'plain bold red'),
+    (xf(16).border.diag_up, 1), (xf(16).border.diag_down, 1), (xf(16).border.diag_line_style, 1),
+    (rgb(xf(16).border.diag_colour_index), (0, 255, 0)),
+    (ws.cell_value(16, 0), 'plain bold red'),
     ([pos for pos, f in runs][-1], 6),
     (wb.font_list[runs[-1][1]].bold, 1), (rgb(wb.font_list[runs[-1][1]].colour_index), (255, 0, 0)),
     (wb.font_list[runs[0][1]].bold if runs[0][0] == 0 else 0, 0),
