@@ -86,7 +86,7 @@ struct CCellStyle {
     std::int32_t iPatternBackground = kNoColour;
     bool bGradientFill = false;  // a gradient, which only a .xlsx file can hold
     CBorderLine left, right, top, bottom;
-    CBorderLine diagonal;  // drawn in the directions below
+    CBorderLine diagonal;        // drawn in the directions below
     bool bDiagonalUp = false;    // bottom left to top right
     bool bDiagonalDown = false;  // top left to bottom right
     EHorizontalAlignment eHorizontal = EHorizontalAlignment::General;

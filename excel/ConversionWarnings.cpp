@@ -6,9 +6,9 @@
 #include "excel/PackageMacroParts.h"
 #include "excel/PackageSource.h"
 #include "excel/StyleTable.h"
-#include "excel/XlsStyleExport.h"
 #include "excel/Workbook.h"
 #include "excel/XlsSource.h"
+#include "excel/XlsStyleExport.h"
 #include "excel/XlsxRelations.h"
 
 #include <pugixml.hpp>
@@ -30,8 +30,8 @@ class CKinds {
     void WarnFor(CWorkbook& book, const std::string& szSheet, std::string_view szFormat,
                  void (*warn)(CWorkbook&, std::string)) const {
         for (const std::string& kind : m_lst)
-            warn(book, "Sheet '" + szSheet + "': " + kind + " are not carried into a " + std::string(szFormat) +
-                           " file");
+            warn(book, "Sheet '" + szSheet + "': " + kind + " are not carried into a " +
+                           std::string(szFormat) + " file");
     }
 
   private:
@@ -67,10 +67,8 @@ void AddSheetXmlKinds(CPackageSource& package, const std::string& szPart, CKinds
         std::string_view szWords;
     };
     static constexpr CWord kWords[] = {
-        {"<hyperlink ", "hyperlinks"},
-        {":sparklineGroup", "sparklines"},
-        {":slicerList", "slicers"},
-        {":timelineRefs", "timelines"},
+        {"<hyperlink ", "hyperlinks"}, {":sparklineGroup", "sparklines"},
+        {":slicerList", "slicers"},    {":timelineRefs", "timelines"},
         {"<tableParts", ""},  // named by its relations
     };
     std::string szCarry;
@@ -88,7 +86,8 @@ void AddSheetXmlKinds(CPackageSource& package, const std::string& szPart, CKinds
 void AddDrawingKinds(CPackageSource& package, const std::string& szDrawing, CKinds& kinds) {
     std::string szXml;
     bool bChartOrPicture = false;
-    if (package.Has(RelationsPartOf(szDrawing)) && package.Read(RelationsPartOf(szDrawing), szXml, 4u << 20)) {
+    if (package.Has(RelationsPartOf(szDrawing)) &&
+        package.Read(RelationsPartOf(szDrawing), szXml, 4u << 20)) {
         for (const CRelation& rel : ParseRelations(szXml, szDrawing)) {
             if (IsRelationOfKind(rel.szType, "chart")) {
                 kinds.Add("charts");
@@ -164,12 +163,12 @@ struct CRecordKind {
     std::string_view szWords;
 };
 constexpr CRecordKind kSheetRecordKinds[] = {
-    {0x01B8, "hyperlinks"},    // HLINK
-    {0x00B0, "pivot tables"},  // SXVIEW
-    {0x00AF, "scenarios"},     // SCENARIO
-    {0x01AA, "custom views"},  // USERSVIEWBEGIN
-    {0x0872, "tables"},        // FEAT11
-    {0x0878, "tables"},        // FEAT12
+    {0x01B8, "hyperlinks"},           // HLINK
+    {0x00B0, "pivot tables"},         // SXVIEW
+    {0x00AF, "scenarios"},            // SCENARIO
+    {0x01AA, "custom views"},         // USERSVIEWBEGIN
+    {0x0872, "tables"},               // FEAT11
+    {0x0878, "tables"},               // FEAT12
     {0x00E9, "background pictures"},  // BKHIM
 };
 
@@ -178,7 +177,8 @@ std::string SheetNameOf(const CXlsSource& source, std::size_t i) {
     if (i >= source.lstBoundSheets.size()) return {};
     const CBiffRecordRef& bound = source.lstBoundSheets[i];
     if (bound.iLength < 8 || bound.iOffset + bound.iLength > source.szStream.size()) return {};
-    CBiffSegmentReader reader(std::string_view(source.szStream.data() + bound.iOffset + 6, bound.iLength - 6));
+    CBiffSegmentReader reader(
+        std::string_view(source.szStream.data() + bound.iOffset + 6, bound.iLength - 6));
     std::string szName;
     if (!ReadBiffString(reader, 1, source.iBiffVersion, source.iCodePage, szName)) return {};
     return szName;
@@ -212,7 +212,8 @@ void CConversionWarnings::WarnNotCarried(CWorkbook& book, const std::string& szE
 
 void CConversionWarnings::WarnMacrosIntoXlsx(CWorkbook& book, const std::string& szExtension) {
     CPackageSource& package = *book.m_pSource;
-    const CPackageMacroParts macros = FindPackageMacroParts(package, RelationsOf(package, book.m_szWorkbookPart));
+    const CPackageMacroParts macros =
+        FindPackageMacroParts(package, RelationsOf(package, book.m_szWorkbookPart));
     if (!macros.IsEmpty())
         book.Warn(EExcelWarning::NotCarried, "The workbook's macros are not kept in a " + szExtension +
                                                  " file; save it as .xlsm to keep them");
@@ -229,7 +230,8 @@ void CConversionWarnings::WarnPackageIntoXls(CWorkbook& book) {
         CKinds kinds;
         for (const CRelation& rel : RelationsOf(package, sheet.m_szPartName)) {
             if (IsRelationOfKind(rel.szType, "drawing")) {
-                if (!rel.bExternal && package.Has(rel.szTarget)) AddDrawingKinds(package, rel.szTarget, kinds);
+                if (!rel.bExternal && package.Has(rel.szTarget))
+                    AddDrawingKinds(package, rel.szTarget, kinds);
                 continue;
             }
             for (const CRelationKind& k : kSheetRelationKinds)
@@ -249,7 +251,8 @@ void CConversionWarnings::WarnPackageIntoXls(CWorkbook& book) {
             if (rel.szId != other.szRelationId) continue;
             if (IsRelationOfKind(rel.szType, "chartsheet")) szWhat = "chart sheet";
             if (IsRelationOfKind(rel.szType, "dialogsheet")) szWhat = "dialog sheet";
-            if (IsRelationOfKind(rel.szType, "xlMacrosheet") || IsRelationOfKind(rel.szType, "xlIntlMacrosheet"))
+            if (IsRelationOfKind(rel.szType, "xlMacrosheet") ||
+                IsRelationOfKind(rel.szType, "xlIntlMacrosheet"))
                 szWhat = "macro sheet";
         }
         warn(book, "The " + std::string(szWhat) + " '" + szName + "' is not carried into a .xls file");
@@ -271,7 +274,8 @@ void CConversionWarnings::WarnPackageIntoXls(CWorkbook& book) {
             once("Slicers are not carried into a .xls file");
         else if (IsRelationOfKind(rel.szType, "timelineCache"))
             once("Timelines are not carried into a .xls file");
-        else if (IsRelationOfKind(rel.szType, "sheetMetadata") || IsRelationOfKind(rel.szType, "richValueRel"))
+        else if (IsRelationOfKind(rel.szType, "sheetMetadata") ||
+                 IsRelationOfKind(rel.szType, "richValueRel"))
             once("Pictures in cells are not carried into a .xls file");
         else if (IsRelationOfKind(rel.szType, "customXml"))
             once("Custom XML data is not carried into a .xls file");
@@ -298,8 +302,8 @@ void CConversionWarnings::WarnXlsIntoPackage(CWorkbook& book, const std::string&
                                       : sheetSource.iType == 0x01 ? "macro sheet"
                                       : sheetSource.iType == 0x06 ? "macro module"
                                                                   : "sheet";
-            warn(book, "The " + std::string(szWhat) + " '" + SheetNameOf(source, i) + "' is not carried into a " +
-                           szExtension + " file");
+            warn(book, "The " + std::string(szWhat) + " '" + SheetNameOf(source, i) +
+                           "' is not carried into a " + szExtension + " file");
             continue;
         }
         CKinds kinds;
@@ -340,7 +344,8 @@ void CConversionWarnings::WarnXlsIntoPackage(CWorkbook& book, const std::string&
             if (iMarker != 0x0401 && iMarker != 0x3A01)
                 once("Links to other workbooks are not carried into a " + szExtension + " file");
         }
-        if (rec.iId == 0x01A9) once("Custom views are not carried into a " + szExtension + " file");  // USERBVIEW
+        if (rec.iId == 0x01A9)
+            once("Custom views are not carried into a " + szExtension + " file");  // USERBVIEW
     }
     for (const CCompoundEntry& entry : source.container.GetEntries()) {
         if (!entry.bStorage || !EqualsIgnoringAsciiCase(entry.szPath, "_VBA_PROJECT_CUR")) continue;
@@ -356,7 +361,8 @@ void CConversionWarnings::WarnXlsFormatLimits(CWorkbook& book) {
     const std::uint32_t iFormats = styles.FormatCount();
     std::vector<bool> lstUsed(iFormats, false);
     auto use = [&](int iStyle) {
-        if (iStyle >= 0 && static_cast<std::uint32_t>(iStyle) < iFormats) lstUsed[static_cast<std::size_t>(iStyle)] = true;
+        if (iStyle >= 0 && static_cast<std::uint32_t>(iStyle) < iFormats)
+            lstUsed[static_cast<std::size_t>(iStyle)] = true;
     };
     use(0);
     for (const auto& sheet : book.m_lstSheets) {
@@ -364,12 +370,15 @@ void CConversionWarnings::WarnXlsFormatLimits(CWorkbook& book) {
             for (const CWorksheet::CCell& cell : row.lstCells) use(static_cast<int>(cell.iStyle));
             if (!row.szAttributes.empty()) use(StyleAttribute(row.szAttributes, "s"));
         }
-        for (const auto& [iCol, column] : sheet->m_mapColumns) use(StyleAttribute(column.szAttributes, "style"));
+        for (const auto& [iCol, column] : sheet->m_mapColumns)
+            use(StyleAttribute(column.szAttributes, "style"));
     }
     bool bGradient = false;
-    for (std::uint32_t i = 0; i < iFormats && !bGradient; ++i) bGradient = lstUsed[i] && styles.Resolve(i).bGradientFill;
+    for (std::uint32_t i = 0; i < iFormats && !bGradient; ++i)
+        bGradient = lstUsed[i] && styles.Resolve(i).bGradientFill;
     if (bGradient)
-        book.Warn(EExcelWarning::NotCarried, "Gradient fills are not carried into a .xls file (the cells keep no fill)");
+        book.Warn(EExcelWarning::NotCarried,
+                  "Gradient fills are not carried into a .xls file (the cells keep no fill)");
     CXlsStyleExport layout(styles);
     layout.StartNew();
     for (std::uint32_t i = 0; i < iFormats; ++i)

@@ -18,7 +18,8 @@ struct CPackageMacroParts {
 };
 
 // The macro parts of a package, given the workbook part and its relations.
-CPackageMacroParts FindPackageMacroParts(CPackageSource& package, const std::vector<CRelation>& lstWorkbookRelations);
+CPackageMacroParts FindPackageMacroParts(CPackageSource& package,
+                                         const std::vector<CRelation>& lstWorkbookRelations);
 
 // The content type a package gives its macro project (often as the default of ".bin").
 inline constexpr std::string_view kMacroProjectContentType = "application/vnd.ms-office.vbaProject";

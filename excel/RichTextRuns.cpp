@@ -100,7 +100,8 @@ void ApplySharedStringRuns(const std::vector<std::string_view>& lstSegments, con
         for (std::size_t k = 0; k < lstRuns.size(); ++k) {
             const std::size_t iEnd =
                 k + 1 < lstRuns.size() ? ByteOffsetOfUnit(szText, lstRuns[k + 1].first) : szText.size();
-            if (iEnd > iAt) AppendRun(xml, styles.RunPropertiesXml(lstRuns[k].second), szText.substr(iAt, iEnd - iAt));
+            if (iEnd > iAt)
+                AppendRun(xml, styles.RunPropertiesXml(lstRuns[k].second), szText.substr(iAt, iEnd - iAt));
             iAt = iEnd;
         }
         xml += "</si>";

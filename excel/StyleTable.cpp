@@ -334,9 +334,10 @@ void CStyleTable::ApplyFont(pugi::xml_node font, CCellStyle& style) const {
     if (pugi::xml_node n = ChildNamed(font, "strike"))
         style.bStrikeout = !n.attribute("val") || IsTrue(n.attribute("val"));
     if (pugi::xml_node n = ChildNamed(font, "u"))
-        style.eUnderline = n.attribute("val") ? static_cast<EUnderline>(
-                                                    ValueOfName(kUnderlines, n.attribute("val").value(), 0))
-                                              : EUnderline::Single;
+        style.eUnderline =
+            n.attribute("val")
+                ? static_cast<EUnderline>(ValueOfName(kUnderlines, n.attribute("val").value(), 0))
+                : EUnderline::Single;
     if (pugi::xml_node n = ChildNamed(font, "vertAlign")) {
         std::string_view v = n.attribute("val").value();
         style.eScript = v == "superscript" ? EFontScript::Superscript
@@ -358,8 +359,8 @@ CCellStyle CStyleTable::Resolve(std::uint32_t iXf) const {
         pugi::xml_node pattern = ChildNamed(m_lstFill[iFill], "patternFill");
         style.bGradientFill = static_cast<bool>(ChildNamed(m_lstFill[iFill], "gradientFill"));
         // A pattern fill without a type is none.
-        style.eFillPattern =
-            static_cast<EFillPattern>(ValueOfName(kFillPatterns, pattern.attribute("patternType").value(), 0));
+        style.eFillPattern = static_cast<EFillPattern>(
+            ValueOfName(kFillPatterns, pattern.attribute("patternType").value(), 0));
         if (style.eFillPattern == EFillPattern::Solid) {
             style.iFillColour = ColourOf(ChildNamed(pattern, "fgColor"));
         } else if (style.eFillPattern != EFillPattern::None) {

@@ -264,8 +264,7 @@ void CXlsStyleExport::AppendXf(const CCellStyle& style, int iFont, int iFormat, 
     w.PutU16(static_cast<unsigned>(iFont));
     w.PutU16(static_cast<unsigned>(iFormat));
     // A style has no parent (0xFFF) and is always locked.
-    w.PutU16(bStyleXf ? 0xFFF5
-                      : (style.bLocked ? 0x0001u : 0u) | (style.bFormulaHidden ? 0x0002u : 0u));
+    w.PutU16(bStyleXf ? 0xFFF5 : (style.bLocked ? 0x0001u : 0u) | (style.bFormulaHidden ? 0x0002u : 0u));
     const auto iHorizontal = static_cast<std::uint8_t>(style.eHorizontal) & 0x07;
     const std::uint8_t iVertical = kVerticalOf[static_cast<std::size_t>(style.eVertical) % 5];
     w.PutU8(static_cast<unsigned>(iHorizontal | (style.bWrapText ? 0x08 : 0) | (iVertical << 4)));

@@ -297,8 +297,8 @@ CExcelResult CXlsWriter::PrepareStyles() {
         m_lstXfOf[i] = static_cast<std::uint16_t>(iXf);
     }
     // Rich texts' fonts join the FONT records before those are written.
-    m_mapTextRuns = CollectTextRuns(*m_book.m_pStrings, m_pSource ? m_pSource->iSstCount : 0, *m_book.m_pStyles,
-                                    m_styles);
+    m_mapTextRuns = CollectTextRuns(*m_book.m_pStrings, m_pSource ? m_pSource->iSstCount : 0,
+                                    *m_book.m_pStyles, m_styles);
     return CExcelResult::Success();
 }
 

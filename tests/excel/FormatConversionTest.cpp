@@ -11,13 +11,14 @@
 
 namespace {
 
-using tqtest::CScratchFolder;
 using tqtest::CorpusFile;
+using tqtest::CScratchFolder;
 
 const char* kStyles =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
     "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
-    "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"yyyy&quot;年&quot;m&quot;月&quot;d&quot;日&quot;\"/>"
+    "<numFmts count=\"1\"><numFmt numFmtId=\"164\" "
+    "formatCode=\"yyyy&quot;年&quot;m&quot;月&quot;d&quot;日&quot;\"/>"
     "</numFmts>"
     "<fonts count=\"5\">"
     "<font><sz val=\"11\"/><name val=\"Calibri\"/></font>"
@@ -38,11 +39,14 @@ const char* kStyles =
     "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>"
     "<cellXfs>"
     "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/>"
-    "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" applyAlignment=\"1\"><alignment textRotation=\"45\"/></xf>"
-    "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" applyAlignment=\"1\"><alignment textRotation=\"255\"/></xf>"
+    "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" applyAlignment=\"1\"><alignment "
+    "textRotation=\"45\"/></xf>"
+    "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" applyAlignment=\"1\"><alignment "
+    "textRotation=\"255\"/></xf>"
     "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" applyAlignment=\"1\">"
     "<alignment horizontal=\"left\" indent=\"3\"/></xf>"
-    "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" applyAlignment=\"1\"><alignment shrinkToFit=\"1\"/></xf>"
+    "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" applyAlignment=\"1\"><alignment "
+    "shrinkToFit=\"1\"/></xf>"
     "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"2\" borderId=\"0\" applyFill=\"1\"/>"
     "<xf numFmtId=\"164\" fontId=\"0\" fillId=\"0\" borderId=\"0\" applyNumberFormat=\"1\"/>"
     "<xf numFmtId=\"0\" fontId=\"1\" fillId=\"0\" borderId=\"0\" applyFont=\"1\"/>"
@@ -54,7 +58,8 @@ const char* kStyles =
     "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" applyAlignment=\"1\">"
     "<alignment horizontal=\"justify\" vertical=\"distributed\"/></xf>"
     "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"1\" applyBorder=\"1\"/>"
-    "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" applyAlignment=\"1\"><alignment textRotation=\"135\"/></xf>"
+    "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" applyAlignment=\"1\"><alignment "
+    "textRotation=\"135\"/></xf>"
     "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" applyProtection=\"1\">"
     "<protection locked=\"0\" hidden=\"1\"/></xf>"
     "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"2\" applyBorder=\"1\"/>"
@@ -90,7 +95,8 @@ bool WriteFormatsPackage(const std::string& path) {
         "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
         "Target=\"worksheets/sheet1.xml\"/>"
         "<Relationship Id=\"rId2\" "
-        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" Target=\"styles.xml\"/>"
+        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
+        "Target=\"styles.xml\"/>"
         "<Relationship Id=\"rId3\" "
         "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings\" "
         "Target=\"sharedStrings.xml\"/></Relationships>";
@@ -113,25 +119,29 @@ const std::vector<CFormatCase>& FormatCases() {
     static const std::vector<CFormatCase> cases = {
         {1, "rotation 45", [](const CCellStyle& s) { return s.iRotation == 45; }},
         {2, "vertical text", [](const CCellStyle& s) { return s.iRotation == kVerticalText; }},
-        {3, "indent", [](const CCellStyle& s) { return s.iIndent == 3 && s.eHorizontal == EHorizontalAlignment::Left; }},
+        {3, "indent",
+         [](const CCellStyle& s) { return s.iIndent == 3 && s.eHorizontal == EHorizontalAlignment::Left; }},
         {4, "shrink to fit", [](const CCellStyle& s) { return s.bShrinkToFit; }},
         {5, "pattern fill",
          [](const CCellStyle& s) {
              return s.eFillPattern == EFillPattern::DarkTrellis && s.iPatternColour == 0x336699 &&
                     s.iPatternBackground == 0xFFCC00;
          }},
-        {kDateRow, "custom date format", [](const CCellStyle& s) { return s.szNumberFormat == "yyyy\"年\"m\"月\"d\"日\""; }},
+        {kDateRow, "custom date format",
+         [](const CCellStyle& s) { return s.szNumberFormat == "yyyy\"年\"m\"月\"d\"日\""; }},
         {7, "double underline", [](const CCellStyle& s) { return s.eUnderline == EUnderline::Double; }},
         {8, "strike", [](const CCellStyle& s) { return s.bStrikeout; }},
         {9, "superscript", [](const CCellStyle& s) { return s.eScript == EFontScript::Superscript; }},
         {10, "subscript", [](const CCellStyle& s) { return s.eScript == EFontScript::Subscript; }},
         {11, "distributed, top",
          [](const CCellStyle& s) {
-             return s.eHorizontal == EHorizontalAlignment::Distributed && s.eVertical == EVerticalAlignment::Top;
+             return s.eHorizontal == EHorizontalAlignment::Distributed &&
+                    s.eVertical == EVerticalAlignment::Top;
          }},
         {12, "justify, vertically distributed",
          [](const CCellStyle& s) {
-             return s.eHorizontal == EHorizontalAlignment::Justify && s.eVertical == EVerticalAlignment::Distributed;
+             return s.eHorizontal == EHorizontalAlignment::Justify &&
+                    s.eVertical == EVerticalAlignment::Distributed;
          }},
         {13, "border styles and colours",
          [](const CCellStyle& s) {
@@ -142,7 +152,8 @@ const std::vector<CFormatCase>& FormatCases() {
         {15, "unlocked, formula hidden", [](const CCellStyle& s) { return !s.bLocked && s.bFormulaHidden; }},
         {16, "diagonal borders",
          [](const CCellStyle& s) {
-             return s.bDiagonalUp && s.bDiagonalDown && s.diagonal == CBorderLine{EBorderStyle::Thin, 0x00FF00};
+             return s.bDiagonalUp && s.bDiagonalDown &&
+                    s.diagonal == CBorderLine{EBorderStyle::Thin, 0x00FF00};
          }},
         {kRichRow, "rich text", [](const CCellStyle&) { return true; }},
     };
@@ -197,7 +208,8 @@ TEST_F(FormatConversionTest, CellFormatsSurviveXlsxToXlsAndBack) {
 }
 
 TEST_F(FormatConversionTest, XlrdSeesTheFormatsOfTheXlsFile) {
-    if (!tqtest::HaveXlrd()) GTEST_SKIP() << "python3-xlrd is not installed (scripts/install-deps installs it)";
+    if (!tqtest::HaveXlrd())
+        GTEST_SKIP() << "python3-xlrd is not installed (scripts/install-deps installs it)";
     const std::string original = m_folder.File("formats.xlsx");
     const std::string path = m_folder.File("formats.xls");
     ASSERT_TRUE(WriteFormatsPackage(original));
@@ -255,7 +267,8 @@ TEST_F(FormatConversionTest, LocaleDependentBuiltinCodeGetsItsOwnFormatRecord) {
         ASSERT_TRUE(book.SaveAs(path));
         if (std::string(name).find(".xlsx") != std::string::npos) {
             const std::string styles = tqtest::ReadZip(path)["xl/styles.xml"];
-            EXPECT_NE(styles.find("formatCode=\"yyyy&quot;年&quot;m&quot;月&quot;d&quot;日&quot;\""), std::string::npos)
+            EXPECT_NE(styles.find("formatCode=\"yyyy&quot;年&quot;m&quot;月&quot;d&quot;日&quot;\""),
+                      std::string::npos)
                 << styles;
         }
         CWorkbook reread;
@@ -273,7 +286,8 @@ TEST_F(FormatConversionTest, XlsmSavedAsXlsxDropsItsMacroProject) {
     ASSERT_TRUE(book.SaveAs(path));
     auto parts = tqtest::ReadZip(path);
     EXPECT_EQ(parts.count("xl/vbaProject.bin"), 0u);
-    EXPECT_EQ(parts["[Content_Types].xml"].find("vbaProject"), std::string::npos) << parts["[Content_Types].xml"];
+    EXPECT_EQ(parts["[Content_Types].xml"].find("vbaProject"), std::string::npos)
+        << parts["[Content_Types].xml"];
     EXPECT_EQ(parts["[Content_Types].xml"].find("macroEnabled"), std::string::npos);
     EXPECT_EQ(parts["xl/_rels/workbook.xml.rels"].find("vbaProject"), std::string::npos);
     ASSERT_EQ(book.GetWarnings().size(), 1u);
@@ -313,16 +327,17 @@ TEST_P(NotCarriedTest, ConversionNamesItAndASameFormatSaveWarnsNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Corpus, NotCarriedTest,
-    ::testing::Values(CCarryCase{"picture.xlsx", ".xls", "Sheet 'Sheet1': pictures are not carried into a .xls file"},
-                      CCarryCase{"pivots.xlsx", ".xls", "pivot tables are not carried into a .xls file"},
-                      CCarryCase{"inventory-table.xlsx", ".xls", "tables are not carried"},
-                      CCarryCase{"hyperlinks.xlsx", ".xls", "hyperlinks are not carried"},
-                      CCarryCase{"any_sheets.xlsx", ".xls", "chart sheet 'Chart' is not carried"},
-                      CCarryCase{"picture_richdata.xlsx", ".xls", "Pictures in cells"},
-                      CCarryCase{"picture.xls", ".xlsx", "Sheet 'Sheet1': pictures are not carried into a .xlsx file"},
-                      CCarryCase{"any_sheets.xls", ".xlsx", "chart sheet 'Chart' is not carried"},
-                      CCarryCase{"any_sheets.xls", ".xlsm", "macros are not carried into a .xlsm file"},
-                      CCarryCase{"issues.xls", ".xlsx", "macros are not kept in a .xlsx file"}));
+    ::testing::Values(
+        CCarryCase{"picture.xlsx", ".xls", "Sheet 'Sheet1': pictures are not carried into a .xls file"},
+        CCarryCase{"pivots.xlsx", ".xls", "pivot tables are not carried into a .xls file"},
+        CCarryCase{"inventory-table.xlsx", ".xls", "tables are not carried"},
+        CCarryCase{"hyperlinks.xlsx", ".xls", "hyperlinks are not carried"},
+        CCarryCase{"any_sheets.xlsx", ".xls", "chart sheet 'Chart' is not carried"},
+        CCarryCase{"picture_richdata.xlsx", ".xls", "Pictures in cells"},
+        CCarryCase{"picture.xls", ".xlsx", "Sheet 'Sheet1': pictures are not carried into a .xlsx file"},
+        CCarryCase{"any_sheets.xls", ".xlsx", "chart sheet 'Chart' is not carried"},
+        CCarryCase{"any_sheets.xls", ".xlsm", "macros are not carried into a .xlsm file"},
+        CCarryCase{"issues.xls", ".xlsx", "macros are not kept in a .xlsx file"}));
 
 // Plain content converts without a word: no warning for what is carried.
 TEST_F(FormatConversionTest, PlainWorkbooksConvertWithoutWarnings) {
