@@ -13,6 +13,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <set>
 #include <string_view>
 #include <vector>
@@ -307,6 +308,11 @@ void CConversionWarnings::WarnXlsIntoPackage(CWorkbook& book, const std::string&
             continue;
         }
         CKinds kinds;
+        // An autofilter's buttons are drop-down objects of the sheet; the filter is carried.
+        constexpr std::uint16_t kAutoFilterInfo = 0x009D;
+        const bool bAutoFilter =
+            std::any_of(sheetSource.lstKept.begin(), sheetSource.lstKept.end(),
+                        [](const CBiffRecordRef& rec) { return rec.iId == kAutoFilterInfo; });
         int iDepth = 0;
         for (const CBiffRecordRef& rec : sheetSource.lstKept) {
             const std::string_view body = bodyOf(rec);
@@ -323,7 +329,8 @@ void CConversionWarnings::WarnXlsIntoPackage(CWorkbook& book, const std::string&
             if (iDepth > 1) continue;
             if (rec.iId == BiffId::kObj && body.size() >= 6 && ReadU16(body.data()) == 0x15) {
                 const std::uint16_t iObjectType = ReadU16(body.data() + 4);
-                if (iObjectType != kObjNote) kinds.Add(KindOfObj(iObjectType));
+                if (iObjectType != kObjNote && !(bAutoFilter && iObjectType == kObjDropDown))
+                    kinds.Add(KindOfObj(iObjectType));
                 continue;
             }
             for (const CRecordKind& k : kSheetRecordKinds)
