@@ -114,12 +114,14 @@ void CBiffContinuedRecord::Reserve(std::size_t n) {
     if (Room() < n) StartContinue();
 }
 
-void CBiffContinuedRecord::PutUnicodeString(const CBiffText& text) {
+void CBiffContinuedRecord::PutUnicodeString(const CBiffText& text, const std::vector<std::uint32_t>* pRuns) {
     const std::size_t iCharBytes = text.bCompressed ? 1 : 2;
-    // The length and flags stay with at least the first character.
-    Reserve(3 + (text.szUnits.empty() ? 0 : iCharBytes));
+    const bool bRich = pRuns && !pRuns->empty();
+    // The length, flags and run count stay with at least the first character.
+    Reserve(3 + (bRich ? 2 : 0) + (text.szUnits.empty() ? 0 : iCharBytes));
     m_w.PutU16(static_cast<unsigned>(text.szUnits.size()));
-    m_w.PutU8(text.bCompressed ? 0 : 1);
+    m_w.PutU8((text.bCompressed ? 0 : 1) | (bRich ? 0x08 : 0));
+    if (bRich) m_w.PutU16(static_cast<unsigned>(pRuns->size()));
     std::u16string_view rest = text.szUnits;
     while (!rest.empty()) {
         std::size_t n = std::min(rest.size(), Room() / iCharBytes);
@@ -131,6 +133,12 @@ void CBiffContinuedRecord::PutUnicodeString(const CBiffText& text) {
         PutUnits(m_w, rest.substr(0, n), text.bCompressed);
         rest.remove_prefix(n);
     }
+    if (bRich)
+        for (std::uint32_t iRun : *pRuns) {
+            Reserve(4);  // a run is never split
+            m_w.PutU16(iRun & 0xFFFF);
+            m_w.PutU16(iRun >> 16);
+        }
 }
 
 void CBiffContinuedRecord::Finish() {
@@ -201,7 +209,7 @@ bool FindSharedStringStarts(const std::vector<std::string_view>& lstSegments, st
 }  // namespace
 
 bool WriteSharedStrings(CBiffWriter& w, const CStringPool& pool, const CSharedStringSource* pSource,
-                        std::uint32_t& iBadIndex) {
+                        std::uint32_t& iBadIndex, const CBiffTextRuns* pRuns) {
     const std::uint32_t iCount = pool.Count();
     // Strings per lookup bucket, as the format fixes it.
     const std::uint32_t iPerBucket = std::max<std::uint32_t>(iCount / 128 + 1, 8);
@@ -247,13 +255,16 @@ bool WriteSharedStrings(CBiffWriter& w, const CStringPool& pool, const CSharedSt
                 sst.Finish();
                 return false;
             }
+            const std::vector<std::uint32_t>* pTextRuns = nullptr;
+            if (pRuns && !pRuns->empty())
+                if (auto it = pRuns->find(i); it != pRuns->end()) pTextRuns = &it->second;
             if (i % iPerBucket == 0) {
                 // Where the string starts: after a CONTINUE its header would otherwise not fit.
-                sst.Reserve(3 + (text.szUnits.empty() ? 0 : text.bCompressed ? 1 : 2));
+                sst.Reserve(3 + (pTextRuns ? 2 : 0) + (text.szUnits.empty() ? 0 : text.bCompressed ? 1 : 2));
                 buckets.push_back(
                     {w.Position(), static_cast<std::uint16_t>(w.Position() - sst.RecordStart())});
             }
-            sst.PutUnicodeString(text);
+            sst.PutUnicodeString(text, pTextRuns);
         }
         sst.Finish();
     }

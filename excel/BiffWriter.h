@@ -15,6 +15,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class CStringPool;
@@ -116,8 +117,9 @@ class CBiffContinuedRecord {
         Reserve(1);
         m_w.PutU8(v);
     }
-    // A text's length and flags (never split), then its characters (split as needed).
-    void PutUnicodeString(const CBiffText& text);
+    // A text's length and flags (never split), then its characters (split as needed), then
+    // its formatting runs when it has any (each first character | font index << 16).
+    void PutUnicodeString(const CBiffText& text, const std::vector<std::uint32_t>* pRuns = nullptr);
     // The start of the record (or CONTINUE) being written, for lookup offsets.
     std::uint32_t RecordStart() const { return static_cast<std::uint32_t>(m_iRecordStart); }
     std::size_t Room() const { return kBiffMaxBody - (m_w.Buffer().size() - m_iRecordStart - 4); }
@@ -142,8 +144,10 @@ struct CSharedStringSource {
 // follow; a table that breaks the splitting rules is written anew instead. The count of cells
 // referring to the table is left 0 for the caller to fill in (4 bytes into the SST body).
 // Refuses (false, the too long text's index in iBadIndex) a text longer than a cell may hold.
+// pRuns: the formatting runs of texts written anew, by pool index.
+using CBiffTextRuns = std::unordered_map<std::uint32_t, std::vector<std::uint32_t>>;
 bool WriteSharedStrings(CBiffWriter& w, const CStringPool& pool, const CSharedStringSource* pSource,
-                        std::uint32_t& iBadIndex);
+                        std::uint32_t& iBadIndex, const CBiffTextRuns* pRuns = nullptr);
 
 // The longest text a .xls cell holds, in UTF-16 code units.
 inline constexpr std::size_t kBiffMaxTextUnits = 32767;

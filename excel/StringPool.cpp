@@ -40,6 +40,12 @@ const char* CStringPool::Store(std::string_view szText) {
     return p;
 }
 
+void CStringPool::SetRawItem(std::uint32_t iIndex, std::string szRawItem) {
+    if (iIndex >= Count() || szRawItem.empty()) return;
+    if (m_bIndexBuilt) m_setIndex.erase(iIndex);  // a formatted text is no plain text's twin
+    m_mapRawItem[iIndex] = std::move(szRawItem);
+}
+
 std::uint32_t CStringPool::AppendFromFile(std::string_view szText, std::string_view szRawItem) {
     std::uint32_t iIndex = Count();
     m_lstSpan.push_back({Store(szText), static_cast<std::uint32_t>(szText.size())});

@@ -21,6 +21,8 @@ class CStringPool {
     // The item's original XML when it carried formatting runs or phonetic text; "" otherwise.
     std::string_view RawItem(std::uint32_t iIndex) const;
 
+    // Gives a text read from a file its item XML afterwards (a .xls file's formatting runs).
+    void SetRawItem(std::uint32_t iIndex, std::string szRawItem);
     // Appends without looking for an equal text (the file's table may hold duplicates).
     std::uint32_t AppendFromFile(std::string_view szText, std::string_view szRawItem);
     // The index of an equal text, appending it when there is none.

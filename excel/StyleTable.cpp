@@ -118,6 +118,29 @@ constexpr CNamedValue kVertical[] = {
     {"distributed", int(EVerticalAlignment::Distributed)},
 };
 
+// Fill pattern names, in the model's (and a .xls file's) numbering.
+constexpr CNamedValue kFillPatterns[] = {
+    {"none", int(EFillPattern::None)},
+    {"solid", int(EFillPattern::Solid)},
+    {"mediumGray", int(EFillPattern::MediumGray)},
+    {"darkGray", int(EFillPattern::DarkGray)},
+    {"lightGray", int(EFillPattern::LightGray)},
+    {"darkHorizontal", int(EFillPattern::DarkHorizontal)},
+    {"darkVertical", int(EFillPattern::DarkVertical)},
+    {"darkDown", int(EFillPattern::DarkDown)},
+    {"darkUp", int(EFillPattern::DarkUp)},
+    {"darkGrid", int(EFillPattern::DarkGrid)},
+    {"darkTrellis", int(EFillPattern::DarkTrellis)},
+    {"lightHorizontal", int(EFillPattern::LightHorizontal)},
+    {"lightVertical", int(EFillPattern::LightVertical)},
+    {"lightDown", int(EFillPattern::LightDown)},
+    {"lightUp", int(EFillPattern::LightUp)},
+    {"lightGrid", int(EFillPattern::LightGrid)},
+    {"lightTrellis", int(EFillPattern::LightTrellis)},
+    {"gray125", int(EFillPattern::Gray125)},
+    {"gray0625", int(EFillPattern::Gray0625)},
+};
+
 template <std::size_t N>
 int ValueOfName(const CNamedValue (&table)[N], std::string_view szName, int iDefault) {
     for (const CNamedValue& row : table)
@@ -180,6 +203,11 @@ void AppendStyleKey(std::string& key, const CStyleChange& c) {
 std::int32_t PaletteColour(int iIndex) {
     if (iIndex < 0 || iIndex >= static_cast<int>(kPalette.size())) return kNoColour;
     return kPalette[static_cast<std::size_t>(iIndex)];
+}
+
+bool IsFixedBuiltinFormat(int iId) {
+    return (iId >= 0 && iId <= 4) || (iId >= 9 && iId <= 22) || (iId >= 37 && iId <= 40) ||
+           (iId >= 45 && iId <= 49);
 }
 
 CStyleTable::CStyleTable() {
@@ -295,33 +323,50 @@ std::int32_t CStyleTable::BaseColourOf(pugi::xml_node colour) const {
     return kNoColour;
 }
 
+void CStyleTable::ApplyFont(pugi::xml_node font, CCellStyle& style) const {
+    if (pugi::xml_node n = ChildNamed(font, "name")) style.szFontName = n.attribute("val").value();
+    if (pugi::xml_node n = ChildNamed(font, "rFont")) style.szFontName = n.attribute("val").value();
+    if (pugi::xml_node n = ChildNamed(font, "sz")) style.dFontSize = n.attribute("val").as_double(11);
+    if (pugi::xml_node n = ChildNamed(font, "b"))
+        style.bBold = !n.attribute("val") || IsTrue(n.attribute("val"));
+    if (pugi::xml_node n = ChildNamed(font, "i"))
+        style.bItalic = !n.attribute("val") || IsTrue(n.attribute("val"));
+    if (pugi::xml_node n = ChildNamed(font, "strike"))
+        style.bStrikeout = !n.attribute("val") || IsTrue(n.attribute("val"));
+    if (pugi::xml_node n = ChildNamed(font, "u"))
+        style.eUnderline =
+            n.attribute("val")
+                ? static_cast<EUnderline>(ValueOfName(kUnderlines, n.attribute("val").value(), 0))
+                : EUnderline::Single;
+    if (pugi::xml_node n = ChildNamed(font, "vertAlign")) {
+        std::string_view v = n.attribute("val").value();
+        style.eScript = v == "superscript" ? EFontScript::Superscript
+                        : v == "subscript" ? EFontScript::Subscript
+                                           : EFontScript::Normal;
+    }
+    style.iFontColour = ColourOf(ChildNamed(font, "color"));
+}
+
 CCellStyle CStyleTable::Resolve(std::uint32_t iXf) const {
     CCellStyle style;
     if (iXf >= m_lstXf.size()) iXf = 0;
     pugi::xml_node xf = m_lstXf[iXf];
     style.szNumberFormat = NumberFormatOf(iXf);
     std::uint32_t iFont = xf.attribute("fontId").as_uint(0);
-    if (iFont < m_lstFont.size()) {
-        pugi::xml_node font = m_lstFont[iFont];
-        if (pugi::xml_node n = ChildNamed(font, "name")) style.szFontName = n.attribute("val").value();
-        if (pugi::xml_node n = ChildNamed(font, "sz")) style.dFontSize = n.attribute("val").as_double(11);
-        if (pugi::xml_node n = ChildNamed(font, "b"))
-            style.bBold = !n.attribute("val") || IsTrue(n.attribute("val"));
-        if (pugi::xml_node n = ChildNamed(font, "i"))
-            style.bItalic = !n.attribute("val") || IsTrue(n.attribute("val"));
-        if (pugi::xml_node n = ChildNamed(font, "strike"))
-            style.bStrikeout = !n.attribute("val") || IsTrue(n.attribute("val"));
-        if (pugi::xml_node n = ChildNamed(font, "u"))
-            style.eUnderline = n.attribute("val") ? static_cast<EUnderline>(
-                                                        ValueOfName(kUnderlines, n.attribute("val").value(), 0))
-                                                  : EUnderline::Single;
-        style.iFontColour = ColourOf(ChildNamed(font, "color"));
-    }
+    if (iFont < m_lstFont.size()) ApplyFont(m_lstFont[iFont], style);
     std::uint32_t iFill = xf.attribute("fillId").as_uint(0);
     if (iFill < m_lstFill.size()) {
         pugi::xml_node pattern = ChildNamed(m_lstFill[iFill], "patternFill");
-        if (std::string_view(pattern.attribute("patternType").value()) == "solid")
+        style.bGradientFill = static_cast<bool>(ChildNamed(m_lstFill[iFill], "gradientFill"));
+        // A pattern fill without a type is none.
+        style.eFillPattern = static_cast<EFillPattern>(
+            ValueOfName(kFillPatterns, pattern.attribute("patternType").value(), 0));
+        if (style.eFillPattern == EFillPattern::Solid) {
             style.iFillColour = ColourOf(ChildNamed(pattern, "fgColor"));
+        } else if (style.eFillPattern != EFillPattern::None) {
+            style.iPatternColour = ColourOf(ChildNamed(pattern, "fgColor"));
+            style.iPatternBackground = ColourOf(ChildNamed(pattern, "bgColor"));
+        }
     }
     std::uint32_t iBorder = xf.attribute("borderId").as_uint(0);
     if (iBorder < m_lstBorder.size()) {
@@ -336,6 +381,9 @@ CCellStyle CStyleTable::Resolve(std::uint32_t iXf) const {
         edge("right", style.right);
         edge("top", style.top);
         edge("bottom", style.bottom);
+        edge("diagonal", style.diagonal);
+        style.bDiagonalUp = IsTrue(m_lstBorder[iBorder].attribute("diagonalUp"));
+        style.bDiagonalDown = IsTrue(m_lstBorder[iBorder].attribute("diagonalDown"));
     }
     if (pugi::xml_node align = ChildNamed(xf, "alignment")) {
         style.eHorizontal = static_cast<EHorizontalAlignment>(
@@ -343,6 +391,14 @@ CCellStyle CStyleTable::Resolve(std::uint32_t iXf) const {
         style.eVertical =
             static_cast<EVerticalAlignment>(ValueOfName(kVertical, align.attribute("vertical").value(), 0));
         style.bWrapText = IsTrue(align.attribute("wrapText"));
+        style.bShrinkToFit = IsTrue(align.attribute("shrinkToFit"));
+        style.iRotation = std::clamp(align.attribute("textRotation").as_int(0), 0, 255);
+        if (style.iRotation > 180 && style.iRotation != kVerticalText) style.iRotation = 0;
+        style.iIndent = std::clamp(align.attribute("indent").as_int(0), 0, 255);
+    }
+    if (pugi::xml_node protection = ChildNamed(xf, "protection")) {
+        if (pugi::xml_attribute a = protection.attribute("locked")) style.bLocked = IsTrue(a);
+        style.bFormulaHidden = IsTrue(protection.attribute("hidden"));
     }
     return style;
 }
@@ -375,7 +431,8 @@ int CStyleTable::NumberFormatIdFor(const std::string& szCode) {
     for (const auto& [id, code] : m_mapNumberFormat)
         if (code == szCode) return id;
     for (int id = 0; id < 164; ++id)
-        if (m_mapNumberFormat.count(id) == 0 && BuiltinNumberFormat(id) == szCode) return id;
+        if (IsFixedBuiltinFormat(id) && m_mapNumberFormat.count(id) == 0 && BuiltinNumberFormat(id) == szCode)
+            return id;
     if (szCode == "General") return 0;
     int iId = 164;
     if (!m_mapNumberFormat.empty()) iId = std::max(iId, m_mapNumberFormat.rbegin()->first + 1);

@@ -30,6 +30,8 @@ class CStyleTable {
     const std::string& NumberFormatOf(std::uint32_t iXf) const;
     bool IsGeneral(std::uint32_t iXf) const { return iXf >= m_lstXfGeneral.size() || m_lstXfGeneral[iXf]; }
     CCellStyle Resolve(std::uint32_t iXf) const;
+    // A font element (or the properties of a rich-text run) laid over style's font fields.
+    void ApplyFont(pugi::xml_node font, CCellStyle& style) const;
 
     // The format that is iXf with the change applied (appended once, then reused).
     std::uint32_t Derive(std::uint32_t iXf, const CStyleChange& change);
@@ -68,6 +70,11 @@ class CStyleTable {
     std::map<std::int32_t, std::uint32_t> m_mapFill;
     bool m_bChanged = false;
 };
+
+// True for the built-in number formats every reader shows alike (ids 0..4, 9..22, 37..40,
+// 45..49); the others (currencies, East Asian dates) show as the reader's locale has them, so a
+// code equal to one of those is still written as a format of its own.
+bool IsFixedBuiltinFormat(int iId);
 
 // The colour of a legacy palette index (0..63), or kNoColour.
 std::int32_t PaletteColour(int iIndex);

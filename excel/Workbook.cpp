@@ -1,6 +1,7 @@
 #include "excel/Workbook.h"
 
 #include "excel/AsciiCase.h"
+#include "excel/ConversionWarnings.h"
 #include "excel/PackageSource.h"
 #include "excel/SheetRules.h"
 #include "excel/StringPool.h"
@@ -160,6 +161,7 @@ CExcelResult CWorkbook::SaveAs(const std::string& szPath) {
     }
     if (r) CSheetRules::ReportNotCarried(*this, extension == ".xls");
     if (r) m_szPath = szPath;
+    if (r) CConversionWarnings::WarnNotCarried(*this, extension);
     return r;
 }
 

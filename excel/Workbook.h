@@ -75,6 +75,7 @@ class CWorkbook {
     friend class CXlsReader;
     friend class CXlsWriter;
     friend class CSheetRules;
+    friend class CConversionWarnings;
 
     // A sheet of the workbook that is not a worksheet (chart sheet, dialog sheet): kept as is.
     struct COtherSheet {

@@ -126,6 +126,7 @@ class CWorksheet {
     friend class CXlsWriter;
     friend class CSharedFormulaGroups;
     friend class CSheetRules;
+    friend class CConversionWarnings;
 
     // 16 bytes: a sheet holds millions of these. A formula cell keeps its last value in its
     // formula record, and the record's index in iRef.

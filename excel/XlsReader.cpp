@@ -8,6 +8,7 @@
 #include "excel/CellAddress.h"
 #include "excel/CellDamage.h"
 #include "excel/SheetRules.h"
+#include "excel/RichTextRuns.h"
 #include "excel/StringPool.h"
 #include "excel/StyleTable.h"
 #include "excel/Workbook.h"
@@ -304,6 +305,7 @@ CExcelResult CXlsReader::ReadGlobals(CWorkbook& book, CXlsSource& source, CGloba
                 ReadContinues(cursor, segments);
                 if (!ReadSharedStringTable(segments, *book.m_pStrings, source.iSstCount))
                     return Damaged("the shared-string table is cut off");
+                ApplySharedStringRuns(segments, styles, *book.m_pStrings);
                 break;
             }
             case BiffId::kExtSst:

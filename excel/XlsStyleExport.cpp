@@ -7,6 +7,7 @@
 #include "excel/StyleTable.h"
 #include "excel/XlsSource.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -70,6 +71,7 @@ int CXlsPalette::IndexOf(std::int32_t iColour) {
         m_bChanged = true;
         return iFree + kFirstSlot;
     }
+    m_setApproximated.insert(iColour);
     int iBest = 0;
     int iBestDistance = std::numeric_limits<int>::max();
     for (std::size_t i = 0; i < m_colours.size(); ++i) {
@@ -111,14 +113,15 @@ void CXlsStyleExport::StartFromFile(const CXlsSource& source) {
             CBiffSegmentReader reader(body);
             szText.clear();
             if (!reader.Skip(14) || !ReadBiffUnicodeString(reader, 1, szText)) continue;
-            // A font with more than the model knows (outline, shadow, super- or subscript) is
-            // never taken for a look the program asks for.
-            const bool bModelled = (iGrbit & ~0x000Bu) == 0 && ReadU16(body.data() + 8) == 0;
+            // A font with more than the model knows (outline, shadow) is never taken for a
+            // look the program asks for.
+            const std::uint16_t iScript = ReadU16(body.data() + 8);
+            const bool bModelled = (iGrbit & ~0x000Bu) == 0 && iScript <= 2;
             const int iAutomaticOrColour = iColour == 8 || iColour == 0 ? kFontAutomatic : iColour;
             if (bModelled)
                 m_mapFont.emplace(CFontKey{szText, ReadU16(body.data()), ReadU16(body.data() + 6) >= 700,
                                            (iGrbit & 0x0002) != 0, (iGrbit & 0x0008) != 0,
-                                           static_cast<std::uint8_t>(body[10]), iAutomaticOrColour},
+                                           static_cast<std::uint8_t>(body[10]), iAutomaticOrColour, iScript},
                                   iIndex);
         } else if (rec.iId == BiffId::kFormat && body.size() >= 5) {
             const int iId = ReadU16(body.data());
@@ -168,7 +171,7 @@ int CXlsStyleExport::FormatFor(const std::string& szCode) {
     auto it = m_mapFormat.find(szCode);
     if (it != m_mapFormat.end()) return it->second;
     for (int iId = 1; iId < 164; ++iId)
-        if (BuiltinNumberFormat(iId) == szCode) return iId;
+        if (IsFixedBuiltinFormat(iId) && BuiltinNumberFormat(iId) == szCode) return iId;
     const int iId = m_iNextFormat++;
     m_mapFormat.emplace(szCode, iId);
     CBiffWriter w(m_szFormats);
@@ -176,7 +179,10 @@ int CXlsStyleExport::FormatFor(const std::string& szCode) {
     w.PutU16(static_cast<unsigned>(iId));
     CBiffText text;
     ConvertToBiffText(szCode, text);
-    if (text.szUnits.size() > 255) text.szUnits.resize(255);  // the longest code a file may hold
+    if (text.szUnits.size() > 255) {  // the longest code a file may hold
+        text.szUnits.resize(255);
+        ++m_iCutFormats;
+    }
     PutUnicodeString(w, text);
     w.EndRecord();
     return iId;
@@ -195,7 +201,8 @@ CXlsStyleExport::CFontKey CXlsStyleExport::FontKeyOf(const CCellStyle& style) {
             style.bItalic,
             style.bStrikeout,
             kUnderlineCodes[static_cast<std::size_t>(style.eUnderline)],
-            ColourIndexOf(style.iFontColour, kFontAutomatic)};
+            ColourIndexOf(style.iFontColour, kFontAutomatic),
+            static_cast<int>(style.eScript)};
 }
 
 void CXlsStyleExport::AppendFont(const CFontKey& key) {
@@ -206,7 +213,7 @@ void CXlsStyleExport::AppendFont(const CFontKey& key) {
     w.PutU16((key.bStrikeout ? 0x0008u : 0u) | (key.bItalic ? 0x0002u : 0u) | (key.bBold ? 0x0001u : 0u));
     w.PutU16(static_cast<unsigned>(key.iColour));
     w.PutU16(key.bBold ? 700 : 400);
-    w.PutU16(0);  // no super- or subscript
+    w.PutU16(static_cast<unsigned>(key.iScript));
     w.PutU8(static_cast<unsigned>(key.iUnderline));
     w.PutU8(0);   // family
     w.PutU8(0);   // character set
@@ -232,24 +239,42 @@ void CXlsStyleExport::AppendXf(const CCellStyle& style, int iFont, int iFormat, 
     edge(style.right, dgRight, icvRight);
     edge(style.top, dgTop, icvTop);
     edge(style.bottom, dgBottom, icvBottom);
-    const bool bFill = style.iFillColour != kNoColour;
-    const std::uint32_t icvFore =
-        bFill ? static_cast<std::uint32_t>(m_palette.IndexOf(style.iFillColour)) : kAutomaticColour;
+    std::uint32_t dgDiagonal = 0, icvDiagonal = 0;
+    const std::uint32_t iDiagonals = (style.bDiagonalDown ? 1u : 0u) | (style.bDiagonalUp ? 2u : 0u);
+    if (iDiagonals) edge(style.diagonal, dgDiagonal, icvDiagonal);
+    // A solid fill is drawn in its foreground colour; a pattern in both of its colours.
+    std::uint32_t iPattern = static_cast<std::uint32_t>(style.eFillPattern) & 0x3F;
+    std::uint32_t icvFore = kAutomaticColour, icvBack = kWindowBackground;
+    if (style.eFillPattern == EFillPattern::Solid || (iPattern == 0 && style.iFillColour != kNoColour)) {
+        iPattern = 1;
+        icvFore = static_cast<std::uint32_t>(ColourIndexOf(style.iFillColour, kAutomaticColour));
+    } else if (iPattern != 0) {
+        icvFore = static_cast<std::uint32_t>(ColourIndexOf(style.iPatternColour, kAutomaticColour));
+        icvBack = static_cast<std::uint32_t>(ColourIndexOf(style.iPatternBackground, kWindowBackground));
+    }
+    // Rotation 0..180 (or 255, stacked letters) and an indent of at most 15 steps fit the record.
+    const int iRotation = style.iRotation == kVerticalText || (style.iRotation >= 0 && style.iRotation <= 180)
+                              ? style.iRotation
+                              : 0;
+    const int iIndent = std::clamp(style.iIndent, 0, 15);
+    if (iIndent != style.iIndent) ++m_iCutIndents;
 
     CBiffWriter w(m_szXfs);
     w.PutHeader(BiffId::kXf, 20);
     w.PutU16(static_cast<unsigned>(iFont));
     w.PutU16(static_cast<unsigned>(iFormat));
-    w.PutU16(bStyleXf ? 0xFFF5 : 0x0001);  // locked; a style has no parent (0xFFF)
+    // A style has no parent (0xFFF) and is always locked.
+    w.PutU16(bStyleXf ? 0xFFF5 : (style.bLocked ? 0x0001u : 0u) | (style.bFormulaHidden ? 0x0002u : 0u));
     const auto iHorizontal = static_cast<std::uint8_t>(style.eHorizontal) & 0x07;
     const std::uint8_t iVertical = kVerticalOf[static_cast<std::size_t>(style.eVertical) % 5];
     w.PutU8(static_cast<unsigned>(iHorizontal | (style.bWrapText ? 0x08 : 0) | (iVertical << 4)));
-    w.PutU8(0);  // no rotation
-    w.PutU8(0);  // no indent, no shrinking
+    w.PutU8(static_cast<unsigned>(iRotation));
+    w.PutU8(static_cast<unsigned>(iIndent | (style.bShrinkToFit ? 0x10 : 0)));
     w.PutU8(iUsedAttributes);
-    w.PutU32(dgLeft | (dgRight << 4) | (dgTop << 8) | (dgBottom << 12) | (icvLeft << 16) | (icvRight << 23));
-    w.PutU32(icvTop | (icvBottom << 7) | (bFill ? (1u << 26) : 0u));
-    w.PutU16(icvFore | (kWindowBackground << 7));
+    w.PutU32(dgLeft | (dgRight << 4) | (dgTop << 8) | (dgBottom << 12) | (icvLeft << 16) | (icvRight << 23) |
+             (iDiagonals << 30));
+    w.PutU32(icvTop | (icvBottom << 7) | (icvDiagonal << 14) | (dgDiagonal << 21) | (iPattern << 26));
+    w.PutU16(icvFore | (icvBack << 7));
 }
 
 std::string CXlsStyleExport::StyleRecords() const {

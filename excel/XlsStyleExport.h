@@ -13,6 +13,7 @@
 #include <compare>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,12 +34,15 @@ class CXlsPalette {
     int IndexOf(std::int32_t iColour);
     // True when a slot was given a new colour: the file then needs a PALETTE record.
     bool IsChanged() const { return m_bChanged; }
+    // Colours that found no slot and are shown as the nearest one.
+    int ApproximatedCount() const { return static_cast<int>(m_setApproximated.size()); }
     const std::array<std::int32_t, 56>& Colours() const { return m_colours; }
 
   private:
     std::array<std::int32_t, 56> m_colours;
     std::array<bool, 56> m_used{};
     bool m_bChanged = false;
+    std::set<std::int32_t> m_setApproximated;
 };
 
 // The palette a file without a PALETTE record has (indexes 8..63).
@@ -58,6 +62,8 @@ class CXlsStyleExport {
     // are new) and gives its index; -1 when the file would hold more XFs than allowed.
     int AddCellXf(std::uint32_t iStyle);
     std::uint32_t XfCount() const { return m_iXfCount; }
+    // The FONT index of a look's font (its record added when new): for rich-text runs.
+    int FontIndexOf(const CCellStyle& style) { return FontFor(style); }
 
     // The records added, each a sequence of whole records (header and body).
     const std::string& FontRecords() const { return m_szFonts; }
@@ -68,6 +74,10 @@ class CXlsStyleExport {
     // A whole PALETTE record; meaningful when Palette().IsChanged().
     std::string PaletteRecord() const;
     const CXlsPalette& Palette() const { return m_palette; }
+    // Looks a .xls file cannot hold as they were: indents beyond 15 steps, codes beyond 255
+    // characters (cut), counted over the formats added.
+    int CutIndentCount() const { return m_iCutIndents; }
+    int CutFormatCount() const { return m_iCutFormats; }
     CXlsPalette& Palette() { return m_palette; }
 
   private:
@@ -80,6 +90,7 @@ class CXlsStyleExport {
         bool bStrikeout = false;
         int iUnderline = 0;             // the record's underline code
         int iColour = 0x7FFF;           // palette index; 0x7FFF automatic
+        int iScript = 0;                // 0 none, 1 superscript, 2 subscript
         auto operator<=>(const CFontKey&) const = default;
     };
     CFontKey FontKeyOf(const CCellStyle& style);
@@ -97,6 +108,8 @@ class CXlsStyleExport {
     std::uint32_t m_iFontRecords = 0;  // FONT records so far (index 4 does not exist)
     int m_iNextFormat = 164;           // the first id of custom number formats
     std::uint32_t m_iXfCount = 0;
+    int m_iCutIndents = 0;
+    int m_iCutFormats = 0;
     std::string m_szFonts, m_szFormats, m_szXfs;
 };
 

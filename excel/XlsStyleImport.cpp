@@ -144,6 +144,9 @@ void CXlsStyleImport::AddXf(std::string_view szBody) {
         const std::uint32_t iMore = ReadU32(p + 14);
         xf.iTopColour = iMore & 0x7F;
         xf.iBottomColour = (iMore >> 7) & 0x7F;
+        xf.iDiagonals = static_cast<std::uint8_t>((iLines >> 30) & 0x03);
+        xf.iDiagonalColour = (iMore >> 14) & 0x7F;
+        xf.iDiagonal = static_cast<std::uint8_t>((iMore >> 21) & 0x0F);
         xf.iPattern = static_cast<std::uint8_t>((iMore >> 26) & 0x3F);
         const std::uint16_t iColours = ReadU16(p + 18);
         xf.iForeColour = iColours & 0x7F;
@@ -222,6 +225,19 @@ std::string CXlsStyleImport::FontXml(const CFont& font) const {
     return out;
 }
 
+std::string CXlsStyleImport::RunPropertiesXml(std::uint16_t iFont) const {
+    // Font 4 does not exist in the format: the index skips it.
+    std::size_t iAt = iFont < 4 ? iFont : iFont - 1u;
+    if (iAt >= m_lstFont.size()) iAt = 0;
+    if (m_lstFont.empty()) return {};
+    std::string out = FontXml(m_lstFont[iAt]);
+    // The same children, but a run names its typeface rFont.
+    out.replace(0, 6, "<rPr>");
+    out.replace(out.size() - 7, 7, "</rPr>");
+    if (std::size_t at = out.find("<name "); at != std::string::npos) out.replace(at, 6, "<rFont ");
+    return out;
+}
+
 std::string CXlsStyleImport::FillXml(const CXf& xf) const {
     std::string out = "<fill><patternFill";
     AppendAttribute(out, "patternType", NameAt(kPatterns, xf.iPattern, "solid"));
@@ -233,7 +249,11 @@ std::string CXlsStyleImport::FillXml(const CXf& xf) const {
 }
 
 std::string CXlsStyleImport::BorderXml(const CXf& xf) const {
-    std::string out = "<border>";
+    std::string out = "<border";
+    const bool bDiagonal = xf.iDiagonals != 0 && xf.iDiagonal != 0;
+    if (bDiagonal && (xf.iDiagonals & 2)) out += " diagonalUp=\"1\"";
+    if (bDiagonal && (xf.iDiagonals & 1)) out += " diagonalDown=\"1\"";
+    out += '>';
     auto edge = [&](std::string_view szEdge, unsigned iStyle, int iColour) {
         out += '<';
         out += szEdge;
@@ -252,7 +272,8 @@ std::string CXlsStyleImport::BorderXml(const CXf& xf) const {
     edge("right", xf.iRight, xf.iRightColour);
     edge("top", xf.iTop, xf.iTopColour);
     edge("bottom", xf.iBottom, xf.iBottomColour);
-    out += "<diagonal/></border>";
+    edge("diagonal", bDiagonal ? xf.iDiagonal : 0, xf.iDiagonalColour);
+    out += "</border>";
     return out;
 }
 

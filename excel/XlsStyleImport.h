@@ -29,6 +29,9 @@ class CXlsStyleImport {
     // numFmts, fonts, fills, borders and one cellXfs entry per XF record, in record order.
     std::string BuildStylesXml() const;
 
+    // The properties (rPr) of a rich-text run in FONT record iFont (as cells number fonts).
+    std::string RunPropertiesXml(std::uint16_t iFont) const;
+
     std::uint32_t FontCount() const { return static_cast<std::uint32_t>(m_lstFont.size()); }
     std::uint32_t XfCount() const { return static_cast<std::uint32_t>(m_lstXf.size()); }
     // Colours of indexes 8..63 (the file's PALETTE, else the default ones), 0xRRGGBB.
@@ -55,6 +58,8 @@ class CXlsStyleImport {
         std::uint16_t iForeColour = 64, iBackColour = 65;
         std::uint8_t iLeft = 0, iRight = 0, iTop = 0, iBottom = 0;
         std::uint16_t iLeftColour = 64, iRightColour = 64, iTopColour = 64, iBottomColour = 64;
+        std::uint8_t iDiagonal = 0, iDiagonals = 0;  // line style; 1 down, 2 up
+        std::uint16_t iDiagonalColour = 64;
     };
     std::string FontXml(const CFont& font) const;
     std::string FillXml(const CXf& xf) const;

@@ -8,6 +8,7 @@
 #include "excel/CompoundFile.h"
 #include "excel/FormulaReferences.h"
 #include "excel/SheetRules.h"
+#include "excel/RichTextRuns.h"
 #include "excel/StringPool.h"
 #include "excel/StyleTable.h"
 #include "excel/Workbook.h"
@@ -305,6 +306,9 @@ CExcelResult CXlsWriter::PrepareStyles() {
                                          std::to_string(kMaxXfCount) + "); save it as .xlsx instead.");
         m_lstXfOf[i] = static_cast<std::uint16_t>(iXf);
     }
+    // Rich texts' fonts join the FONT records before those are written.
+    m_mapTextRuns = CollectTextRuns(*m_book.m_pStrings, m_pSource ? m_pSource->iSstCount : 0,
+                                    *m_book.m_pStyles, m_styles);
     return CExcelResult::Success();
 }
 
@@ -409,7 +413,8 @@ void CXlsWriter::WriteBoundSheets() {
 CExcelResult CXlsWriter::WriteStrings() {
     m_iSstAt = m_pWriter->Position();
     std::uint32_t iBad = 0;
-    if (!WriteSharedStrings(*m_pWriter, *m_book.m_pStrings, m_pSource ? &m_sstSource : nullptr, iBad)) {
+    if (!WriteSharedStrings(*m_pWriter, *m_book.m_pStrings, m_pSource ? &m_sstSource : nullptr, iBad,
+                            &m_mapTextRuns)) {
         std::string_view text = m_book.m_pStrings->Text(iBad).substr(0, 40);
         while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80)
             text.remove_suffix(1);

@@ -80,6 +80,7 @@ class CXlsWriter {
     CBiffWriter* m_pWriter = nullptr;
     CXlsStyleExport m_styles;
     std::vector<std::uint16_t> m_lstXfOf;  // XF index per model format written
+    CBiffTextRuns m_mapTextRuns;           // formatting runs of the texts written anew
     std::vector<CSheetSlot> m_lstSlots;
     std::vector<std::size_t> m_lstBoundSheetAt;  // where each slot's BOUNDSHEET offset goes
     std::vector<int> m_lstExternSheetOf;         // EXTERNSHEET entry per source sheet (-1: none)

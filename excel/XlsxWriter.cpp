@@ -1,6 +1,7 @@
 #include "excel/XlsxWriter.h"
 
 #include "excel/AsciiCase.h"
+#include "excel/PackageMacroParts.h"
 #include "excel/PackageSource.h"
 #include "excel/SheetRules.h"
 #include "excel/StringPool.h"
@@ -588,6 +589,15 @@ CExcelResult CXlsxWriter::Write(CWorkbook& book, const std::string& szPath, bool
             if (rel.szTarget == book.m_szCalcChainPart) droppedRelationIds.insert(rel.szId);
     }
 
+    // A .xlsx file holds no macros: the project and its relation go (the save warns of it).
+    bool bMacrosDropped = false;
+    if (src && !bMacroEnabled) {
+        const CPackageMacroParts macros = FindPackageMacroParts(*src, sourceRelations);
+        dropped.insert(macros.lstParts.begin(), macros.lstParts.end());
+        droppedRelationIds.insert(macros.lstRelationIds.begin(), macros.lstRelationIds.end());
+        bMacrosDropped = !macros.IsEmpty();
+    }
+
     // Shared strings: rewritten whenever a sheet was, since new texts may be used.
     CStringPool& pool = *book.m_pStrings;
     const bool bStringsNeeded = bAnySheetWritten || pool.Count() != book.m_iFileStringCount;
@@ -744,7 +754,11 @@ CExcelResult CXlsxWriter::Write(CWorkbook& book, const std::string& szPath, bool
         bool bChanged = !src || !src->Has("[Content_Types].xml");
         for (pugi::xml_node n = root.first_child(); n;) {
             pugi::xml_node next = n.next_sibling();
-            if (LocalNameOf(n) == "Override") {
+            if (bMacrosDropped && LocalNameOf(n) == "Default" &&
+                std::string_view(n.attribute("ContentType").value()) == kMacroProjectContentType) {
+                root.remove_child(n);
+                bChanged = true;
+            } else if (LocalNameOf(n) == "Override") {
                 std::string part = LowerAscii(PartNameOf(n));
                 bool bDrop = false;
                 for (const std::string& d : dropped) bDrop = bDrop || LowerAscii(d) == part;
