@@ -25,9 +25,17 @@ const CWorksheet* CWorkbook::GetActiveSheet() const {
 }
 
 void CWorkbook::SetActiveSheet(const CWorksheet& sheet) {
-    if (IndexOf(sheet) == 0 || m_pActiveSheet == &sheet) return;
+    if (IndexOf(sheet) == 0 || GetActiveSheet() == &sheet) return;
     m_pActiveSheet = &sheet;
     m_bWorkbookChanged = true;
+    // The sheet shown is the one selected tab: tabs left selected would open grouped.
+    for (const auto& each : m_lstSheets) {
+        const bool bSelected = each.get() == &sheet;
+        if (each->m_settings.view.bSelected == bSelected) continue;
+        CSheetSettings settings = each->m_settings;
+        settings.view.bSelected = bSelected;
+        each->SetSettings(settings);
+    }
 }
 
 std::vector<CExcelWarning> CWorkbook::SettingsNotCarried(const std::string& szExtension) const {

@@ -525,6 +525,68 @@ void PutBiffSheetFeatures(CBiffWriter& w, const CSheetSettings& settings,
     }
 }
 
+EBiffSettingsGroup BiffSettingsGroupOf(std::uint16_t iId, std::string_view szBody) {
+    switch (iId) {
+        case kPrintHeaders:
+        case kPrintGridLines:
+        case kGridSet:
+            return EBiffSettingsGroup::PrintFlags;
+        case BiffId::kHeader:
+        case BiffId::kFooter:
+        case kHCenter:
+        case kVCenter:
+        case BiffId::kLeftMargin:
+        case BiffId::kRightMargin:
+        case BiffId::kTopMargin:
+        case BiffId::kBottomMargin:
+        case kSetup:
+            return EBiffSettingsGroup::PageSetup;
+        case BiffId::kProtect:
+        case kScenProtect:
+        case kObjProtect:
+        case BiffId::kPassword:
+            return EBiffSettingsGroup::Protection;
+        case BiffId::kWindow2:
+        case kPlv:
+        case kScl:
+        case BiffId::kPane:
+        case BiffId::kSelection:
+            return EBiffSettingsGroup::Window;
+        case kSheetExt:
+            return EBiffSettingsGroup::Features;
+        case kFeatHeader:
+            // Other shared features (ignored errors, smart tags) are not the settings'.
+            return szBody.size() >= 14 && ReadU16(szBody.data() + 12) == kProtectionFeature
+                       ? EBiffSettingsGroup::Features
+                       : EBiffSettingsGroup::None;
+        default:
+            return EBiffSettingsGroup::None;
+    }
+}
+
+void PutBiffSettingsGroup(CBiffWriter& w, EBiffSettingsGroup eGroup, const CSheetSettings& settings,
+                          bool bSelected, bool bActive, const std::array<std::int32_t, 56>& palette) {
+    switch (eGroup) {
+        case EBiffSettingsGroup::PrintFlags:
+            PutBiffPrintFlags(w, settings);
+            break;
+        case EBiffSettingsGroup::PageSetup:
+            PutBiffPageSetup(w, settings);
+            break;
+        case EBiffSettingsGroup::Protection:
+            PutBiffProtection(w, settings);
+            break;
+        case EBiffSettingsGroup::Window:
+            PutBiffWindow(w, settings, bSelected, bActive);
+            break;
+        case EBiffSettingsGroup::Features:
+            PutBiffSheetFeatures(w, settings, palette);
+            break;
+        case EBiffSettingsGroup::None:
+            break;
+    }
+}
+
 void PutBiffFilterDatabaseName(CBiffWriter& w, int iSheet, int iExternSheet, const CRangeRef& range) {
     w.PutHeader(BiffId::kName, 27);
     w.PutU16(0x0021);  // hidden, built in

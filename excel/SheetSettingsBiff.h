@@ -52,6 +52,13 @@ void PutBiffWindow(CBiffWriter& w, const CSheetSettings& settings, bool bSelecte
 // SHEETEXT (tab colour), FEATHEADR (what a protected sheet allows).
 void PutBiffSheetFeatures(CBiffWriter& w, const CSheetSettings& settings,
                           const std::array<std::int32_t, 56>& palette);
+// Rewriting the settings among the records a .xls file kept of its sheet: which group of
+// setting records a record belongs to (0: none the settings replace), and a group's records
+// from the settings. The filter buttons are not among them: their range lives in a name.
+enum class EBiffSettingsGroup { None, PrintFlags, PageSetup, Protection, Window, Features };
+EBiffSettingsGroup BiffSettingsGroupOf(std::uint16_t iId, std::string_view szBody);
+void PutBiffSettingsGroup(CBiffWriter& w, EBiffSettingsGroup eGroup, const CSheetSettings& settings,
+                          bool bSelected, bool bActive, const std::array<std::int32_t, 56>& palette);
 // The hidden NAME record of the sheet's filter range, for the globals after EXTERNSHEET.
 void PutBiffFilterDatabaseName(CBiffWriter& w, int iSheet, int iExternSheet, const CRangeRef& range);
 // The settings a .xls file cannot hold as the model has them, in words for a warning.

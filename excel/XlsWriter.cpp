@@ -299,7 +299,8 @@ CExcelResult CXlsWriter::PrepareStyles() {
     // Tab colours written here get a palette slot of their own where one is free: readers
     // that know only the palette index then show the exact colour too.
     for (const CSheetSlot& slot : m_lstSlots)
-        if (slot.pSheet && !slot.pSource && slot.pSheet->m_settings.tabColour.iRgb >= 0)
+        if (slot.pSheet && (!slot.pSource || slot.pSheet->m_bSettingsChanged) &&
+            slot.pSheet->m_settings.tabColour.iRgb >= 0)
             m_styles.Palette().IndexOf(slot.pSheet->m_settings.tabColour.iRgb);
     return CExcelResult::Success();
 }
@@ -671,17 +672,50 @@ CExcelResult CXlsWriter::WriteChangedSheet(const CWorksheet& sheet, const CXlsSh
     for (std::size_t i = iTable; i < iLast; ++i)
         if (IsOneOf(kept[i].iId, std::begin(kViewRecords), std::end(kViewRecords))) iMergesAt = i + 1;
 
+    // Settings changed here replace the file's records of them, each group where the file had
+    // it (else before the column records, or before the EOF).
+    CBiffWriter& w = *m_pWriter;
+    const CSheetSettings& settings = sheet.m_settings;
+    const bool bActive = m_book.GetActiveSheet() == &sheet;
+    bool lstGroupDone[6] = {!sheet.m_bSettingsChanged, false, false, false, false, false};
+    auto putGroup = [&](EBiffSettingsGroup eGroup) {
+        bool& bDone = lstGroupDone[static_cast<int>(eGroup)];
+        if (lstGroupDone[0] || bDone) return;
+        PutBiffSettingsGroup(w, eGroup, settings, settings.view.bSelected || bActive, bActive,
+                             m_styles.Palette().Colours());
+        bDone = true;
+    };
     CopyRecord(kept.front());
     const std::size_t iIndexAt = WriteIndex(sheet);
     for (std::size_t i = 1; i <= iLast; ++i) {
+        if (i == iLast) putGroup(EBiffSettingsGroup::Window);
         if (i == iTable) {
+            putGroup(EBiffSettingsGroup::PrintFlags);
+            putGroup(EBiffSettingsGroup::PageSetup);
+            putGroup(EBiffSettingsGroup::Protection);
             WriteColumns(sheet);
             WriteDimensions(sheet);
             CExcelResult r = WriteCellTable(sheet, iIndexAt);
             if (!r) return r;
         }
         if (i == iMergesAt) WriteMergedCells(sheet);
-        if (i < kept.size() && i < iEnd) CopyRecord(kept[i]);
+        if (i == iLast) putGroup(EBiffSettingsGroup::Features);
+        if (i >= kept.size() || i >= iEnd) continue;
+        if (sheet.m_bSettingsChanged) {
+            const CBiffRecordRef& rec = kept[i];
+            const std::string_view body = stream.substr(rec.iOffset, rec.iLength);
+            const EBiffSettingsGroup eGroup = BiffSettingsGroupOf(rec.iId, body);
+            if (eGroup != EBiffSettingsGroup::None) {
+                putGroup(eGroup);
+                continue;
+            }
+            if (rec.iId == BiffId::kWsBool && rec.iLength == 2) {
+                w.PutHeader(BiffId::kWsBool, 2);
+                w.PutU16(BiffWsBoolOf(settings, ReadU16(body.data())));
+                continue;
+            }
+        }
+        CopyRecord(kept[i]);
     }
     if (iEnd > kept.size()) WriteEof();
     return CExcelResult::Success();

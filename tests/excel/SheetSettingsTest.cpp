@@ -122,6 +122,46 @@ TEST_F(SheetSettingsTest, SettingsSurviveConversionBothWays) {
     }
 }
 
+// Settings changed in a workbook read replace the file's own when it is saved in its format.
+TEST_F(SheetSettingsTest, ChangedSettingsReplaceTheFilesOwn) {
+    for (const std::string extension : {".xlsx", ".xls"}) {
+        SCOPED_TRACE(extension);
+        const std::string path = m_folder.File("own" + extension);
+        {
+            CWorkbook original;
+            BuildSettingsBook(original);
+            ASSERT_TRUE(original.SaveAs(path));
+        }
+        CWorkbook book;
+        ASSERT_TRUE(book.Open(path));
+        CWorksheet& sheet = *book.FindWorksheet("Data");
+        CSheetSettings s = sheet.GetSettings();
+        s.view.ePane = EPaneKind::Split;
+        s.view.iFrozenRows = s.view.iFrozenCols = 0;
+        s.view.dSplitX = 1200;
+        s.view.dSplitY = 0;
+        s.view.iPaneTopRow = 1;
+        s.view.iPaneLeftCol = 3;
+        s.view.eActivePane = EActivePane::TopRight;
+        s.view.bRightToLeft = false;
+        s.view.iZoom = 100;
+        s.tabColour.iRgb = 0x00FF00;
+        s.protection = CSheetProtection();
+        s.page.eOrientation = EPageOrientation::Portrait;
+        s.page.bFitToPage = false;
+        s.page.szHeader.clear();
+        s.page.dTopMargin = 2;
+        sheet.SetSettings(s);
+        book.GetWorksheet(1)->SetVisibility(ESheetVisibility::Visible);
+        book.SetActiveSheet(*book.GetWorksheet(1));
+        sheet.SetRowsHidden(3, 3, false);
+        ASSERT_TRUE(book.Save());
+        CWorkbook again;
+        ASSERT_TRUE(again.Open(path));
+        ExpectSameSettings(book, again, "saved again");
+    }
+}
+
 // Same-format saves pass the file's own settings through; settings changed here are written
 // into them without losing what the model does not hold (the printer settings reference).
 TEST_F(SheetSettingsTest, ChangedSettingsAreWrittenIntoTheFilesOwn) {
