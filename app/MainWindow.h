@@ -169,6 +169,9 @@ private:
                                      const std::function<CWorkbookOutcome(CProgressState&)>& work);
     int AskLanguage(const std::vector<std::string>& lstItems, const char* szItemUtf8);
     void AddWorkbookOutcomeRows(const char* szItemUtf8, const CWorkbookOutcome& outcome, const std::string& szWritten);
+    // One "警告" row for each warning of reading or saving a workbook (a damaged part skipped,
+    // something the saved format could not hold).
+    void AddWorkbookWarningRows(const char* szItemUtf8, const std::vector<std::string>& lstWarnings);
     // The key and value transfer: the imports into a workbook first test that changing workbooks
     // is allowed (false after telling the user), take their configuration file from the current
     // pair or ask for one ("" when cancelled), load it with the workbook behind the progress

@@ -32,8 +32,9 @@ CWorkbookOutcome CMainWindow::OpenWorkbookBehindProgress(const std::string& szPa
     return RunWorkbookWork("正在打开EXCEL文件，请稍后……", [&](CProgressState&) {
         CWorkbookOutcome outcome;
         if (CExcelResult opened = book.Open(szPath); !opened)
-            outcome.End(EWorkbookStatus::Failed, GbkText("无法打开EXCEL文件:") + Utf8ToGbk(opened.szMessage));
-        else if (!book.GetWorksheet(m_settings.ReadInt(ESetting::DefaultSheetIndex)))
+            return outcome.End(EWorkbookStatus::Failed, GbkText("无法打开EXCEL文件:") + Utf8ToGbk(opened.szMessage));
+        outcome.NoteWarnings(book, szPath);
+        if (!book.GetWorksheet(m_settings.ReadInt(ESetting::DefaultSheetIndex)))
             outcome.End(EWorkbookStatus::Stopped, GbkText("EXCEL文件中没有设置的默认工作表"));
         return outcome;
     });
@@ -47,10 +48,12 @@ void CMainWindow::RunOnChosenWorkbook(const char* szItemUtf8, const std::functio
     ClearRows();
     m_frontEnd.SetBusy(true);
     CWorkbook book;
-    if (const CWorkbookOutcome opened = OpenWorkbookBehindProgress(szWorkbook, book); opened.status != EWorkbookStatus::Done)
+    if (const CWorkbookOutcome opened = OpenWorkbookBehindProgress(szWorkbook, book); opened.status != EWorkbookStatus::Done) {
         AddTransferRow(szItemUtf8, opened, {});
-    else
+    } else {
+        AddWorkbookWarningRows(szItemUtf8, opened.lstWarnings);
         work(book, szWorkbook);
+    }
     m_frontEnd.SetBusy(false);
     m_frontEnd.SetStartEnabled(true);
 }

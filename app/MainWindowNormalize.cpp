@@ -31,7 +31,10 @@ void CMainWindow::OnExcelNormalize() {
         if (CExcelResult opened = book.Open(szPath); !opened) {
             result.status = EWorkbookStatus::Failed;
             result.szMessage = GbkText("无法打开EXCEL文件:") + Utf8ToGbk(opened.szMessage);
-        } else if (!NormalizeWorkbook(book, iSheet, iReleaseColour, progress)) {
+            return result;
+        }
+        result.NoteWarnings(book, szPath);
+        if (!NormalizeWorkbook(book, iSheet, iReleaseColour, progress)) {
             result.status = EWorkbookStatus::Stopped;
             result.szMessage = GbkText("EXCEL文件中没有设置的默认工作表");
         } else if (progress.IsCancelRequested()) {
@@ -48,6 +51,7 @@ void CMainWindow::OnExcelNormalize() {
     if (outcome.status == EWorkbookStatus::Done) {
         AddRow(MakeResultRow(kImageCorrect, GbkText(kNormalizeItem), "完成",
                              bSaved ? Utf8ToGbk(szPath) : GbkText("未保存，文件未改变")));
+        AddWorkbookWarningRows(kNormalizeItem, outcome.lstWarnings);
         if (m_settings.ReadInt(ESetting::AutoOpenFolder) == 1) m_frontEnd.OpenFolder(FolderOf(szPath));
     } else {
         AddWorkbookOutcomeRows(kNormalizeItem, outcome, szPath);

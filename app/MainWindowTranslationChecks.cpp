@@ -76,8 +76,10 @@ void CMainWindow::RunTranslationCheck(const CTranslationCheckCommand& command) {
             opened.status = EWorkbookStatus::Failed;
             opened.szMessage = GbkText("无法打开EXCEL文件:") + Utf8ToGbk(read.szMessage);
         }
+        opened.NoteWarnings(book, szPath);
         return opened;
     });
+    if (outcome.status == EWorkbookStatus::Done) AddWorkbookWarningRows(command.szItem, outcome.lstWarnings);
     bool bLanguageChosen = false;
     if (outcome.status == EWorkbookStatus::Done) {
         const CWorksheet* pSheet = book.GetWorksheet(request.iSheetIndex);

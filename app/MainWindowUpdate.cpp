@@ -37,8 +37,10 @@ void CMainWindow::OnExcelUpdate() {
             outcome.status = EWorkbookStatus::Failed;
             outcome.szMessage = GbkText("无法打开目标EXCEL文件:") + Utf8ToGbk(result.szMessage);
         }
+        outcome.NoteWarnings(target, szTarget);
         return outcome;
     });
+    if (opened.status == EWorkbookStatus::Done) AddWorkbookWarningRows(kUpdateItem, opened.lstWarnings);
     const CWorksheet* pSheet = target.GetWorksheet(request.iSheetIndex);
     const CSheetLayout layout = pSheet ? ReadSheetLayout(*pSheet) : CSheetLayout();
     if (opened.status != EWorkbookStatus::Done) {

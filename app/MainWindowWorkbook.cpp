@@ -67,6 +67,11 @@ int CMainWindow::AskLanguage(const std::vector<std::string>& lstItems, const cha
     return -1;
 }
 
+void CMainWindow::AddWorkbookWarningRows(const char* szItemUtf8, const std::vector<std::string>& lstWarnings) {
+    for (const std::string& szWarning : lstWarnings)
+        AddRow(MakeResultRow(kImageWarning, GbkText(szItemUtf8), "警告", szWarning));
+}
+
 void CMainWindow::AddWorkbookOutcomeRows(const char* szItemUtf8, const CWorkbookOutcome& outcome,
                                          const std::string& szWritten) {
     const std::string& szItem = GbkText(szItemUtf8);
@@ -82,6 +87,7 @@ void CMainWindow::AddWorkbookOutcomeRows(const char* szItemUtf8, const CWorkbook
             AddRow(MakeResultRow(kImageError, szItem, "失败", outcome.szMessage));
             break;
     }
+    AddWorkbookWarningRows(szItemUtf8, outcome.lstWarnings);
     for (int iRow : outcome.lstVerifyRows)
         AddRow(MakeResultRow(kImageUnknown, GbkText("手动验证"), "待定", GbkText("行号") + ":" + std::to_string(iRow)));
     if (outcome.status == EWorkbookStatus::Done && m_settings.ReadInt(ESetting::AutoOpenFolder) == 1)

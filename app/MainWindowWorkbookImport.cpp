@@ -45,7 +45,10 @@ CWorkbookOutcome CMainWindow::OpenImportInputs(const std::string& szWorkbookPath
         if (CExcelResult result = book.Open(szWorkbookPath); !result) {
             outcome.status = EWorkbookStatus::Failed;
             outcome.szMessage = GbkText("无法打开EXCEL文件:") + Utf8ToGbk(result.szMessage);
-        } else if (!book.GetWorksheet(iSheetIndex)) {
+            return outcome;
+        }
+        outcome.NoteWarnings(book, szWorkbookPath);
+        if (!book.GetWorksheet(iSheetIndex)) {
             outcome.status = EWorkbookStatus::Failed;
             outcome.szMessage = GbkText("EXCEL文件中没有设置的默认工作表");
         }
@@ -80,4 +83,5 @@ void CMainWindow::AddTransferRow(const char* szItemUtf8, const CWorkbookOutcome&
             AddRow(MakeResultRow(kImageError, GbkText(szItemUtf8), "失败", outcome.szMessage));
             break;
     }
+    AddWorkbookWarningRows(szItemUtf8, outcome.lstWarnings);
 }

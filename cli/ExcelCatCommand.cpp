@@ -3,8 +3,10 @@
 
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "cli/BlockWriter.h"
 #include "cli/CliCommand.h"
 #include "cli/JsonText.h"
 #include "cli/WorkbookWarnings.h"
@@ -13,26 +15,18 @@
 namespace {
 
 // One cell per field, one row per line: the characters that would break that are escaped.
-void AppendTsvField(std::string& line, const std::string& text) {
-    for (char c : text) {
-        switch (c) {
-            case '\t':
-                line += "\\t";
-                break;
-            case '\n':
-                line += "\\n";
-                break;
-            case '\r':
-                line += "\\r";
-                break;
-            case '\\':
-                line += "\\\\";
-                break;
-            default:
-                line += c;
-                break;
-        }
+// Most texts have none and are appended whole.
+void AppendTsvField(std::string& line, std::string_view text) {
+    std::size_t iPlain = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != '\t' && c != '\n' && c != '\r' && c != '\\') continue;
+        line.append(text.data() + iPlain, i - iPlain);
+        line += '\\';
+        line += c == '\t' ? 't' : c == '\n' ? 'n' : c == '\r' ? 'r' : '\\';
+        iPlain = i + 1;
     }
+    line.append(text.data() + iPlain, text.size() - iPlain);
 }
 
 }  // namespace
@@ -59,32 +53,34 @@ int RunExcelCatCommand(const CCliContext& context) {
 
     const int iLastRow = sheet->GetLastRow();
     const int iLastCol = sheet->GetLastColumn();
-    std::string line;
     std::vector<std::string> texts;
-    if (szFormat == "json") {
-        context.out << "{\"name\": " << JsonString(sheet->GetName()) << ", \"rows\": [";
-        for (int r = 1; r <= iLastRow; ++r) {
-            line = r > 1 ? ",\n  [" : "\n  [";
-            sheet->GetRowTexts(r, 1, iLastCol, texts);
-            for (std::size_t c = 0; c < texts.size(); ++c) {
-                if (c > 0) line += ", ";
-                line += JsonString(texts[c]);
+    {
+        CBlockWriter writer(context.out);
+        std::string& out = writer.Buffer();
+        if (szFormat == "json") {
+            out += "{\"name\": " + JsonString(sheet->GetName()) + ", \"rows\": [";
+            for (int r = 1; r <= iLastRow; ++r) {
+                out += r > 1 ? ",\n  [" : "\n  [";
+                sheet->GetRowTexts(r, 1, iLastCol, texts);
+                for (std::size_t c = 0; c < texts.size(); ++c) {
+                    if (c > 0) out += ", ";
+                    out += JsonString(texts[c]);
+                }
+                out += ']';
+                writer.Written();
             }
-            line += ']';
-            context.out << line;
+            out += iLastRow > 0 ? "\n]}\n" : "]}\n";
+        } else {
+            for (int r = 1; r <= iLastRow; ++r) {
+                sheet->GetRowTexts(r, 1, iLastCol, texts);
+                for (std::size_t c = 0; c < texts.size(); ++c) {
+                    if (c > 0) out += '\t';
+                    AppendTsvField(out, texts[c]);
+                }
+                out += '\n';
+                writer.Written();
+            }
         }
-        context.out << (iLastRow > 0 ? "\n]}\n" : "]}\n");
-        return ReportWorkbookWarnings(context, book);
-    }
-    for (int r = 1; r <= iLastRow; ++r) {
-        line.clear();
-        sheet->GetRowTexts(r, 1, iLastCol, texts);
-        for (std::size_t c = 0; c < texts.size(); ++c) {
-            if (c > 0) line += '\t';
-            AppendTsvField(line, texts[c]);
-        }
-        line += '\n';
-        context.out << line;
     }
     return ReportWorkbookWarnings(context, book);
 }

@@ -3,6 +3,7 @@
 #include "excel/NumberFormatCode.h"
 #include "excel/NumberFormatDate.h"
 #include "excel/NumberFormatDigits.h"
+#include "excel/NumberFormatNative.h"
 #include "excel/NumberFormatNumeric.h"
 
 #include <algorithm>
@@ -222,6 +223,7 @@ std::string FormatNumber(double dValue, std::string_view szFormatCode, bool b190
     // A code of one section shows a value that rounds to nothing without its sign: -0.001
     // under "0.00" is "0.00". With more sections the sign stays.
     if (number.bOnlyZeros && lstSections.size() == 1) bMinus = false;
+    if (section.iDbNum) number.szText = NativeNumberText(number.szText, section.iDbNum);
     return bMinus ? "-" + number.szText : number.szText;
 }
 

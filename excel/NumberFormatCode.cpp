@@ -54,10 +54,17 @@ void ReadBracket(std::string_view szInside, CFormatSection& section) {
     if (szInside.empty()) return;
     char c0 = szInside[0];
     if (c0 == '$') {
-        // Currency and locale: [$¥-804] shows the text before the "-", [$-804] nothing.
+        // Currency and locale: [$¥-804] shows the text before the "-", [$-804] nothing; the
+        // locale id's low 16 bits are the language (the bits above choose calendar and digits).
         std::string_view szSymbol = szInside.substr(1);
         std::size_t iDash = szSymbol.find('-');
-        if (iDash != std::string_view::npos) szSymbol = szSymbol.substr(0, iDash);
+        if (iDash != std::string_view::npos) {
+            std::string szLocale(szSymbol.substr(iDash + 1));
+            char* pEnd = nullptr;
+            unsigned long iLocale = std::strtoul(szLocale.c_str(), &pEnd, 16);
+            if (!szLocale.empty() && *pEnd == '\0') section.iLcid = static_cast<std::uint16_t>(iLocale & 0xFFFF);
+            szSymbol = szSymbol.substr(0, iDash);
+        }
         if (!szSymbol.empty()) section.lstTokens.push_back({EFormatToken::Literal, std::string(szSymbol), 0});
         return;
     }
@@ -79,6 +86,10 @@ void ReadBracket(std::string_view szInside, CFormatSection& section) {
         }
         return;
     }
+    if (szInside.size() == 6 && StartsWithNoCase(szInside, 0, "dbnum") && szInside[5] >= '1' && szInside[5] <= '2') {
+        section.iDbNum = static_cast<std::uint8_t>(szInside[5] - '0');
+        return;
+    }
     char cLower = static_cast<char>(std::tolower(static_cast<unsigned char>(c0)));
     bool bRun = std::all_of(szInside.begin(), szInside.end(), [cLower](char c) {
         return std::tolower(static_cast<unsigned char>(c)) == cLower;
@@ -89,7 +100,7 @@ void ReadBracket(std::string_view szInside, CFormatSection& section) {
                                              : EFormatToken::ElapsedSeconds;
         section.lstTokens.push_back({eKind, "", static_cast<int>(szInside.size())});
     }
-    // Anything else (colours, [DBNum1], ...) changes no character of the text.
+    // Anything else (colours, [DBNum3], ...) changes no character of the text.
 }
 
 bool IsDateKind(EFormatToken eKind) {
@@ -187,6 +198,12 @@ void TokenizeSection(std::string_view szCode, CFormatSection& section) {
         } else if (szCode.substr(i, 13) == "上午/下午") {
             lstTokens.push_back({EFormatToken::AmPm, "上午/下午", 0});
             i += 13;
+        } else if (cLower == 'e') {
+            // The year of the era; outside the Japanese and Taiwanese calendars the year itself.
+            std::size_t iEnd = i;
+            while (iEnd < szCode.size() && std::tolower(static_cast<unsigned char>(szCode[iEnd])) == 'e') ++iEnd;
+            lstTokens.push_back({EFormatToken::Year, "", 4});
+            i = iEnd;
         } else if (cLower == 'a' && StartsWithNoCase(szCode, i, "aaa")) {
             std::size_t iEnd = i;
             while (iEnd < szCode.size() && std::tolower(static_cast<unsigned char>(szCode[iEnd])) == 'a')

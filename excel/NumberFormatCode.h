@@ -18,7 +18,7 @@ enum class EFormatToken : std::uint8_t {
     FractionBar,     // "/"
     General,         // the word General inside a code
     TextAt,          // "@": the cell's text
-    Year,            // iCount letters y
+    Year,            // iCount letters y; "e" (the year of the era: the year itself here) as 4
     Month,           // iCount letters m that are not minutes
     Day,             // iCount letters d
     Hour,            // iCount letters h
@@ -56,6 +56,8 @@ struct CFormatSection {
     bool bTwelveHour = false;  // has AM/PM: hours count 1-12
     bool bText = false;        // has "@"
     bool bDigits = false;      // has digit placeholders
+    std::uint16_t iLcid = 0;   // locale of a [$-804] tag: day and month names, AM/PM; 0 none
+    std::uint8_t iDbNum = 0;   // [DBNum1] Chinese numerals, [DBNum2] their financial forms; 0 none
 };
 
 // The sections of a code in order; one empty section for an empty code.

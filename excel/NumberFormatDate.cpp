@@ -1,5 +1,7 @@
 #include "excel/NumberFormatDate.h"
 
+#include "excel/NumberFormatNative.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -45,10 +47,45 @@ std::string Padded(long iValue, int iWidth) {
     return szText;
 }
 
-// The morning or afternoon half of "AM/PM", "A/P", "上午/下午".
-std::string DayHalfText(const std::string& szMarker, bool bAfternoon) {
-    std::size_t iSlash = szMarker.find('/');
-    return bAfternoon ? szMarker.substr(iSlash + 1) : szMarker.substr(0, iSlash);
+// The morning or afternoon half of "AM/PM", "A/P", "上午/下午"; a Chinese locale says AM/PM
+// in Chinese.
+std::string DayHalfText(const std::string& szMarker, bool bAfternoon, bool bChinese) {
+    std::string szShown = bChinese && szMarker.size() == 5 ? std::string("上午/下午") : szMarker;
+    std::size_t iSlash = szShown.find('/');
+    return bAfternoon ? szShown.substr(iSlash + 1) : szShown.substr(0, iSlash);
+}
+
+// How one section shows the numbers of a date: digits, or Chinese numerals under [DBNum1/2].
+struct CDateNumbers {
+    int iDbNum = 0;
+
+    std::string Number(long iValue, int iWidth) const {
+        return iDbNum ? ChineseCountingNumber(static_cast<unsigned long long>(iValue), iDbNum, true)
+                      : Padded(iValue, iWidth);
+    }
+    std::string Year(long iYear, int iWidth) const {
+        std::string szDigits = Padded(iYear, iWidth);
+        return iDbNum ? ChineseDigits(szDigits, iDbNum) : szDigits;
+    }
+};
+
+std::string MonthName(const CSheetDate& date, int n, bool bChinese) {
+    if (bChinese) {
+        // "3月", "三月", "三"
+        std::string szLong = ChineseCountingNumber(static_cast<unsigned long long>(date.iMonth), 1, true) + "月";
+        if (n == 3) return std::to_string(date.iMonth) + "月";
+        if (n == 5) return szLong.substr(0, std::string_view("一").size());
+        return szLong;
+    }
+    if (n == 3) return std::string(kMonthNames[date.iMonth - 1]).substr(0, 3);
+    if (n == 5) return std::string(1, kMonthNames[date.iMonth - 1][0]);
+    return kMonthNames[date.iMonth - 1];
+}
+
+std::string WeekdayName(const CSheetDate& date, int n, bool bChinese) {
+    if (bChinese) return n == 3 ? kWeekdaysCjk[date.iWeekday] : std::string("星期") + kWeekdaysCjk[date.iWeekday];
+    if (n == 3) return std::string(kWeekdayNames[date.iWeekday]).substr(0, 3);
+    return kWeekdayNames[date.iWeekday];
 }
 
 }  // namespace
@@ -92,45 +129,34 @@ std::optional<std::string> RenderDateSection(const CFormatSection& section, doub
     int iHour = static_cast<int>(iSecondOfDay / 3600);
     CSheetDate date = SheetDateOf(iSerial, b1904Dates);
 
+    const CDateNumbers numbers{section.iDbNum};
+    const bool bChinese = IsChineseLocale(section.iLcid);
     std::string szText;
     for (const CFormatToken& token : section.lstTokens) {
         int n = token.iCount;
         switch (token.eKind) {
             case EFormatToken::Year:
-                szText += n <= 2 ? Padded(date.iYear % 100, 2) : Padded(date.iYear, 4);
+                szText += n <= 2 ? numbers.Year(date.iYear % 100, 2) : numbers.Year(date.iYear, 4);
                 break;
             case EFormatToken::Month:
-                if (n <= 2)
-                    szText += Padded(date.iMonth, n);
-                else if (n == 3)
-                    szText += std::string(kMonthNames[date.iMonth - 1]).substr(0, 3);
-                else if (n == 5)
-                    szText += kMonthNames[date.iMonth - 1][0];
-                else
-                    szText += kMonthNames[date.iMonth - 1];
+                szText += n <= 2 ? numbers.Number(date.iMonth, n) : MonthName(date, n, bChinese);
                 break;
             case EFormatToken::Day:
-                if (n <= 2)
-                    szText += Padded(date.iDay, n);
-                else if (n == 3)
-                    szText += std::string(kWeekdayNames[date.iWeekday]).substr(0, 3);
-                else
-                    szText += kWeekdayNames[date.iWeekday];
+                szText += n <= 2 ? numbers.Number(date.iDay, n) : WeekdayName(date, n, bChinese);
                 break;
             case EFormatToken::WeekdayCjk:
-                szText +=
-                    n == 3 ? kWeekdaysCjk[date.iWeekday] : std::string("星期") + kWeekdaysCjk[date.iWeekday];
+                szText += WeekdayName(date, n, true);
                 break;
             case EFormatToken::Hour: {
                 int iShown = section.bTwelveHour ? (iHour % 12 == 0 ? 12 : iHour % 12) : iHour;
-                szText += Padded(iShown, std::min(n, 2));
+                szText += numbers.Number(iShown, std::min(n, 2));
                 break;
             }
             case EFormatToken::Minute:
-                szText += Padded(iSecondOfDay / 60 % 60, std::min(n, 2));
+                szText += numbers.Number(iSecondOfDay / 60 % 60, std::min(n, 2));
                 break;
             case EFormatToken::Second:
-                szText += Padded(iSecondOfDay % 60, std::min(n, 2));
+                szText += numbers.Number(iSecondOfDay % 60, std::min(n, 2));
                 break;
             case EFormatToken::SubSecond:
                 szText += "." + Padded(iSubSecond, iSubDigits).substr(0, static_cast<std::size_t>(n));
@@ -145,7 +171,7 @@ std::optional<std::string> RenderDateSection(const CFormatSection& section, doub
                 szText += Padded(static_cast<long>(iTotalSeconds), n);
                 break;
             case EFormatToken::AmPm:
-                szText += DayHalfText(token.szText, iHour >= 12);
+                szText += DayHalfText(token.szText, iHour >= 12, bChinese);
                 break;
             case EFormatToken::Literal:
             case EFormatToken::Fill:

@@ -1,6 +1,7 @@
 #include "excel/PackageSource.h"
 
 #include "excel/AsciiCase.h"
+#include "excel/WholeInflate.h"
 
 #include <zip.h>
 
@@ -24,14 +25,22 @@ CExcelResult CPackageSource::Open(std::string szBytes, const CPackageLimits& lim
     if (count < 0 || static_cast<std::uint64_t>(count) > m_limits.iMaxEntries)
         return CExcelResult::Failure("The workbook has too many parts to be a spreadsheet.");
     m_lstNames.reserve(static_cast<std::size_t>(count));
+    m_szArchive = m_szBytes;
+    m_pDirectory.reset();
+    auto pDirectory = std::make_shared<std::vector<CZipEntry>>(ReadZipDirectory(m_szArchive));
+    // Read directly only what libzip sees the same way, entry by entry.
+    bool bSameDirectory = pDirectory->size() == static_cast<std::size_t>(count);
     for (zip_int64_t i = 0; i < count; ++i) {
         const char* name = zip_get_name(m_pZip, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+        if (bSameDirectory && (!name || (*pDirectory)[static_cast<std::size_t>(i)].szName != name))
+            bSameDirectory = false;
         // Some writers separate folders with backslashes; part names use slashes.
         std::string szName = name ? name : "";
         for (char& c : szName)
             if (c == '\\') c = '/';
         m_lstNames.push_back(std::move(szName));
     }
+    if (bSameDirectory) m_pDirectory = std::move(pDirectory);
     return CExcelResult::Success();
 }
 
@@ -42,6 +51,8 @@ CExcelResult CPackageSource::OpenSibling(CPackageSource& sibling) const {
     sibling.m_limits = m_limits;
     sibling.m_lstNames = m_lstNames;
     sibling.m_pTotalRead = m_pTotalRead;
+    sibling.m_szArchive = m_szArchive;
+    sibling.m_pDirectory = m_pDirectory;
     return sibling.OpenArchive(m_szBytes.data(), m_szBytes.size());
 }
 
@@ -143,6 +154,12 @@ CExcelResult CPackageSource::ReadChunks(std::string_view szPart, std::uint64_t i
     if (m_pTotalRead->load() + iDeclared > m_limits.iMaxTotalBytes)
         return CExcelResult::Failure("The workbook is too large to be read safely.");
 
+    if (const CZipEntry* pEntry = WholeEntry(index, iDeclared)) {
+        if (m_pTotalRead->fetch_add(iDeclared) + iDeclared > m_limits.iMaxTotalBytes)
+            return CExcelResult::Failure("The workbook is too large to be read safely.");
+        return ReadWhole(*pEntry, szName, onChunk, szStopMessage);
+    }
+
     zip_file_t* file = zip_fopen_index(m_pZip, static_cast<zip_uint64_t>(index), 0);
     if (!file)
         return CExcelResult::Failure("The workbook part " + szName +
@@ -231,4 +248,35 @@ CExcelResult CPackageSource::ReadChunks(std::string_view szPart, std::uint64_t i
     zip_fclose(file);
     if (pFault) std::rethrow_exception(pFault);
     return result;
+}
+
+const CZipEntry* CPackageSource::WholeEntry(std::int64_t iIndex, std::uint64_t iDeclared) const {
+    if (!m_pDirectory || iIndex < 0 || static_cast<std::size_t>(iIndex) >= m_pDirectory->size()) return nullptr;
+    const CZipEntry& entry = (*m_pDirectory)[static_cast<std::size_t>(iIndex)];
+    if (entry.iSize != iDeclared || entry.iSize > kMaxWholeBytes) return nullptr;
+    if (entry.iMethod == 8 || (entry.iMethod == 0 && entry.iCompressedSize == entry.iSize)) return &entry;
+    return nullptr;
+}
+
+CExcelResult CPackageSource::ReadWhole(const CZipEntry& entry, const std::string& szName,
+                                       const std::function<bool(std::string_view)>& onChunk,
+                                       const std::string& szStopMessage) {
+    const std::string_view szStored = m_szArchive.substr(static_cast<std::size_t>(entry.iDataOffset),
+                                                         static_cast<std::size_t>(entry.iCompressedSize));
+    const std::size_t iSize = static_cast<std::size_t>(entry.iSize);
+    std::string_view szWhole = szStored;
+    std::unique_ptr<char[]> pInflated;
+    std::string szWhy;
+    if (entry.iMethod == 8) {
+        pInflated.reset(new char[iSize + 1]);
+        szWhy = InflateWhole(szStored, pInflated.get(), iSize, entry.iCrc32);
+        szWhole = std::string_view(pInflated.get(), iSize);
+    } else if (Crc32Of(szStored) != entry.iCrc32) {
+        szWhy = "CRC error";
+    }
+    if (!szWhy.empty()) return CExcelResult::Failure("The workbook part " + szName + " is damaged (" + szWhy + ").");
+    // In pieces, as streaming gives them: the caller's work on a piece stays in the cache.
+    for (std::size_t at = 0; at < iSize; at += kWholePieceBytes)
+        if (!onChunk(szWhole.substr(at, kWholePieceBytes))) return CExcelResult::Failure(szStopMessage);
+    return CExcelResult::Success();
 }

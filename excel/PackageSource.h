@@ -4,6 +4,7 @@
 // rewrite. Reading a part is bounded: hostile archives (zip bombs, giant parts) are refused.
 
 #include "excel/ExcelResult.h"
+#include "excel/ZipDirectory.h"
 
 #include <atomic>
 #include <cstdint>
@@ -53,8 +54,18 @@ class CPackageSource {
 
   private:
     CExcelResult OpenArchive(const char* pBytes, std::size_t iSize);
+    // The directory entry of a part that can be read whole, without libzip: stored or deflated,
+    // as large as libzip says, and small enough to hold whole; nullptr otherwise.
+    const CZipEntry* WholeEntry(std::int64_t iIndex, std::uint64_t iDeclared) const;
+    // Inflates such an entry in one call and hands it on in pieces, as ReadChunks does.
+    CExcelResult ReadWhole(const CZipEntry& entry, const std::string& szName,
+                           const std::function<bool(std::string_view)>& onChunk,
+                           const std::string& szStopMessage);
 
     std::string m_szBytes;
+    std::string_view m_szArchive;  // the bytes read: this source's own, or those of the source of a sibling
+    // The archive's directory as read directly, in libzip's order; empty when it is not plain.
+    std::shared_ptr<const std::vector<CZipEntry>> m_pDirectory;
     zip* m_pZip = nullptr;
     std::vector<std::string> m_lstNames;
     CPackageLimits m_limits;
@@ -63,4 +74,8 @@ class CPackageSource {
         std::make_shared<std::atomic<std::uint64_t>>(0);
     std::uint64_t m_iDeclaredSize = 0;  // of the part being read
     static constexpr std::size_t kChunkBytes = 1 << 18;
+    static constexpr std::size_t kWholePieceBytes = 1 << 20;
+    // Larger parts are streamed, unpacked on a second thread while the caller works on the pieces:
+    // for large sheet data that overlap beats a faster unpacking before the work, and holds less.
+    static constexpr std::uint64_t kMaxWholeBytes = 16ull << 20;
 };

@@ -42,6 +42,14 @@ int ParseInt(std::string_view sz, int iDefault) {
     return ec == std::errc() ? v : iDefault;
 }
 
+// A row number: too large to be a number at all is past the grid, not no number.
+int ParseRowNumber(std::string_view sz, int iDefault) {
+    int v = 0;
+    auto [ptr, ec] = std::from_chars(sz.data(), sz.data() + sz.size(), v);
+    if (ec == std::errc::result_out_of_range) return ptr != sz.data() && *sz.data() == '-' ? -1 : kMaxSheetRows + 1;
+    return ec == std::errc() ? v : iDefault;
+}
+
 double ParseDoubleView(std::string_view sz, bool& bOk) {
     while (!sz.empty() && (sz.front() == ' ' || sz.front() == '+')) sz.remove_prefix(1);
     while (!sz.empty() && sz.back() == ' ') sz.remove_suffix(1);
@@ -51,24 +59,33 @@ double ParseDoubleView(std::string_view sz, bool& bOk) {
     return d;
 }
 
-// The column of a cell reference ("B7", "$B$7"): its letters; 0 when it has none.
-int ColumnOfReference(std::string_view szRef) {
-    int col = 0;
-    for (char ch : szRef) {
-        if (ch >= 'A' && ch <= 'Z')
-            col = col * 26 + (ch - 'A' + 1);
-        else if (ch >= 'a' && ch <= 'z')
-            col = col * 26 + (ch - 'a' + 1);
-        else if (ch != '$')
-            break;
-        if (col > kMaxSheetColumns) break;
+// The column and row of a cell reference ("B7", "$B$7"); either is 0 when it has none, and
+// past the grid when it is (no larger than needed to tell).
+void ReadReference(std::string_view szRef, int& iCol, int& iRow) {
+    const char* p = szRef.data();
+    const char* const end = p + szRef.size();
+    int col = 0, row = 0;
+    if (p < end && *p == '$') ++p;
+    for (; p < end; ++p) {
+        const unsigned letter = static_cast<unsigned>((*p | 0x20) - 'a');
+        if (letter >= 26) break;
+        if (col <= kMaxSheetColumns) col = col * 26 + static_cast<int>(letter) + 1;
     }
-    return col;
+    if (p < end && *p == '$') ++p;
+    for (; p < end; ++p) {
+        const unsigned digit = static_cast<unsigned>(*p - '0');
+        if (digit >= 10) break;
+        if (row <= kMaxSheetRows) row = row * 10 + static_cast<int>(digit);
+    }
+    iCol = col;
+    iRow = row;
 }
 
 // What one cell element says. Kept from cell to cell so that its strings keep their room.
 struct CCellParts {
     int iCol = 0;
+    int iRefRow = 0;           // the row its reference names, 0 when none
+    std::string_view szRef;    // the reference as written, for a warning
     std::uint32_t iStyle = 0;
     std::string_view szType, szValue;
     bool bHasValue = false, bHasFormula = false, bHasInline = false;
@@ -77,6 +94,8 @@ struct CCellParts {
 
     void Reset(int iDefaultCol) {
         iCol = iDefaultCol;
+        iRefRow = 0;
+        szRef = {};
         iStyle = 0;
         szType = szValue = {};
         bHasValue = bHasFormula = bHasInline = false;
@@ -92,8 +111,10 @@ struct CCellParts {
             return;
         }
         if (szName.size() != 1) return;
-        if (szName[0] == 'r')
-            iCol = ColumnOfReference(szValue);
+        if (szName[0] == 'r') {
+            ReadReference(szValue, iCol, iRefRow);
+            szRef = szValue;
+        }
         else if (szName[0] == 's')
             iStyle = static_cast<std::uint32_t>(std::max(0, ParseInt(szValue, 0)));
         else if (szName[0] == 't')
@@ -174,6 +195,23 @@ bool ReadCellElement(CXmlScanner& scanner, const CXmlTag& tag, CCellParts& cell,
     return !scanner.Failed();
 }
 
+// Skips a row element whose start tag was just read; how many cells it held.
+std::uint64_t SkipRowCountingCells(CXmlScanner& scanner, const CXmlTag& row) {
+    if (row.bEmpty) return 0;
+    std::uint64_t iCells = 0;
+    int iDepth = 1;
+    CXmlTag inner;
+    while (iDepth > 0 && scanner.NextTag(inner)) {
+        if (inner.bClosing) {
+            --iDepth;
+            continue;
+        }
+        if (iDepth == 1 && inner.szName == "c") ++iCells;
+        if (!inner.bEmpty) ++iDepth;
+    }
+    return iCells;
+}
+
 }  // namespace
 
 const char* CXlsxReader::ScanSheetData(CWorksheet& sheet, const char* pBegin, const char* pEnd,
@@ -191,6 +229,7 @@ const char* CXlsxReader::ScanSheetData(CWorksheet& sheet, const char* pBegin, co
     std::string valueScratch, textScratch, cachedText, decoded;
     int& iLastRow = state.iLastRow;
     std::size_t& iPreviousWidth = state.iPreviousWidth;
+    CCellDamageTally& damage = state.damage;
     while (scanner.NextTag(tag)) {
         if (tag.bClosing) {
             if (tag.szName == "sheetData") {
@@ -207,11 +246,14 @@ const char* CXlsxReader::ScanSheetData(CWorksheet& sheet, const char* pBegin, co
         int iRow = iLastRow + 1;
         double dHeight = 0;
         bool bCustomHeight = false, bOtherAttributes = false;
+        std::string_view szRowNumber;
         {
             std::string_view rest = tag.szAttributes, name, value;
             while (CXmlScanner::NextAttribute(rest, name, value)) {
-                if (name == "r")
-                    iRow = ParseInt(value, iRow);
+                if (name == "r") {
+                    iRow = ParseRowNumber(value, iRow);
+                    szRowNumber = value;
+                }
                 else if (name == "ht") {
                     bool ok;
                     dHeight = ParseDoubleView(value, ok);
@@ -223,7 +265,10 @@ const char* CXlsxReader::ScanSheetData(CWorksheet& sheet, const char* pBegin, co
             }
         }
         if (iRow < 1 || iRow > kMaxSheetRows) {
-            scanner.SkipElement(tag);
+            damage.Count(ECellDamage::RowOutsideGrid, 0, 0,
+                         szRowNumber.empty() ? std::string_view(std::to_string(iRow)) : szRowNumber);
+            damage.AddSkippedCells(ECellDamage::RowOutsideGrid, SkipRowCountingCells(scanner, tag));
+            if (scanner.Failed()) return nullptr;
             continue;
         }
         iLastRow = iRow;
@@ -259,7 +304,16 @@ const char* CXlsxReader::ScanSheetData(CWorksheet& sheet, const char* pBegin, co
                 if (!ReadCellElement(scanner, inner, parts, valueScratch, textScratch)) return nullptr;
             }
             const int iCol = parts.iCol;
-            if (iCol < 1 || iCol > kMaxSheetColumns) continue;
+            if (iCol < 1 || iCol > kMaxSheetColumns) {
+                if (iCol > kMaxSheetColumns)
+                    damage.Count(ECellDamage::ColumnOutsideGrid, iRow, iCol,
+                                 parts.szRef.empty() ? std::string_view("after XFD") : parts.szRef);
+                else
+                    damage.Count(ECellDamage::NoColumn, iRow, iCol, parts.szRef);
+                continue;
+            }
+            if (parts.iRefRow != iRow && parts.iRefRow != 0)
+                damage.Count(ECellDamage::RowContradicted, iRow, iCol, parts.szRef);
             if (iCol <= iLastCol) bSorted = false;
             iLastCol = iCol;
             CWorksheet::CCell cell;
@@ -289,14 +343,16 @@ const char* CXlsxReader::ScanSheetData(CWorksheet& sheet, const char* pBegin, co
             };
             if (type == "s") {
                 std::uint32_t idx = 0;
-                if (bHasValue &&
-                    std::from_chars(cellValue.data(), cellValue.data() + cellValue.size(), idx).ec ==
-                        std::errc()) {
+                const auto [pIndexEnd, ec] =
+                    std::from_chars(cellValue.data(), cellValue.data() + cellValue.size(), idx);
+                if (bHasValue && ec == std::errc() && pIndexEnd == cellValue.data() + cellValue.size()) {
                     if (!bPending) {
                         if (idx < iFileStrings) {
                             cell.eKind = ECellKind::Text;
                             iRef = idx;
                             if (bHasFormula) cachedText = pool.Text(idx);
+                        } else {
+                            damage.Count(ECellDamage::StringPastTable, iRow, iCol, cellValue);
                         }
                     } else if (idx < kLocalText) {
                         // Checked once the table is read.
@@ -304,7 +360,13 @@ const char* CXlsxReader::ScanSheetData(CWorksheet& sheet, const char* pBegin, co
                         iRef = idx;
                         state.iSharedLimit = std::max(state.iSharedLimit, idx + 1);
                         if (bHasFormula) iSharedOfFormula = idx;
+                    } else {
+                        damage.Count(ECellDamage::StringPastTable, iRow, iCol, cellValue);
                     }
+                } else if (bHasValue && !cellValue.empty()) {
+                    damage.Count(ec == std::errc::result_out_of_range ? ECellDamage::StringPastTable
+                                                                      : ECellDamage::UnreadableStringIndex,
+                                 iRow, iCol, cellValue);
                 }
             } else if (type == "str") {
                 if (bHasValue) putText(cellValue);
@@ -325,14 +387,19 @@ const char* CXlsxReader::ScanSheetData(CWorksheet& sheet, const char* pBegin, co
                     iRef = static_cast<std::uint32_t>(iError < 0 ? 0 : iError);
                 }
             } else if (type == "d") {
-                if (bHasValue && SerialOfIsoDate(cellValue, b1904, dNumber)) cell.eKind = ECellKind::Number;
+                if (bHasValue && SerialOfIsoDate(cellValue, b1904, dNumber))
+                    cell.eKind = ECellKind::Number;
+                else if (bHasValue && !cellValue.empty())
+                    damage.Count(ECellDamage::UnreadableDate, iRow, iCol, cellValue);
             } else if (bHasValue && !cellValue.empty()) {
                 bool bOk = false;
                 dNumber = ParseDoubleView(cellValue, bOk);
-                if (bOk)
+                if (bOk) {
                     cell.eKind = ECellKind::Number;
-                else
+                } else {
                     dNumber = 0;
+                    damage.Count(ECellDamage::UnreadableNumber, iRow, iCol, cellValue);
+                }
             }
             const bool bRefKind = cell.eKind == ECellKind::Text || cell.eKind == ECellKind::Error;
             if (bHasFormula) {
@@ -390,12 +457,13 @@ const char* CXlsxReader::ScanSheetData(CWorksheet& sheet, const char* pBegin, co
 void CXlsxReader::ResolvePendingStrings(CWorksheet& sheet, CSheetScanState& state) {
     CStringPool& pool = sheet.Strings();
     const std::uint32_t iCount = sheet.GetWorkbook().m_iFileStringCount;
-    std::vector<std::uint32_t> lstLost;  // formulas whose text result points past the table, in order
+    // Formulas whose text result points past the table, in order, with that index.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> lstLost;
     for (const auto& [iFormula, iShared] : state.lstFormulaStrings) {
         if (iShared < iCount)
             sheet.m_lstFormula[iFormula].szCachedText = pool.Text(iShared);
         else
-            lstLost.push_back(iFormula);
+            lstLost.emplace_back(iFormula, iShared);
     }
     // Nearly always every index was right and no text waits: the cells need no second look.
     if (state.iSharedLimit > iCount || !state.lstLocalTexts.empty() || !lstLost.empty()) {
@@ -408,11 +476,17 @@ void CXlsxReader::ResolvePendingStrings(CWorksheet& sheet, CSheetScanState& stat
             for (CWorksheet::CCell& cell : row.lstCells) {
                 if (cell.eKind != ECellKind::Text) continue;
                 if (cell.bFormula) {
-                    if (std::binary_search(lstLost.begin(), lstLost.end(), cell.iRef))
+                    auto lost = std::lower_bound(lstLost.begin(), lstLost.end(), cell.iRef,
+                                                 [](const auto& p, std::uint32_t i) { return p.first < i; });
+                    if (lost != lstLost.end() && lost->first == cell.iRef) {
                         cell.eKind = ECellKind::Empty;
+                        state.damage.Count(ECellDamage::StringPastTable, row.iRow, cell.iCol,
+                                           std::to_string(lost->second));
+                    }
                 } else if (cell.iRef >= kLocalText) {
                     cell.iRef = pool.AppendFromFile(state.lstLocalTexts[cell.iRef - kLocalText], {});
                 } else if (cell.iRef >= iCount) {
+                    state.damage.Count(ECellDamage::StringPastTable, row.iRow, cell.iCol, std::to_string(cell.iRef));
                     cell.eKind = ECellKind::Empty;
                     cell.dNumber = 0;
                     bAnyLost = bAnyLost || isLost(cell);

@@ -2,6 +2,7 @@
 
 #include "excel/AsciiCase.h"
 #include "excel/PackageSource.h"
+#include "excel/SheetRules.h"
 #include "excel/StringPool.h"
 #include "excel/StyleTable.h"
 #include "excel/XlsReader.h"
@@ -88,6 +89,7 @@ void CWorkbook::Reset(int iSheets) {
     m_szStylesPart.clear();
     m_szCalcChainPart.clear();
     m_iFileStringCount = 0;
+    m_lstDifferentialFormats.clear();
     for (int i = 0; i < iSheets; ++i) AddWorksheet();
 }
 
@@ -158,6 +160,7 @@ CExcelResult CWorkbook::SaveAs(const std::string& szPath) {
     } catch (const std::exception& e) {
         r = CExcelResult::Failure("The workbook could not be written to " + szPath + ": " + e.what());
     }
+    if (r) CSheetRules::ReportNotCarried(*this, extension == ".xls");
     if (r) m_szPath = szPath;
     if (r)
         for (CExcelWarning& warning : lstLost) Warn(warning.eKind, std::move(warning.szMessage));

@@ -79,6 +79,7 @@ class CWorkbook {
     friend class CXlsxWriter;
     friend class CXlsReader;
     friend class CXlsWriter;
+    friend class CSheetRules;
 
     // A sheet of the workbook that is not a worksheet (chart sheet, dialog sheet): kept as is.
     struct COtherSheet {
@@ -114,6 +115,7 @@ class CWorkbook {
     std::string m_szStylesPart;
     std::string m_szCalcChainPart;
     std::uint32_t m_iFileStringCount = 0;  // shared strings the file had
+    std::vector<CDifferentialFormat> m_lstDifferentialFormats;  // the styles part's <dxfs>, as read
     std::vector<CExcelWarning> m_lstWarnings;
     const CWorksheet* m_pActiveSheet = nullptr;  // nullptr: the first, or a sheet not modelled
 };

@@ -13,6 +13,8 @@
 #include "excel/CellAddress.h"
 #include "excel/CellStyle.h"
 #include "excel/CellValue.h"
+#include "excel/ConditionalFormats.h"
+#include "excel/DataValidation.h"
 #include "excel/ExcelResult.h"
 #include "excel/SheetSettings.h"
 
@@ -110,6 +112,10 @@ class CWorksheet {
     CExcelResult RemoveDuplicates(const CRangeRef& block, const std::vector<int>& lstColumns,
                                   EHeaderRow eHeader, int* piRemoved = nullptr);
 
+    // ---- data validation and conditional formats, as read (carried when saved in the other format)
+    const CDataValidations& GetDataValidations() const { return m_validations; }
+    const CConditionalFormats& GetConditionalFormats() const { return m_conditionalFormats; }
+
     // ---- view, protection, filter buttons, printing
     const CSheetSettings& GetSettings() const { return m_settings; }
     void SetSettings(const CSheetSettings& settings);
@@ -126,6 +132,7 @@ class CWorksheet {
     friend class CXlsReader;
     friend class CXlsWriter;
     friend class CSharedFormulaGroups;
+    friend class CSheetRules;
 
     // 16 bytes: a sheet holds millions of these. A formula cell keeps its last value in its
     // formula record, and the record's index in iRef.
@@ -204,6 +211,8 @@ class CWorksheet {
     // the cell; cm: cell metadata; ph: show phonetic text), by (row, column). They belong to
     // the cell's content: a cell that gets another value, or moves, loses them.
     std::map<std::pair<int, int>, std::string> m_mapCellAttributes;
+    CDataValidations m_validations;
+    CConditionalFormats m_conditionalFormats;
     double m_dDefaultColumnWidth = 8.43;
     double m_dDefaultRowHeight = 15;
     bool m_bChanged = false;

@@ -6,6 +6,8 @@
 #include "excel/BiffStrings.h"
 #include "excel/BiffTokens.h"
 #include "excel/CellAddress.h"
+#include "excel/CellDamage.h"
+#include "excel/SheetRules.h"
 #include "excel/SheetSettingsBiff.h"
 #include "excel/StringPool.h"
 #include "excel/StyleTable.h"
@@ -152,6 +154,7 @@ struct CXlsReader::CSheetState {
     std::map<std::uint32_t, bool> mapArray;  // anchors of array formulas and tables
     // The key of a pending cell kept as a value whose text a STRING record brings.
     static constexpr std::uint32_t kValuePending = 0xFFFFFFFFu;
+    CCellDamageTally damage;  // cells not read as written, told once the sheet is read
 };
 
 CExcelResult CXlsReader::Read(CWorkbook& book, std::string_view szBytes, const std::string& szFileName) {
@@ -516,6 +519,14 @@ CExcelResult CXlsReader::ReadSubstream(CXlsSource& source, CGlobals& globals, CX
             case BiffId::kBoolErr:
                 ReadCellRecord(s, iId, body);
                 break;
+            case BiffRuleId::kCondFmt:
+            case BiffRuleId::kCf:
+            case BiffRuleId::kDVal:
+            case BiffRuleId::kDv:
+            case BiffRuleId::kCf12:
+                if (globals.iBiffVersion >= 8)
+                    CSheetRules::ReadXlsRecord(*pSheet, iId, body, {&globals.names, &source.palette});
+                break;
             default:
                 ReadSheetLayoutRecord(s, iId, body);
                 ReadBiffSheetSetting(pSheet->m_settings, iId, body, settingsContext);
@@ -529,7 +540,11 @@ CExcelResult CXlsReader::ReadSubstream(CXlsSource& source, CGlobals& globals, CX
     sheetSource.iEnd = cursor.Position();
     if (pSheet && !bCellTableSeen && sheetSource.iCellTablePosition == 0)
         sheetSource.iCellTablePosition = sheetSource.lstKept.empty() ? 0 : sheetSource.lstKept.size() - 1;
-    if (state) FinishSheet(*state);
+    if (state) {
+        FinishSheet(*state);
+        for (std::string& szMessage : state->damage.Messages("sheet \"" + szSheetName + "\"", source.iSstCount))
+            pSheet->GetWorkbook().Warn(EExcelWarning::Damaged, std::move(szMessage));
+    }
     return CExcelResult::Success();
 }
 
@@ -557,6 +572,14 @@ typename Rows::value_type& RowAt(Rows& rows, std::size_t& iHint, int iRow) {
     return *it;
 }
 
+// The format's grid has 256 columns; a cell past them is damage, read while a workbook can hold it.
+constexpr int kMaxXlsColumns = 256;
+
+void CountColumnPastGrid(CCellDamageTally& damage, int iRow, int iCol0) {
+    damage.Count(iCol0 >= kMaxSheetColumns ? ECellDamage::ColumnOutsideGrid : ECellDamage::ColumnOutsideXls, iRow,
+                 iCol0 + 1, "column " + std::to_string(iCol0 + 1));
+}
+
 }  // namespace
 
 void CXlsReader::ReadCellRecord(CSheetState& s, std::uint16_t iId, std::string_view szBody) {
@@ -582,7 +605,10 @@ void CXlsReader::ReadCellRecord(CSheetState& s, std::uint16_t iId, std::string_v
         return *cell;
     };
     const int iCol0 = ReadU16(p + 2);
-    if (iCol0 >= kMaxSheetColumns) return;
+    if (iCol0 >= kMaxXlsColumns) [[unlikely]] {
+        CountColumnPastGrid(s.damage, iRow, iCol0);
+        if (iCol0 >= kMaxSheetColumns) return;
+    }
     switch (iId) {
         case BiffId::kNumber:
             if (szBody.size() >= 14) {
@@ -625,6 +651,8 @@ void CXlsReader::ReadCellRecord(CSheetState& s, std::uint16_t iId, std::string_v
                 if (iString < s.iSstCount) {
                     cell.eKind = ECellKind::Text;
                     cell.iRef = iString;
+                } else {
+                    s.damage.Count(ECellDamage::StringPastTable, iRow, iCol0 + 1, std::to_string(iString));
                 }
             }
             break;
@@ -676,7 +704,10 @@ void CXlsReader::ReadFormula(CSheetState& s, std::string_view szBody) {
     if (szBody.size() < 22) return;
     const char* p = szBody.data();
     const int iRow0 = ReadU16(p), iCol0 = ReadU16(p + 2);
-    if (iCol0 >= kMaxSheetColumns) return;
+    if (iCol0 >= kMaxXlsColumns) [[unlikely]] {
+        CountColumnPastGrid(s.damage, iRow0 + 1, iCol0);
+        if (iCol0 >= kMaxSheetColumns) return;
+    }
     CWorksheet& sheet = s.sheet;
     s.iPendingString.reset();
 

@@ -7,6 +7,7 @@
 #include "excel/BiffWriter.h"
 #include "excel/CompoundFile.h"
 #include "excel/FormulaReferences.h"
+#include "excel/SheetRules.h"
 #include "excel/SheetSettingsBiff.h"
 #include "excel/StringPool.h"
 #include "excel/StyleTable.h"
@@ -169,6 +170,9 @@ CExcelResult CXlsWriter::Run() {
     if (!r) return r;
     r = PrepareStyles();
     if (!r) return r;
+    for (const CSheetSlot& slot : m_lstSlots)
+        if (slot.pSheet && !slot.pSource)
+            m_mapRuleRecords[slot.pSheet] = CSheetRules::XlsRecords(*slot.pSheet, m_styles.Palette());
 
     // One buffer for the whole stream: about 14 bytes a cell, plus the texts.
     std::size_t iCells = 0;
@@ -647,6 +651,7 @@ CExcelResult CXlsWriter::WriteNewSheet(const CWorksheet& sheet) {
     const bool bActive = m_book.GetActiveSheet() == &sheet;
     PutBiffWindow(w, settings, settings.view.bSelected || bActive, bActive);
     WriteMergedCells(sheet);
+    if (auto rules = m_mapRuleRecords.find(&sheet); rules != m_mapRuleRecords.end()) w.PutBytes(rules->second);
     PutBiffSheetFeatures(w, settings, m_styles.Palette().Colours());
     WriteEof();
     return CExcelResult::Success();

@@ -94,4 +94,7 @@ class CXlsWriter {
     // An .xlsx file's shared formula groups keep their text in one cell; a .xls file wants each
     // cell's own formula.
     std::unique_ptr<CSharedFormulaGroups> m_pSharedGroups;  // of the sheet being written
+    // The data validation and conditional format records of sheets written from the model,
+    // made before the globals so that their colours are in the palette written there.
+    std::map<const CWorksheet*, std::string> m_mapRuleRecords;
 };

@@ -1,6 +1,7 @@
 #include "excel/XlsxReader.h"
 
 #include "excel/PackageSource.h"
+#include "excel/SheetRules.h"
 #include "excel/SharedStringsScan.h"
 #include "excel/SheetSettingsXlsx.h"
 #include "excel/StringPool.h"
@@ -190,6 +191,12 @@ void CXlsxReader::ReadSheetLayout(CWorksheet& sheet, const pugi::xml_node& root)
                 CRangeRef range;
                 if (ParseRangeName(merge.attribute("ref").value(), range)) sheet.m_lstMerged.push_back(range);
             }
+        } else if (partName == "dataValidations") {
+            CSheetRules::ReadXlsxValidations(sheet, part);
+        } else if (partName == "conditionalFormatting") {
+            CSheetRules::ReadXlsxConditionalFormatting(sheet, part);
+        } else if (partName == "extLst") {
+            CSheetRules::ReadXlsxExtensions(sheet, part);
         }
     }
 }
@@ -359,6 +366,7 @@ CExcelResult CXlsxReader::Read(CWorkbook& book, CPackageSource& package) {
         if (!r) return r;
         std::string why;
         if (!book.m_pStyles->Load(xml, why)) return CExcelResult::Failure("The workbook's " + why + ".");
+        book.m_lstDifferentialFormats = CSheetRules::ReadXlsxDxfs(xml);
     }
     CStringsReading strings;
     if (!book.m_szStringsPart.empty()) strings.Start(book, package, book.m_szStringsPart);
@@ -434,6 +442,8 @@ CExcelResult CXlsxReader::ReadSheets(CWorkbook& book, CPackageSource& package, c
             if (r) ResolvePendingStrings(sheet, scan);
         }
         if (!r) return r;
+        for (std::string& szMessage : scan.damage.Messages(rel->szTarget, book.m_iFileStringCount))
+            book.Warn(EExcelWarning::Damaged, std::move(szMessage));
     }
     return CExcelResult::Success();
 }

@@ -2,6 +2,7 @@
 // Reads an .xlsx/.xlsm package into a workbook. Internal to the engine: callers use
 // CWorkbook::Open.
 
+#include "excel/CellDamage.h"
 #include "excel/ExcelResult.h"
 
 #include <cstddef>
@@ -41,6 +42,7 @@ class CXlsxReader {
         std::uint32_t iSharedLimit = 0;
         std::vector<std::string> lstLocalTexts;
         std::vector<std::pair<std::uint32_t, std::uint32_t>> lstFormulaStrings;  // formula, shared index
+        CCellDamageTally damage;  // cells not read as written, told once the sheet is read
     };
     static constexpr std::uint32_t kLocalText = 0x80000000u;
     class CStringsReading;

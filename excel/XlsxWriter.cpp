@@ -2,6 +2,7 @@
 
 #include "excel/AsciiCase.h"
 #include "excel/PackageSource.h"
+#include "excel/SheetRules.h"
 #include "excel/SheetSettingsXlsx.h"
 #include "excel/StringPool.h"
 #include "excel/StyleTable.h"
@@ -157,7 +158,8 @@ void ReplaceMarker(std::string& xml, std::string_view szMarker, std::string_view
 
 }  // namespace
 
-CExcelResult CXlsxWriter::SheetXml(const CWorksheet& sheet, CPackageSource* pSource, std::string& out) {
+CExcelResult CXlsxWriter::SheetXml(const CWorksheet& sheet, CPackageSource* pSource, std::string& out,
+                                   CXlsxDxfCollector* pDxfs) {
     // Gather the original around which we write, without its (possibly huge) cell data.
     std::string original;
     if (pSource && !sheet.m_szPartName.empty() && pSource->Has(sheet.m_szPartName)) {
@@ -216,6 +218,13 @@ CExcelResult CXlsxWriter::SheetXml(const CWorksheet& sheet, CPackageSource* pSou
     InsertMarker(root, "sheetData", "tq-sheetdata");
     InsertMarker(root, "mergeCells", "tq-mergecells");
     if (!dim) InsertMarker(root, "dimension", "tq-dimension");
+    // A sheet read from a package keeps its own validation and rules; a sheet of a .xls file or
+    // a new one has them from the model.
+    const bool bRulesFromModel = original.empty();
+    if (bRulesFromModel) {
+        InsertMarker(root, "conditionalFormatting", "tq-condfmt");
+        InsertMarker(root, "dataValidations", "tq-validations");
+    }
     out = Serialize(doc);
 
     // Columns, in runs of equal settings.
@@ -359,6 +368,12 @@ CExcelResult CXlsxWriter::SheetXml(const CWorksheet& sheet, CPackageSource* pSou
     ReplaceMarker(out, "tq-cols", cols);
     ReplaceMarker(out, "tq-mergecells", merges);
     ReplaceMarker(out, "tq-sheetdata", data);
+    if (bRulesFromModel) {
+        CXlsxDxfCollector localDxfs;
+        ReplaceMarker(out, "tq-condfmt",
+                      CSheetRules::XlsxConditionalFormattingXml(sheet, prefix, pDxfs ? *pDxfs : localDxfs));
+        ReplaceMarker(out, "tq-validations", CSheetRules::XlsxValidationsXml(sheet, prefix));
+    }
     return CExcelResult::Success();
 }
 
@@ -521,6 +536,8 @@ CExcelResult CXlsxWriter::Write(CWorkbook& book, const std::string& szPath, bool
 
     // Worksheets: unchanged ones are copied, the others written.
     bool bAnySheetWritten = false;
+    CXlsxDxfCollector dxfs;
+    dxfs.iBase = book.m_lstDifferentialFormats.size();
     for (auto& sheetPtr : book.m_lstSheets) {
         CWorksheet& sheet = *sheetPtr;
         if (sheet.m_szPartName.empty()) {
@@ -545,7 +562,7 @@ CExcelResult CXlsxWriter::Write(CWorkbook& book, const std::string& szPath, bool
             book.m_bWorkbookChanged = true;
         }
         std::string xml;
-        CExcelResult r = SheetXml(sheet, bInSource ? src : nullptr, xml);
+        CExcelResult r = SheetXml(sheet, bInSource ? src : nullptr, xml, &dxfs);
         if (!r) return r;
         newParts[sheet.m_szPartName] = std::move(xml);
         bAnySheetWritten = true;
@@ -586,6 +603,11 @@ CExcelResult CXlsxWriter::Write(CWorkbook& book, const std::string& szPath, bool
         newParts[part] = book.m_pStyles->Serialize();
     } else if (book.m_pStyles->IsChanged()) {
         newParts[book.m_szStylesPart] = book.m_pStyles->Serialize();
+    }
+    if (!dxfs.lstNew.empty()) {
+        auto styles = newParts.find(book.m_szStylesPart);
+        newParts[book.m_szStylesPart] = CSheetRules::AppendXlsxDxfs(
+            styles != newParts.end() ? styles->second : book.m_pStyles->Serialize(), dxfs.lstNew);
     }
 
     // The workbook part: its sheet list, when it changed.

@@ -11,11 +11,14 @@ class CWorkbook;
 class CWorksheet;
 class CStringPool;
 class CPackageSource;
+struct CXlsxDxfCollector;
 
 class CXlsxWriter {
   public:
     static CExcelResult Write(CWorkbook& book, const std::string& szPath, bool bMacroEnabled);
-    // The worksheet part: re-emitted around the original when there is one, new otherwise.
-    static CExcelResult SheetXml(const CWorksheet& sheet, CPackageSource* pSource, std::string& out);
+    // The worksheet part: re-emitted around the original when there is one, new otherwise. A new
+    // one's conditional formats name the differential formats pDxfs collects.
+    static CExcelResult SheetXml(const CWorksheet& sheet, CPackageSource* pSource, std::string& out,
+                                 CXlsxDxfCollector* pDxfs = nullptr);
     static std::string SharedStringsXml(const CStringPool& pool);
 };

@@ -29,6 +29,7 @@ bool OpenSide(const CCompareSide& side, COpenSide& open, CWorkbookOutcome& outco
         outcome.szMessage = GbkText("无法打开EXCEL文件:") + Utf8ToGbk(opened.szMessage);
         return false;
     }
+    outcome.NoteWarnings(*open.pBook, side.szPath);
     open.pSheet = open.pBook->GetWorksheet(side.iSheetIndex);
     if (!open.pSheet) {
         outcome.status = EWorkbookStatus::Stopped;
@@ -141,6 +142,7 @@ CWorkbookOutcome CompareWorkbooks(const CCompareRequest& request, CProgressState
         outcome.szMessage = GbkText("无法保存新的EXCEL文件:") + Utf8ToGbk(saved.szMessage);
         return outcome;
     }
+    outcome.NoteWarnings(book, request.szDiffPath);
     progress.SetPercentage(100);
     return outcome;
 }
@@ -155,6 +157,7 @@ CWorkbookOutcome ReadCompareSheets(const std::string& szPath, std::vector<CCompa
         outcome.szMessage = GbkText("无法打开EXCEL文件:") + Utf8ToGbk(opened.szMessage);
         return outcome;
     }
+    outcome.NoteWarnings(book, szPath);
     progress.SetPercentage(80);
     for (int n = 1; n <= book.GetWorksheetCount(); ++n) {
         const CWorksheet& sheet = *book.GetWorksheet(n);

@@ -24,6 +24,7 @@ bool OpenTable(const std::string& szPath, int iSheetIndex, CTable& table, CWorkb
         outcome.End(EWorkbookStatus::Failed, GbkText("无法打开EXCEL文件:") + Utf8ToGbk(opened.szMessage));
         return false;
     }
+    outcome.NoteWarnings(*table.pBook, szPath);
     table.pSheet = table.pBook->GetWorksheet(iSheetIndex);
     if (!table.pSheet) {
         outcome.End(EWorkbookStatus::Stopped, GbkText("EXCEL文件中没有设置的默认工作表:") + Utf8ToGbk(szPath));
@@ -70,5 +71,6 @@ CWorkbookOutcome FilterOrMergeWorkbooks(const CFilterMergeRequest& request, CPro
     progress.SetPercentage(100);
     if (CExcelResult saved = book.SaveAs(request.szNewPath); !saved)
         return outcome.End(EWorkbookStatus::Failed, GbkText("无法保存新的EXCEL文件:") + Utf8ToGbk(saved.szMessage));
+    outcome.NoteWarnings(book, request.szNewPath);
     return outcome;
 }

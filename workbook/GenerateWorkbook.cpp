@@ -55,6 +55,7 @@ CWorkbookOutcome GenerateWorkbook(const CGenerateRequest& request, CProgressStat
     CWorkbook base;
     if (CExcelResult opened = base.Open(request.szBasePath); !opened)
         return outcome.End(EWorkbookStatus::Failed, GbkText("无法打开基础EXCEL文件:") + Utf8ToGbk(opened.szMessage));
+    outcome.NoteWarnings(base, request.szBasePath);
     const CWorksheet* pBase = base.GetWorksheet(request.iSheetIndex);
     if (!pBase) return outcome.End(EWorkbookStatus::Stopped, GbkText("基础EXCEL文件中没有设置的默认工作表"));
     const CSheetLayout layout = ReadSheetLayout(*pBase);
@@ -122,5 +123,6 @@ CWorkbookOutcome GenerateWorkbook(const CGenerateRequest& request, CProgressStat
 
     if (CExcelResult saved = book.SaveAs(request.szNewPath); !saved)
         return outcome.End(EWorkbookStatus::Failed, GbkText("无法保存新的EXCEL文件:") + Utf8ToGbk(saved.szMessage));
+    outcome.NoteWarnings(book, request.szNewPath);
     return outcome;
 }

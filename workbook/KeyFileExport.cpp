@@ -18,6 +18,7 @@ CWorkbookOutcome ExportKeyFile(const CKeyFileRequest& request, CProgressState& p
     CWorkbook book;
     if (CExcelResult opened = book.Open(request.szWorkbookPath); !opened)
         return stop(EWorkbookStatus::Failed, GbkText("无法打开EXCEL文件:") + Utf8ToGbk(opened.szMessage));
+    outcome.NoteWarnings(book, request.szWorkbookPath);
     const CWorksheet* pSheet = book.GetWorksheet(request.iSheetIndex);
     if (!pSheet) return stop(EWorkbookStatus::Stopped, GbkText("EXCEL文件中没有设置的默认工作表"));
 

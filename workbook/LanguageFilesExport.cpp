@@ -37,6 +37,7 @@ CLanguageFilesOutcome ExportLanguageFiles(const CLanguageFilesRequest& request, 
     if (!request.pBook) {
         if (CExcelResult opened = ownBook.Open(request.szWorkbookPath); !opened)
             return stop(EWorkbookStatus::Failed, GbkText("无法打开EXCEL文件:") + Utf8ToGbk(opened.szMessage));
+        result.outcome.NoteWarnings(ownBook, request.szWorkbookPath);
     }
     const CWorkbook& book = request.pBook ? *request.pBook : ownBook;
     const CWorksheet* pSheet = book.GetWorksheet(request.iSheetIndex);

@@ -59,6 +59,7 @@ CWorkbookOutcome SplitTranslations(const CSplitTranslationsRequest& request, CPr
         FormatTranslatorCells(sheet, FindLastDataRow(sheet), request.iReleaseColour);
         if (CExcelResult saved = book.SaveAs(target.szPath); !saved)
             return outcome.End(EWorkbookStatus::Failed, GbkText("无法保存EXCEL文件:") + Utf8ToGbk(saved.szMessage));
+        outcome.NoteWarnings(book, target.szPath);
     }
     progress.SetPercentage(100);
     return outcome;

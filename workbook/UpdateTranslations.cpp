@@ -65,6 +65,7 @@ CWorkbookOutcome UpdateTranslations(const CUpdateRequest& request, CProgressStat
     CWorkbook sourceBook;
     if (CExcelResult opened = sourceBook.Open(request.szSourcePath); !opened)
         return outcome.End(EWorkbookStatus::Failed, GbkText("无法打开源EXCEL文件:") + Utf8ToGbk(opened.szMessage));
+    outcome.NoteWarnings(sourceBook, request.szSourcePath);
     const CWorksheet* pSource = sourceBook.GetWorksheet(request.iSheetIndex);
     if (!pSource) return outcome.End(EWorkbookStatus::Stopped, GbkText("源文件中没有设置的默认工作表"));
     const CSheetLayout source = ReadSheetLayout(*pSource);

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+class CWorkbook;
+
 enum class EWorkbookStatus {
     Done,
     Stopped,    // the input lacks what the operation needs (a column, a language); nothing written
@@ -18,6 +20,12 @@ struct CWorkbookOutcome {
     // Rows of the written workbook whose translations were matched by text although they should
     // have been matched by key (their section was not found, or no key column): to verify by hand.
     std::vector<int> lstVerifyRows;
+    // GBK: what reading or saving a workbook warned of although it succeeded (a damaged part
+    // skipped, something the saved format cannot hold), each "file: what".
+    std::vector<std::string> lstWarnings;
+
+    // Takes over the warnings of the workbook's last open and the saves since, once each.
+    void NoteWarnings(const CWorkbook& book, const std::string& szPath);
 
     // Ends an operation early: the outcome with its status and message, for returning.
     CWorkbookOutcome& End(EWorkbookStatus eStatus, std::string szWhy = {}) {

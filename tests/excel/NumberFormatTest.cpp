@@ -143,6 +143,12 @@ TEST(NumberFormatTest, SectionsPickByValueAndSecondSectionDropsTheMinus) {
         {-25, "[Red]General ;[Blue]General\\ ;[Green]Generalp;[Yellow]General'", "25 "},
         {0, "[Red]General ;[Blue]General\\ ;[Green]Generalp;[Yellow]General'", "0p"},
         {-3.1415926535, "#.##;-\"£\"#.", "-£3."},
+        // The accounting format: the negative section's parentheses, a dash for zero; the fill
+        // ("* ") shows once, each "_x" is a blank.
+        {1234.5, "_(* #,##0.00_);_(* \\(#,##0.00\\);_(* \"-\"??_);_(@_)", "  1,234.50 "},
+        {-1234.5, "_(* #,##0.00_);_(* \\(#,##0.00\\);_(* \"-\"??_);_(@_)", "  (1,234.50)"},
+        {0, "_(* #,##0.00_);_(* \\(#,##0.00\\);_(* \"-\"??_);_(@_)", "  -   "},
+        {-1234.5, "_(\"$\"* #,##0.00_);_(\"$\"* \\(#,##0.00\\);_(\"$\"* \"-\"??_);_(@_)", " $ (1,234.50)"},
         // A single section without digits keeps the sign in front of its text.
         {-1, "\\A\"TODO\"", "-ATODO"},
     });
@@ -190,6 +196,40 @@ TEST(NumberFormatTest, DatesInThe1900SystemKeepItsLeapDay) {
         {2958466, "yyyy-mm-dd", kOverflow.c_str()},
         {-1, "yyyy-mm-dd", kOverflow.c_str()},
         {-0.5, "h:mm", kOverflow.c_str()},
+    });
+}
+
+// 2024-03-15 14:24 (a Friday): what a Chinese-locale spreadsheet shows.
+TEST(NumberFormatTest, ChineseLocaleNamesAndNumerals) {
+    const double dFridayAfternoon = 45366.6;
+    ExpectCases({
+        {dFridayAfternoon, "[$-804]mmm", "3月"},
+        {dFridayAfternoon, "[$-804]mmmm", "三月"},
+        {dFridayAfternoon + 275, "[$-804]mmmm", "十二月"},
+        {dFridayAfternoon, "[$-804]mmmmm", "三"},
+        {dFridayAfternoon, "[$-804]ddd", "五"},
+        {dFridayAfternoon, "[$-804]yyyy\"年\"m\"月\"d\"日\" dddd", "2024年3月15日 星期五"},
+        {dFridayAfternoon, "[$-804]h:mm AM/PM", "2:24 下午"},
+        {dFridayAfternoon, "mmm ddd h AM/PM", "Mar Fri 2 PM"},  // no locale: English
+        {dFridayAfternoon, "[DBNum1][$-804]yyyy\"年\"m\"月\"d\"日\"", "二〇二四年三月十五日"},
+        {dFridayAfternoon, "[DBNum2][$-804]yyyy\"年\"m\"月\"d\"日\"", "贰零贰肆年叁月拾伍日"},
+        {dFridayAfternoon, "[DBNum1]h\"时\"mm\"分\"", "十四时二十四分"},
+        // Numbers read out with units; zeros inside said once.
+        {15, "[DBNum1]General", "一十五"},
+        {1005, "[DBNum1]General", "一千〇五"},
+        {100010, "[DBNum1]0", "一十万〇一十"},
+        {2000005, "[DBNum1]#,##0", "二百万〇五"},
+        {100000000, "[DBNum1]General", "一亿"},
+        {0, "[DBNum1]General", "〇"},
+        {-15, "[DBNum1]General", "-一十五"},
+        {123.45, "[DBNum1]0.00", "一百二十三.四五"},
+        {123, "[DBNum2]General", "壹佰贰拾叁"},
+        {1005, "[DBNum2]0\"元\"", "壹仟零伍元"},
+        {123, "[DBNum3]General", "123"},  // not Chinese numerals
+        // The year code "e" is the year outside Japanese and Taiwanese calendars.
+        {dFridayAfternoon, "e", "2024"},
+        {dFridayAfternoon, "ee\"年\"m\"月\"", "2024年3月"},
+        {1.5, "0.0E+0", "1.5E+0"},
     });
 }
 
