@@ -24,6 +24,7 @@ class CStyleTable {
     // Takes the styles part's XML; false (and szError) when it is no stylesheet.
     bool Load(std::string_view szXml, std::string& szError);
     void SetThemeColours(std::vector<std::int32_t> lstColours) { m_lstThemeColour = std::move(lstColours); }
+    const std::vector<std::int32_t>& ThemeColours() const { return m_lstThemeColour; }
 
     std::uint32_t FormatCount() const { return static_cast<std::uint32_t>(m_lstXf.size()); }
     // The number format code of cell format i ("General" when it names none).

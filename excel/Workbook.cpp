@@ -84,6 +84,7 @@ void CWorkbook::Reset(int iSheets) {
     m_bWorkbookChanged = false;
     m_bFormulasMoved = false;
     m_lstDeletedParts.clear();
+    m_pActiveSheet = nullptr;
     m_szWorkbookPart = "xl/workbook.xml";
     m_szStringsPart.clear();
     m_szStylesPart.clear();
@@ -152,6 +153,7 @@ CExcelResult CWorkbook::SaveAs(const std::string& szPath) {
     if (extension != ".xlsx" && extension != ".xlsm" && extension != ".xls")
         return CExcelResult::Failure("Workbooks can be saved as .xlsx, .xlsm or .xls; \"" + FileNameOf(szPath) +
                                      "\" names another format.");
+    std::vector<CExcelWarning> lstLost = SettingsNotCarried(extension);
     CExcelResult r;
     try {
         r = extension == ".xls" ? CXlsWriter::Write(*this, szPath)
@@ -162,6 +164,8 @@ CExcelResult CWorkbook::SaveAs(const std::string& szPath) {
     if (r) CSheetRules::ReportNotCarried(*this, extension == ".xls");
     if (r) m_szPath = szPath;
     if (r) CConversionWarnings::WarnNotCarried(*this, extension);
+    if (r)
+        for (CExcelWarning& warning : lstLost) Warn(warning.eKind, std::move(warning.szMessage));
     return r;
 }
 
@@ -228,6 +232,7 @@ CExcelResult CWorkbook::DeleteWorksheet(int n) {
     for (COtherSheet& other : m_lstOtherSheets)
         if (other.pAfter == sheet) other.pAfter = previous;
     if (!sheet->m_szPartName.empty()) m_lstDeletedParts.push_back(sheet->m_szPartName);
+    if (m_pActiveSheet == sheet) m_pActiveSheet = nullptr;
     m_lstSheets.erase(m_lstSheets.begin() + (n - 1));
     m_bWorkbookChanged = true;
     m_bFormulasMoved = true;  // the calculation chain may name cells of the deleted sheet

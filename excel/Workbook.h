@@ -62,6 +62,11 @@ class CWorkbook {
         m_bWorkbookChanged = true;
     }
 
+    // The sheet shown when the file is opened (the first when none was chosen).
+    CWorksheet* GetActiveSheet();
+    const CWorksheet* GetActiveSheet() const;
+    void SetActiveSheet(const CWorksheet& sheet);
+
     // What the last Open and the saves since then had to say although they succeeded: damaged
     // parts skipped while reading, content the saved format could not hold. Open starts a new
     // list; each save adds to it.
@@ -88,6 +93,9 @@ class CWorkbook {
     void Reset(int iSheets);
     // For the readers and writers: records a warning (an identical one only once).
     void Warn(EExcelWarning eKind, std::string szMessage);
+    // The sheet settings a save in the format of szExtension (".xls", ".xlsx") is about to lose,
+    // as NotCarried warnings.
+    std::vector<CExcelWarning> SettingsNotCarried(const std::string& szExtension) const;
     CExcelResult OpenFile(const std::string& szPath);
     std::string FreeSheetName() const;
 
@@ -110,4 +118,5 @@ class CWorkbook {
     std::uint32_t m_iFileStringCount = 0;  // shared strings the file had
     std::vector<CDifferentialFormat> m_lstDifferentialFormats;  // the styles part's <dxfs>, as read
     std::vector<CExcelWarning> m_lstWarnings;
+    const CWorksheet* m_pActiveSheet = nullptr;  // nullptr: the first, or a sheet not modelled
 };

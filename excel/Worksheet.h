@@ -17,6 +17,7 @@
 #include "excel/ConditionalFormats.h"
 #include "excel/DataValidation.h"
 #include "excel/ExcelResult.h"
+#include "excel/SheetSettings.h"
 
 #include <cstdint>
 #include <map>
@@ -75,6 +76,10 @@ class CWorksheet {
     void SetColumnWidth(int iFirstCol, int iLastCol, double dWidth);
     double GetRowHeight(int iRow) const;  // in points
     void SetRowHeight(int iFirstRow, int iLastRow, double dHeight);
+    bool IsRowHidden(int iRow) const;
+    void SetRowsHidden(int iFirstRow, int iLastRow, bool bHidden);
+    bool IsColumnHidden(int iCol) const;
+    void SetColumnsHidden(int iFirstCol, int iLastCol, bool bHidden);
     const std::vector<CRangeRef>& GetMergedRanges() const { return m_lstMerged; }
     // Merges a block; merged blocks it overlaps are unmerged first.
     void AddMergedRange(const CRangeRef& range);
@@ -114,6 +119,12 @@ class CWorksheet {
     // ---- comments (notes) on cells
     const CCellComments& GetComments() const { return m_comments; }
     CCellComments& GetComments() { return m_comments; }
+
+    // ---- view, protection, filter buttons, printing
+    const CSheetSettings& GetSettings() const { return m_settings; }
+    void SetSettings(const CSheetSettings& settings);
+    ESheetVisibility GetVisibility() const;
+    void SetVisibility(ESheetVisibility eVisibility);
 
     // True when the sheet changed since it was read (it is then rewritten on save).
     bool IsChanged() const { return m_bChanged; }
@@ -211,6 +222,8 @@ class CWorksheet {
     double m_dDefaultColumnWidth = 8.43;
     double m_dDefaultRowHeight = 15;
     bool m_bChanged = false;
+    CSheetSettings m_settings;
+    bool m_bSettingsChanged = false;  // set since read: the file's own settings are rewritten
 
     // Where the sheet came from in the package ("" for a sheet made here).
     std::string m_szPartName;

@@ -9,6 +9,7 @@
 #include "excel/CellDamage.h"
 #include "excel/SheetRules.h"
 #include "excel/RichTextRuns.h"
+#include "excel/SheetSettingsBiff.h"
 #include "excel/StringPool.h"
 #include "excel/StyleTable.h"
 #include "excel/Workbook.h"
@@ -106,6 +107,8 @@ struct CXlsReader::CGlobals {
     std::uint32_t iXfCount = 0;
     // BIFF5 3-D references name sheets by number: the entries made for them in names.
     std::map<std::pair<int, int>, int> mapBiff5Extern;
+    std::map<int, CRangeRef> mapFilterRanges;  // by sheet (BOUNDSHEET order): its _FilterDatabase
+    int iActiveTab = 0;
 
     // The BIFF8 form of a token array as the file stores it (BIFF5 tokens are converted).
     std::optional<std::string> Biff8Tokens(std::string_view szTokens) {
@@ -201,10 +204,17 @@ CExcelResult CXlsReader::Read(CWorkbook& book, std::string_view szBytes, const s
             pSheet->m_iSheetId = static_cast<unsigned>(i + 1);
             pSheet->m_szSheetAttributes = StateAttribute(sheetSource.iState);
             sheetSource.pSheet = pSheet;
+            BeginBiffSheetSettings(pSheet->m_settings);
+            if (static_cast<int>(i) == globals.iActiveTab) book.m_pActiveSheet = pSheet;
         }
         r = ReadSubstream(source, globals, sheetSource, pSheet, name);
         if (!r) return r;
         if (pSheet) ReadXlsComments(source, sheetSource, globals.iCodePage, pSheet->m_comments);
+        if (pSheet) {
+            auto filter = globals.mapFilterRanges.find(static_cast<int>(i));
+            FinishBiffSheetSettings(pSheet->m_settings,
+                                    filter == globals.mapFilterRanges.end() ? nullptr : &filter->second);
+        }
         // Sheets that share bytes would let a small file make us read it over and over.
         auto next = mapRead.lower_bound(sheetSource.iBegin);
         const bool bOverlaps = (next != mapRead.end() && next->first < sheetSource.iEnd) ||
@@ -286,6 +296,10 @@ CExcelResult CXlsReader::ReadGlobals(CWorkbook& book, CXlsSource& source, CGloba
                     source.iCodePage = iPage;
                 }
                 break;
+            case BiffId::kWindow1:
+                source.lstGlobals.push_back(rec);
+                if (body.size() >= 12) globals.iActiveTab = ReadU16(p + 10);
+                break;
             case BiffId::kDateMode:
                 source.lstGlobals.push_back(rec);
                 if (body.size() >= 2) book.m_b1904 = ReadU16(p) != 0;
@@ -364,6 +378,10 @@ CExcelResult CXlsReader::ReadGlobals(CWorkbook& book, CXlsSource& source, CGloba
                         name = std::string(kBuiltinNames[static_cast<unsigned char>(name[0])]);
                 }
                 globals.names.lstDefinedNames.push_back(std::move(name));
+                int iFilterSheet = 0;
+                CRangeRef filterRange;
+                if (globals.iBiffVersion >= 8 && ReadFilterDatabaseName(all, iFilterSheet, filterRange))
+                    globals.mapFilterRanges[iFilterSheet] = filterRange;
                 break;
             }
             default:
@@ -414,6 +432,7 @@ CExcelResult CXlsReader::ReadSubstream(CXlsSource& source, CGlobals& globals, CX
     cursor.Next(rec, body);  // the BOF, checked by the caller
     sheetSource.lstKept.push_back(rec);
     std::optional<CSheetState> state;
+    const CBiffSettingsContext settingsContext{globals.iBiffVersion, globals.iCodePage, &source.palette};
     if (pSheet) {
         state.emplace(*pSheet, globals);
         state->iSstCount = source.iSstCount;
@@ -514,6 +533,7 @@ CExcelResult CXlsReader::ReadSubstream(CXlsSource& source, CGlobals& globals, CX
                 break;
             default:
                 ReadSheetLayoutRecord(s, iId, body);
+                ReadBiffSheetSetting(pSheet->m_settings, iId, body, settingsContext);
                 break;
         }
     }

@@ -9,6 +9,7 @@
 #include "excel/FormulaReferences.h"
 #include "excel/SheetRules.h"
 #include "excel/RichTextRuns.h"
+#include "excel/SheetSettingsBiff.h"
 #include "excel/StringPool.h"
 #include "excel/StyleTable.h"
 #include "excel/Workbook.h"
@@ -197,7 +198,7 @@ CExcelResult CXlsWriter::Run() {
         const CSheetSlot& slot = m_lstSlots[i];
         writer.PatchU32(m_lstBoundSheetAt[i], writer.Position());
         if (!slot.pSource)
-            r = WriteNewSheet(*slot.pSheet, i == 0);
+            r = WriteNewSheet(*slot.pSheet);
         else if (WritesCells(slot))
             r = WriteChangedSheet(*slot.pSheet, *slot.pSource);
         else
@@ -309,6 +310,12 @@ CExcelResult CXlsWriter::PrepareStyles() {
     // Rich texts' fonts join the FONT records before those are written.
     m_mapTextRuns = CollectTextRuns(*m_book.m_pStrings, m_pSource ? m_pSource->iSstCount : 0,
                                     *m_book.m_pStyles, m_styles);
+    // Tab colours written here get a palette slot of their own where one is free: readers
+    // that know only the palette index then show the exact colour too.
+    for (const CSheetSlot& slot : m_lstSlots)
+        if (slot.pSheet && (!slot.pSource || slot.pSheet->m_bSettingsChanged) &&
+            slot.pSheet->m_settings.tabColour.iRgb >= 0)
+            m_styles.Palette().IndexOf(slot.pSheet->m_settings.tabColour.iRgb);
     return CExcelResult::Success();
 }
 
@@ -343,9 +350,15 @@ CExcelResult CXlsWriter::WriteNewGlobals() {
     w.PutU16(0x4000);
     w.PutU16(0x2000);
     w.PutU16(0x0038);  // horizontal and vertical scroll bars, sheet tabs
-    w.PutU16(0);       // active sheet
-    w.PutU16(0);       // first visible tab
-    w.PutU16(1);       // one sheet selected
+    std::size_t iActiveTab = 0, iSelected = 0;
+    for (std::size_t i = 0; i < m_lstSlots.size(); ++i) {
+        const bool bActive = m_lstSlots[i].pSheet == m_book.GetActiveSheet();
+        if (bActive) iActiveTab = i;
+        if (bActive || m_lstSlots[i].pSheet->m_settings.view.bSelected) ++iSelected;
+    }
+    w.PutU16(static_cast<unsigned>(iActiveTab));
+    w.PutU16(0);  // first visible tab
+    w.PutU16(static_cast<unsigned>(iSelected));
     w.PutU16(0x0258);  // width of the tab bar, per mille
     w.PutHeader(BiffId::kDateMode, 2);
     w.PutU16(m_book.m_b1904 ? 1 : 0);
@@ -356,9 +369,12 @@ CExcelResult CXlsWriter::WriteNewGlobals() {
     if (m_styles.Palette().IsChanged()) w.PutBytes(m_styles.PaletteRecord());
     WriteBoundSheets();
     // Formulas name other sheets through this list: entry i is sheet i of this workbook.
-    for (const CSheetSlot& slot : m_lstSlots)
+    for (const CSheetSlot& slot : m_lstSlots) {
         for (const CWorksheet::CFormula& f : slot.pSheet->m_lstFormula)
             m_bExternSheets = m_bExternSheets || !f.szText.empty();
+        // A filter's range is a name that refers to its sheet through the list.
+        m_bExternSheets = m_bExternSheets || !slot.pSheet->m_settings.autoFilter.IsEmpty();
+    }
     if (m_bExternSheets) {
         w.PutHeader(BiffId::kSupBook, 4);
         w.PutU16(static_cast<unsigned>(m_lstSlots.size()));
@@ -371,6 +387,11 @@ CExcelResult CXlsWriter::WriteNewGlobals() {
             w.PutU16(static_cast<unsigned>(i));
         }
         w.EndRecord();
+    }
+    for (std::size_t i = 0; i < m_lstSlots.size(); ++i) {
+        const CRangeRef& filter = m_lstSlots[i].pSheet->m_settings.autoFilter;
+        if (!filter.IsEmpty())
+            PutBiffFilterDatabaseName(w, static_cast<int>(i), static_cast<int>(i), filter);
     }
     // Comments are drawings, which the workbook registers all together.
     std::vector<const CCellComments*> lstComments;
@@ -391,13 +412,8 @@ void CXlsWriter::WriteBoundSheets() {
         m_lstBoundSheetAt.push_back(w.Position());
         w.PutU32(0);  // where the sheet starts, once known
         if (slot.pSheet) {
-            // Hidden sheets stay hidden; a sheet from elsewhere says so in its attributes.
-            const std::string_view attrs = slot.pSheet->m_szSheetAttributes;
-            const unsigned iState = slot.pSource ? slot.pSource->iState
-                                    : attrs.find("\"veryHidden\"") != std::string_view::npos ? 2u
-                                    : attrs.find("\"hidden\"") != std::string_view::npos     ? 1u
-                                                                                             : 0u;
-            w.PutU8(iState);
+            // Hidden sheets stay hidden (the record numbers the states as the model does).
+            w.PutU8(static_cast<unsigned>(slot.pSheet->GetVisibility()));
             w.PutU8(0);
             ConvertToBiffText(slot.pSheet->GetName(), name);
             PutShortUnicodeString(w, name);
@@ -560,6 +576,9 @@ CExcelResult CXlsWriter::WriteFileGlobals() {
             CopyRecord(rec);
             for (int k : {10, 12})
                 if (ReadU16(body + k) >= sheetCount) w.PatchU16(at + k, 0);
+            for (std::size_t k = 0; k < m_lstSlots.size(); ++k)
+                if (m_book.m_pActiveSheet && m_lstSlots[k].pSheet == m_book.m_pActiveSheet)
+                    w.PatchU16(at + 10, static_cast<std::uint16_t>(k));
             if (ReadU16(body + 14) > sheetCount) w.PatchU16(at + 14, 1);
         } else {
             CopyRecord(rec);
@@ -626,33 +645,31 @@ int CXlsWriter::ExternSheetIndexOf(std::string_view szSheet) const {
     return -1;
 }
 
-CExcelResult CXlsWriter::WriteNewSheet(const CWorksheet& sheet, bool bFirst) {
+CExcelResult CXlsWriter::WriteNewSheet(const CWorksheet& sheet) {
     CBiffWriter& w = *m_pWriter;
+    const CSheetSettings& settings = sheet.m_settings;
     WriteBof(kBofWorksheet);
     const std::size_t iIndexAt = WriteIndex(sheet);
+    PutBiffPrintFlags(w, settings);
     w.PutHeader(BiffId::kDefaultRowHeight, 4);
     w.PutU16(0);
     w.PutU16(static_cast<unsigned>(std::clamp(std::lround(sheet.m_dDefaultRowHeight * 20), 2L, 8192L)));
     w.PutHeader(BiffId::kWsBool, 2);
-    w.PutU16(0x04C1);  // outline symbols shown, summary rows below, automatic page breaks
+    // Outline symbols shown, summary rows below, automatic page breaks.
+    w.PutU16(BiffWsBoolOf(settings, 0x04C1));
+    PutBiffPageSetup(w, settings);
+    PutBiffProtection(w, settings);
     WriteColumns(sheet);
+    PutBiffAutoFilterInfo(w, settings);
     WriteDimensions(sheet);
     CExcelResult r = WriteCellTable(sheet, iIndexAt);
     if (!r) return r;
     WriteComments(sheet);
-    w.PutHeader(BiffId::kWindow2, 18);
-    // Grid lines, headers, zeros, outline symbols shown; the first sheet selected and active.
-    w.PutU16(bFirst ? 0x06B6 : 0x00B6);
-    w.PutU16(0);
-    w.PutU16(0);
-    w.PutU16(64);  // grid line colour: automatic
-    w.PutU16(0);
-    w.PutU16(0);
-    w.PutU16(0);
-    w.PutU16(0);
-    w.PutU16(0);
+    const bool bActive = m_book.GetActiveSheet() == &sheet;
+    PutBiffWindow(w, settings, settings.view.bSelected || bActive, bActive);
     WriteMergedCells(sheet);
     if (auto rules = m_mapRuleRecords.find(&sheet); rules != m_mapRuleRecords.end()) w.PutBytes(rules->second);
+    PutBiffSheetFeatures(w, settings, m_styles.Palette().Colours());
     WriteEof();
     return CExcelResult::Success();
 }
@@ -664,7 +681,7 @@ CExcelResult CXlsWriter::WriteChangedSheet(const CWorksheet& sheet, const CXlsSh
         if (rec.iOffset < 4 || rec.iOffset + std::uint64_t(rec.iLength) > stream.size())
             return CExcelResult::Failure("The worksheet \"" + sheet.GetName() +
                                          "\" cannot be written back: its records are out of place.");
-    if (kept.empty() || kept.front().iId != BiffId::kBof) return WriteNewSheet(sheet, false);
+    if (kept.empty() || kept.front().iId != BiffId::kBof) return WriteNewSheet(sheet);
 
     // The cell table goes where the file had it, and never after the sheet's EOF.
     std::size_t iEnd = kept.size();
@@ -677,17 +694,50 @@ CExcelResult CXlsWriter::WriteChangedSheet(const CWorksheet& sheet, const CXlsSh
     for (std::size_t i = iTable; i < iLast; ++i)
         if (IsOneOf(kept[i].iId, std::begin(kViewRecords), std::end(kViewRecords))) iMergesAt = i + 1;
 
+    // Settings changed here replace the file's records of them, each group where the file had
+    // it (else before the column records, or before the EOF).
+    CBiffWriter& w = *m_pWriter;
+    const CSheetSettings& settings = sheet.m_settings;
+    const bool bActive = m_book.GetActiveSheet() == &sheet;
+    bool lstGroupDone[6] = {!sheet.m_bSettingsChanged, false, false, false, false, false};
+    auto putGroup = [&](EBiffSettingsGroup eGroup) {
+        bool& bDone = lstGroupDone[static_cast<int>(eGroup)];
+        if (lstGroupDone[0] || bDone) return;
+        PutBiffSettingsGroup(w, eGroup, settings, settings.view.bSelected || bActive, bActive,
+                             m_styles.Palette().Colours());
+        bDone = true;
+    };
     CopyRecord(kept.front());
     const std::size_t iIndexAt = WriteIndex(sheet);
     for (std::size_t i = 1; i <= iLast; ++i) {
+        if (i == iLast) putGroup(EBiffSettingsGroup::Window);
         if (i == iTable) {
+            putGroup(EBiffSettingsGroup::PrintFlags);
+            putGroup(EBiffSettingsGroup::PageSetup);
+            putGroup(EBiffSettingsGroup::Protection);
             WriteColumns(sheet);
             WriteDimensions(sheet);
             CExcelResult r = WriteCellTable(sheet, iIndexAt);
             if (!r) return r;
         }
         if (i == iMergesAt) WriteMergedCells(sheet);
-        if (i < kept.size() && i < iEnd) CopyRecord(kept[i]);
+        if (i == iLast) putGroup(EBiffSettingsGroup::Features);
+        if (i >= kept.size() || i >= iEnd) continue;
+        if (sheet.m_bSettingsChanged) {
+            const CBiffRecordRef& rec = kept[i];
+            const std::string_view body = stream.substr(rec.iOffset, rec.iLength);
+            const EBiffSettingsGroup eGroup = BiffSettingsGroupOf(rec.iId, body);
+            if (eGroup != EBiffSettingsGroup::None) {
+                putGroup(eGroup);
+                continue;
+            }
+            if (rec.iId == BiffId::kWsBool && rec.iLength == 2) {
+                w.PutHeader(BiffId::kWsBool, 2);
+                w.PutU16(BiffWsBoolOf(settings, ReadU16(body.data())));
+                continue;
+            }
+        }
+        CopyRecord(kept[i]);
     }
     if (iEnd > kept.size()) WriteEof();
     return CExcelResult::Success();

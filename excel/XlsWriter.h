@@ -56,7 +56,7 @@ class CXlsWriter {
     void WriteBoundSheets();
     CExcelResult WriteStrings();
 
-    CExcelResult WriteNewSheet(const CWorksheet& sheet, bool bFirst);
+    CExcelResult WriteNewSheet(const CWorksheet& sheet);
     CExcelResult WriteChangedSheet(const CWorksheet& sheet, const CXlsSheetSource& source);
     CExcelResult CopySheet(const CXlsSheetSource& source);
     void CopyRecord(const CBiffRecordRef& rec);

@@ -3,6 +3,7 @@
 #include "excel/PackageSource.h"
 #include "excel/SheetRules.h"
 #include "excel/SharedStringsScan.h"
+#include "excel/SheetSettingsXlsx.h"
 #include "excel/StringPool.h"
 #include "excel/StyleTable.h"
 #include "excel/Workbook.h"
@@ -167,6 +168,7 @@ class CXlsxReader::CStringsReading {
 };
 
 void CXlsxReader::ReadSheetLayout(CWorksheet& sheet, const pugi::xml_node& root) {
+    ReadSheetSettingsXml(root, sheet.Styles().ThemeColours(), sheet.m_settings);
     for (pugi::xml_node part = root.first_child(); part; part = part.next_sibling()) {
         std::string_view partName = LocalNameOf(part);
         if (partName == "sheetFormatPr") {
@@ -375,6 +377,9 @@ CExcelResult CXlsxReader::Read(CWorkbook& book, CPackageSource& package) {
     if (!rStrings) return rStrings;
     if (!rSheets) return rSheets;
     if (book.m_lstSheets.empty()) return CExcelResult::Failure("The workbook has no worksheet.");
+    const int iActiveTab = ChildNamed(ChildNamed(root, "bookViews"), "workbookView").attribute("activeTab").as_int(0);
+    for (const auto& sheet : book.m_lstSheets)
+        if (sheet->m_iSourcePosition == iActiveTab) book.m_pActiveSheet = sheet.get();
     return CExcelResult::Success();
 }
 

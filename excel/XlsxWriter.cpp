@@ -4,6 +4,7 @@
 #include "excel/PackageMacroParts.h"
 #include "excel/PackageSource.h"
 #include "excel/SheetRules.h"
+#include "excel/SheetSettingsXlsx.h"
 #include "excel/StringPool.h"
 #include "excel/StyleTable.h"
 #include "excel/Workbook.h"
@@ -200,6 +201,10 @@ CExcelResult CXlsxWriter::SheetXml(const CWorksheet& sheet, CPackageSource* pSou
     }
     pugi::xml_node root = doc.document_element();
     prefix = PrefixOf(root);
+    // The file's own settings pass through unless they were changed.
+    if (original.empty() || sheet.m_bSettingsChanged)
+        ApplySheetSettingsXml(root, sheet.m_settings,
+                              sheet.m_settings.view.bSelected || sheet.GetWorkbook().GetActiveSheet() == &sheet);
 
     // Dimension: the used block.
     CRangeRef used = sheet.GetUsedRange();
@@ -671,7 +676,9 @@ CExcelResult CXlsxWriter::Write(CWorkbook& book, const std::string& szPath, bool
             }
         };
         addOthersAfter(nullptr);
+        int iActivePosition = -1;
         for (const auto& sheet : book.m_lstSheets) {
+            if (sheet.get() == book.m_pActiveSheet) iActivePosition = position;
             pugi::xml_node entry = sheets.append_child((prefix + "sheet").c_str());
             entry.append_attribute("name") = sheet->GetName().c_str();
             entry.append_attribute("sheetId") = sheet->m_iSheetId;
@@ -701,6 +708,14 @@ CExcelResult CXlsxWriter::Write(CWorkbook& book, const std::string& szPath, bool
                 name = next;
             }
             if (!names.first_child()) root.remove_child(names);
+        }
+        if (iActivePosition >= 0) {
+            pugi::xml_node views = ChildNamed(root, "bookViews");
+            if (!views) views = root.insert_child_before((prefix + "bookViews").c_str(), sheets);
+            pugi::xml_node view = ChildNamed(views, "workbookView");
+            if (!view) view = views.append_child((prefix + "workbookView").c_str());
+            if (!view.attribute("activeTab")) view.append_attribute("activeTab");
+            view.attribute("activeTab").set_value(iActivePosition);
         }
         // The active and first visible tab must name existing sheets.
         for (pugi::xml_node view : ChildNamed(root, "bookViews").children())
