@@ -4,12 +4,14 @@
 #include "excel/BiffFormula.h"
 #include "excel/BiffRecords.h"
 #include "excel/BiffStrings.h"
+#include "excel/BiffTokens.h"
 #include "excel/BiffWriter.h"
 #include "excel/CompoundFile.h"
 #include "excel/FormulaReferences.h"
 #include "excel/StringPool.h"
 #include "excel/StyleTable.h"
 #include "excel/Workbook.h"
+#include "excel/XmlScanner.h"
 #include "platform/Path.h"
 
 #include <algorithm>
@@ -31,6 +33,13 @@ constexpr std::uint16_t kMms = 0x00C1;
 constexpr std::uint16_t kInterfaceEnd = 0x00E2;
 constexpr std::uint16_t kPlv = 0x088B;
 constexpr std::uint16_t kScl = 0x00A0;
+constexpr std::uint16_t kNameHidden = 0x0001;
+constexpr std::uint16_t kNameBuiltin = 0x0020;
+// A hidden name of a function, as the spreadsheet writes the functions newer than the format:
+// hidden, a function, a macro, in the group "user defined" (14).
+constexpr std::uint16_t kFunctionNameFlags = 0x0001 | 0x0002 | 0x0008 | (14 << 6);
+constexpr std::uint16_t kAddInSupBookMarker = 0x3A01;
+constexpr std::uint16_t kAddInTab = 0xFFFE;  // an EXTERNSHEET entry of the add-in SUPBOOK
 
 // Records of a worksheet that say how it is shown; merged ranges follow them.
 constexpr std::uint16_t kViewRecords[] = {BiffId::kWindow2, kPlv, kScl, BiffId::kPane, BiffId::kSelection};
@@ -110,6 +119,24 @@ std::string CellNameOf(const CWorksheet& sheet, int iRow, int iCol) {
     return sheet.GetName() + "!" + ColumnNameOf(iCol) + std::to_string(iRow);
 }
 
+// The range of an array formula (its .xlsx attributes t="array" ref="D1:D3"), empty for any
+// other formula; a missing range is the formula's own cell. (A template only to name the
+// model's formula type.)
+template <class Formula>
+CRangeRef ArrayRangeOf(const Formula& f, int iRow, int iCol) {
+    CRangeRef range;
+    if (f.szAttributes.find("array") == std::string::npos) return range;
+    std::string_view rest = f.szAttributes, name, value;
+    bool bArray = false;
+    while (CXmlScanner::NextAttribute(rest, name, value)) {
+        if (name == "t") bArray = value == "array";
+        if (name == "ref") ParseRangeName(value, range);
+    }
+    if (!bArray) return {};
+    if (range.IsEmpty() || range.iFirstRow != iRow || range.iFirstCol != iCol) range = CRangeRef::Cell(iRow, iCol);
+    return range;
+}
+
 }  // namespace
 
 CXlsWriter::CXlsWriter(const CWorkbook& book, std::string& out)
@@ -159,12 +186,15 @@ CExcelResult CXlsWriter::BuildStream(const CWorkbook& book, std::string& szStrea
 }
 
 bool CXlsWriter::WritesCells(const CSheetSlot& slot) const {
-    return slot.pSheet && (!slot.pSource || slot.pSheet->IsChanged());
+    // Kept formulas whose names get new numbers are written again.
+    return slot.pSheet && (!slot.pSource || slot.pSheet->IsChanged() || m_bRenumberNames);
 }
 
 CExcelResult CXlsWriter::Run() {
     PlanSheets();
     CExcelResult r = CheckLimits();
+    if (!r) return r;
+    r = PlanNames();
     if (!r) return r;
     r = PrepareStyles();
     if (!r) return r;
@@ -341,23 +371,32 @@ CExcelResult CXlsWriter::WriteNewGlobals() {
     w.PutBytes(m_styles.StyleRecords());
     if (m_styles.Palette().IsChanged()) w.PutBytes(m_styles.PaletteRecord());
     WriteBoundSheets();
-    // Formulas name other sheets through this list: entry i is sheet i of this workbook.
+    // Formulas and names name other sheets through this list: entry i is sheet i of this
+    // workbook; the add-in functions' entry follows.
     for (const CSheetSlot& slot : m_lstSlots)
         for (const CWorksheet::CFormula& f : slot.pSheet->m_lstFormula)
             m_bExternSheets = m_bExternSheets || !f.szText.empty();
+    m_bExternSheets = m_bExternSheets || !m_lstNames.empty();
     if (m_bExternSheets) {
         w.PutHeader(BiffId::kSupBook, 4);
         w.PutU16(static_cast<unsigned>(m_lstSlots.size()));
         w.PutU16(0x0401);  // this workbook
+        if (!m_lstAddInNames.empty()) WriteAddInBook();
         w.BeginRecord(BiffId::kExternSheet);
-        w.PutU16(static_cast<unsigned>(m_lstSlots.size()));
+        w.PutU16(static_cast<unsigned>(m_lstSlots.size() + (m_lstAddInNames.empty() ? 0 : 1)));
         for (std::size_t i = 0; i < m_lstSlots.size(); ++i) {
             w.PutU16(0);
             w.PutU16(static_cast<unsigned>(i));
             w.PutU16(static_cast<unsigned>(i));
         }
+        if (!m_lstAddInNames.empty()) {
+            w.PutU16(1);
+            w.PutU16(kAddInTab);
+            w.PutU16(kAddInTab);
+        }
         w.EndRecord();
     }
+    WriteNameRecords();
     CExcelResult r = WriteStrings();
     WriteEof();
     return r;
@@ -478,6 +517,8 @@ CExcelResult CXlsWriter::WriteFileGlobals() {
     const bool bStringsWanted = iStringsAt != 0xFFFFFFFFu || m_book.m_pStrings->Count() > 0;
     CBiffWriter& w = *m_pWriter;
     bool bSheetsDone = false;
+    // The NAME records go where the file had its first one (else before the shared strings).
+    bool bNamesDone = m_lstNames.empty();
     CExcelResult r;
     const auto sheetCount = static_cast<std::uint16_t>(m_lstSlots.size());
     for (std::size_t i = 0; i < src.lstGlobals.size(); ++i) {
@@ -485,6 +526,16 @@ CExcelResult CXlsWriter::WriteFileGlobals() {
         if (!bSheetsDone && (rec.iOffset > iSheetsAt || rec.iId == BiffId::kEof)) {
             WriteBoundSheets();
             bSheetsDone = true;
+        }
+        if (rec.iId == BiffId::kName) {
+            if (!bNamesDone) WriteNameRecords();
+            bNamesDone = true;
+            while (i + 1 < src.lstGlobals.size() && src.lstGlobals[i + 1].iId == BiffId::kContinue) ++i;
+            continue;
+        }
+        if (!bNamesDone && (rec.iOffset > iStringsAt || rec.iId == BiffId::kEof)) {
+            WriteNameRecords();
+            bNamesDone = true;
         }
         if (bStringsWanted && !m_bSstWritten && (rec.iOffset > iStringsAt || rec.iId == BiffId::kEof)) {
             r = WriteStrings();
@@ -527,13 +578,6 @@ CExcelResult CXlsWriter::WriteFileGlobals() {
             }
             i = iLastPart;
             continue;
-        } else if (rec.iId == BiffId::kName && bSheetsMoved && rec.iLength >= 10) {
-            // A name local to a sheet goes with it.
-            const std::size_t at = w.Position() + 4;
-            CopyRecord(rec);
-            const std::uint16_t iTab = ReadU16(body + 8);
-            if (iTab > 0 && iTab - 1u < lstNewPosition.size() && lstNewPosition[iTab - 1] >= 0)
-                w.PatchU16(at + 8, static_cast<std::uint16_t>(lstNewPosition[iTab - 1] + 1));
         } else if (rec.iId == BiffId::kWindow1 && rec.iLength >= 16) {
             // The active and first shown tabs must still exist.
             const std::size_t at = w.Position() + 4;
@@ -771,6 +815,15 @@ CExcelResult CXlsWriter::WriteCellTable(const CWorksheet& sheet, std::size_t iIn
     CBiffWriter& w = *m_pWriter;
     w.PatchU32(iIndexAt + 12, m_iDefColWidthAt);
     m_pSharedGroups = std::make_unique<CSharedFormulaGroups>(sheet);
+    // The other cells of an array formula's range point at its first cell.
+    m_lstArrayRanges.clear();
+    for (const CWorksheet::CRow& row : sheet.m_lstRows)
+        for (const CWorksheet::CCell& cell : row.lstCells)
+            if (cell.bFormula) {
+                const CRangeRef range = ArrayRangeOf(sheet.m_lstFormula[cell.iRef], row.iRow, cell.iCol);
+                if (!range.IsEmpty() && (range.iLastRow > range.iFirstRow || range.iLastCol > range.iFirstCol))
+                    m_lstArrayRanges.push_back(range);
+            }
     const std::uint16_t iDefaultHeight =
         static_cast<std::uint16_t>(std::clamp(std::lround(sheet.m_dDefaultRowHeight * 20), 2L, 8192L));
     const std::size_t iXfCount = m_lstXfOf.size();
@@ -822,6 +875,18 @@ CExcelResult CXlsWriter::WriteCellTable(const CWorksheet& sheet, std::size_t iIn
                     CExcelResult r = WriteFormula(sheet, row.iRow, cell, iXf);
                     if (!r) return r;
                     continue;
+                }
+                if (!m_lstArrayRanges.empty()) {
+                    if (const CRangeRef* pArray = ArrayRangeAt(row.iRow, cell.iCol)) {
+                        m_szTokens.clear();
+                        AppendBiff16(m_szTokens, 5);
+                        m_szTokens += static_cast<char>(kPtgExp);
+                        AppendBiff16(m_szTokens, pArray->iFirstRow - 1);
+                        AppendBiff16(m_szTokens, pArray->iFirstCol - 1);
+                        PutFormulaRecord(sheet, row.iRow, cell, iXf, m_szTokens, 0);
+                        PutStringAfterFormula();
+                        continue;
+                    }
                 }
                 switch (cell.eKind) {
                     case ECellKind::Text: {
@@ -899,20 +964,71 @@ CExcelResult CXlsWriter::WriteFormula(const CWorksheet& sheet, int iRow, const C
     const CWorksheet::CFormula& f = sheet.m_lstFormula[cell.iRef];
     std::string_view tokens;
     std::uint16_t iFlags = 0;
-    if (m_pSource && !f.szBiffTokens.empty()) {
+    // An array formula: its first cell's record points at the ARRAY record that holds it.
+    const CRangeRef array = ArrayRangeOf(f, iRow, cell.iCol);
+    if (m_pSource && !f.szBiffTokens.empty() && array.IsEmpty()) {
         tokens = f.szBiffTokens;
+        if (m_bRenumberNames && tokens.size() >= 2) {
+            // Kept tokens name defined names by number, and the numbers changed.
+            const std::size_t iSize = ReadU16(tokens.data());
+            std::string rgce(tokens.substr(2, std::min(iSize, tokens.size() - 2)));
+            const bool bRenumbered = RenumberBiffNames(
+                rgce,
+                [this](int iOld) {
+                    return iOld >= 1 && static_cast<std::size_t>(iOld) <= m_lstNewNameIndex.size()
+                               ? m_lstNewNameIndex[static_cast<std::size_t>(iOld - 1)]
+                               : 0;
+                },
+                [this](int iExternSheet) {
+                    const std::vector<bool>& self = m_pSource->lstExternSheetIsSelf;
+                    return iExternSheet >= 0 && static_cast<std::size_t>(iExternSheet) < self.size() &&
+                           self[static_cast<std::size_t>(iExternSheet)];
+                });
+            if (!bRenumbered)
+                return CExcelResult::Failure("The formula in " + CellNameOf(sheet, iRow, cell.iCol) + " (=" +
+                                             f.szText + ") uses a defined name that was removed.");
+            m_szTokens = std::string(tokens.substr(0, 2)) + rgce + std::string(tokens.substr(2 + rgce.size()));
+            tokens = m_szTokens;
+        }
     } else {
         // A member of an .xlsx shared group: the group's formula as it reads at this cell.
         m_szSharedText = m_pSharedGroups->TextAt(f, iRow, cell.iCol);
         std::string_view text = m_szSharedText;
+        CBiffCompileOptions context = CompileOptions(&sheet);
+        context.bArrayFormula = !array.IsEmpty();
         std::optional<std::string> rgce =
-            text.empty() ? std::nullopt : CompileBiffFormula(text, [this](std::string_view szSheet) {
-                return ExternSheetIndexOf(szSheet);
-            });
+            text.empty() ? std::nullopt
+                         : CompileBiffFormula(
+                               text, [this](std::string_view szSheet) { return ExternSheetIndexOf(szSheet); },
+                               context);
         if (!rgce || rgce->size() > 0xFFFF)
             return CExcelResult::Failure(
                 "The formula in " + CellNameOf(sheet, iRow, cell.iCol) + " (=" + std::string(text) +
                 ") cannot be saved in a .xls file; save the workbook as .xlsx instead.");
+        if (!array.IsEmpty()) {
+            if (array.iLastRow > kMaxRows || array.iLastCol > kMaxColumns || rgce->size() + 14 > kBiffMaxBody)
+                return CExcelResult::Failure("The array formula in " + CellNameOf(sheet, iRow, cell.iCol) +
+                                             " cannot be saved in a .xls file; save the workbook as .xlsx instead.");
+            std::string exp = {static_cast<char>(kPtgExp)};
+            AppendBiff16(exp, array.iFirstRow - 1);
+            AppendBiff16(exp, array.iFirstCol - 1);
+            m_szTokens.clear();
+            AppendBiff16(m_szTokens, static_cast<int>(exp.size()));
+            m_szTokens += exp;
+            PutFormulaRecord(sheet, iRow, cell, iXf, m_szTokens, 0x0001);
+            CBiffWriter& w = *m_pWriter;
+            w.PutHeader(BiffId::kArray, static_cast<std::uint16_t>(14 + rgce->size()));
+            w.PutU16(static_cast<unsigned>(array.iFirstRow - 1));
+            w.PutU16(static_cast<unsigned>(array.iLastRow - 1));
+            w.PutU8(static_cast<unsigned>(array.iFirstCol - 1));
+            w.PutU8(static_cast<unsigned>(array.iLastCol - 1));
+            w.PutU16(0x0001);  // computed again on load
+            w.PutU32(0);
+            w.PutU16(static_cast<unsigned>(rgce->size()));
+            w.PutBytes(*rgce);
+            PutStringAfterFormula();
+            return CExcelResult::Success();
+        }
         m_szTokens.clear();
         m_szTokens += static_cast<char>(rgce->size() & 0xFF);
         m_szTokens += static_cast<char>(rgce->size() >> 8);
@@ -923,8 +1039,15 @@ CExcelResult CXlsWriter::WriteFormula(const CWorksheet& sheet, int iRow, const C
     if (tokens.size() + 20 > kBiffMaxBody)
         return CExcelResult::Failure("The formula in " + CellNameOf(sheet, iRow, cell.iCol) +
                                      " is too long for a .xls file; save the workbook as .xlsx instead.");
+    PutFormulaRecord(sheet, iRow, cell, iXf, tokens, iFlags);
+    PutStringAfterFormula();
+    return CExcelResult::Success();
+}
+
+void CXlsWriter::PutFormulaRecord(const CWorksheet& sheet, int iRow, const CWorksheet::CCell& cell,
+                                  std::uint16_t iXf, std::string_view szTokens, std::uint16_t iFlags) {
     CBiffWriter& w = *m_pWriter;
-    w.PutHeader(BiffId::kFormula, static_cast<std::uint16_t>(20 + tokens.size()));
+    w.PutHeader(BiffId::kFormula, static_cast<std::uint16_t>(20 + szTokens.size()));
     w.PutU16(static_cast<unsigned>(iRow - 1));
     w.PutU16(static_cast<unsigned>(cell.iCol - 1));
     w.PutU16(iXf);
@@ -937,19 +1060,19 @@ CExcelResult CXlsWriter::WriteFormula(const CWorksheet& sheet, int iRow, const C
         w.PutU16(0);
         w.PutU16(0xFFFF);
     };
-    const bool bTextResult = cell.eKind == ECellKind::Text && !f.szCachedText.empty();
+    const bool bTextResult = cell.eKind == ECellKind::Text && !sheet.TextOf(cell).empty();
     switch (cell.eKind) {
         case ECellKind::Number:
-            w.PutDouble(f.dCachedNumber);
+            w.PutDouble(sheet.NumberOf(cell));
             break;
         case ECellKind::Text:
             putSpecial(bTextResult ? 0 : 3, 0);
             break;
         case ECellKind::Boolean:
-            putSpecial(1, f.dCachedNumber != 0 ? 1 : 0);
+            putSpecial(1, sheet.NumberOf(cell) != 0 ? 1 : 0);
             break;
         case ECellKind::Error:
-            putSpecial(2, BiffErrorOf(f.iCachedError));
+            putSpecial(2, BiffErrorOf(sheet.ErrorOf(cell)));
             break;
         case ECellKind::Empty:
             putSpecial(3, 0);
@@ -957,16 +1080,20 @@ CExcelResult CXlsWriter::WriteFormula(const CWorksheet& sheet, int iRow, const C
     }
     w.PutU16(iFlags);
     w.PutU32(0);
-    w.PutBytes(tokens);
-    if (bTextResult) {
-        CBiffText text;
-        ConvertToBiffText(f.szCachedText, text);
-        if (text.szUnits.size() > kBiffMaxTextUnits) text.szUnits.resize(kBiffMaxTextUnits);
-        CBiffContinuedRecord record(w, BiffId::kString);
-        record.PutUnicodeString(text);
-        record.Finish();
-    }
-    return CExcelResult::Success();
+    w.PutBytes(szTokens);
+    m_szPendingString = bTextResult ? std::string(sheet.TextOf(cell)) : std::string();
+}
+
+void CXlsWriter::PutStringAfterFormula() {
+    // A text result follows its formula (and the formula's ARRAY record) in a STRING record.
+    if (m_szPendingString.empty()) return;
+    CBiffText text;
+    ConvertToBiffText(m_szPendingString, text);
+    if (text.szUnits.size() > kBiffMaxTextUnits) text.szUnits.resize(kBiffMaxTextUnits);
+    CBiffContinuedRecord record(*m_pWriter, BiffId::kString);
+    record.PutUnicodeString(text);
+    record.Finish();
+    m_szPendingString.clear();
 }
 
 void CXlsWriter::WriteMergedCells(const CWorksheet& sheet) {
@@ -983,4 +1110,299 @@ void CXlsWriter::WriteMergedCells(const CWorksheet& sheet) {
             w.PutU16(static_cast<unsigned>(merged[k].iLastCol - 1));
         }
     }
+}
+
+// ---- defined names, and the functions a .xls file calls by name
+
+namespace {
+
+
+// "_xlnm.Print_Area" and "Print_Area" (as .xls formulas show built-in names) name the same.
+bool SameName(std::string_view szA, std::string_view szB) {
+    if (EqualsIgnoringAsciiCase(szA, szB)) return true;
+    auto bare = [](std::string_view sz) {
+        return BuiltinNameCode(sz) >= 0 ? sz.substr(kBuiltinNamePrefix.size()) : sz;
+    };
+    return EqualsIgnoringAsciiCase(bare(szA), bare(szB));
+}
+
+}  // namespace
+
+int CXlsWriter::SlotOf(const CWorksheet* pSheet) const {
+    for (std::size_t i = 0; i < m_lstSlots.size(); ++i)
+        if (pSheet && m_lstSlots[i].pSheet == pSheet) return static_cast<int>(i);
+    return -1;
+}
+
+CExcelResult CXlsWriter::PlanNames() {
+    m_lstNames.clear();
+    m_lstAddInNames.clear();
+    m_lstMissingAddIns.clear();
+    m_lstNewNameIndex.clear();
+    m_bRenumberNames = false;
+    m_iAddInExternSheet = -1;
+    const std::vector<CDefinedName>& model = m_book.m_lstNames;
+    auto fromModel = [](const CDefinedName& name) {
+        CNameEntry entry;
+        entry.szName = name.szName;
+        entry.pSheet = name.pSheet;
+        entry.bHidden = name.bHidden;
+        entry.szFormula = name.szFormula;
+        return entry;
+    };
+    if (m_pSource) {
+        // The file's records keep their numbers (kept formulas count on them); the names the
+        // program changed are written anew, removed ones are left out, new ones follow.
+        const std::vector<CXlsSource::CName>& names = m_pSource->lstNames;
+        m_bNamesFromModel = m_book.m_bNamesChanged;
+        std::vector<bool> lstTaken(model.size(), false);
+        m_lstNewNameIndex.assign(names.size(), 0);
+        for (std::size_t k = 0; k < names.size(); ++k) {
+            const CXlsSource::CName& name = names[k];
+            CNameEntry entry;
+            entry.szName = name.szName;
+            entry.iSourceTab = name.iTab;
+            entry.bFunction = name.bFunction;
+            entry.bHidden = name.bHidden;
+            entry.iSourceIndex = static_cast<int>(k + 1);
+            if (name.iTab > 0 && name.iTab - 1u < m_pSource->lstSheets.size()) {
+                const CWorksheet* pSheet = m_pSource->lstSheets[name.iTab - 1u].pSheet;
+                if (SlotOf(pSheet) >= 0) entry.pSheet = pSheet;
+            }
+            if (m_bNamesFromModel && name.bInModel) {
+                std::size_t i = 0;
+                while (i < model.size() && (lstTaken[i] || model[i].pSheet != entry.pSheet ||
+                                            !EqualsIgnoringAsciiCase(model[i].szName, name.szName)))
+                    ++i;
+                if (i == model.size()) continue;  // removed
+                lstTaken[i] = true;
+                if (model[i].szFormula != name.szFormula || model[i].bHidden != name.bHidden) {
+                    entry = fromModel(model[i]);
+                    entry.iSourceTab = name.iTab;
+                }
+            }
+            m_lstNewNameIndex[k] = static_cast<int>(m_lstNames.size() + 1);
+            m_bRenumberNames = m_bRenumberNames || m_lstNewNameIndex[k] != static_cast<int>(k + 1);
+            m_lstNames.push_back(std::move(entry));
+        }
+        if (m_bNamesFromModel)
+            for (std::size_t i = 0; i < model.size(); ++i)
+                if (!lstTaken[i] && (!model[i].pSheet || SlotOf(model[i].pSheet) >= 0))
+                    m_lstNames.push_back(fromModel(model[i]));
+        m_lstAddInNames = m_pSource->lstAddInNames;
+        m_iAddInExternSheet = m_pSource->iAddInExternSheet;
+    } else {
+        m_bNamesFromModel = true;
+        for (const CDefinedName& name : model)
+            if (!name.pSheet || SlotOf(name.pSheet) >= 0) m_lstNames.push_back(fromModel(name));
+    }
+
+    // The functions the formulas compiled here call by name need their records.
+    for (const CSheetSlot& slot : m_lstSlots) {
+        if (!WritesCells(slot)) continue;
+        for (const CWorksheet::CFormula& f : slot.pSheet->m_lstFormula)
+            if (!m_pSource || f.szBiffTokens.empty() || f.szAttributes.find("array") != std::string::npos)
+                RegisterFunctionsOf(f.szText);
+    }
+    for (std::size_t i = 0; i < m_lstNames.size(); ++i)
+        if (m_lstNames[i].iSourceIndex == 0 && !m_lstNames[i].bFunction) RegisterFunctionsOf(m_lstNames[i].szFormula);
+    if (!m_pSource && !m_lstAddInNames.empty()) m_iAddInExternSheet = static_cast<int>(m_lstSlots.size());
+    return CheckNamedFunctions();
+}
+
+void CXlsWriter::RegisterFunctionsOf(std::string_view szFormula) {
+    if (szFormula.find('(') == std::string_view::npos) return;
+    for (const CFormulaToken& token : TokenizeFormula(szFormula)) {
+        if (token.eKind != EFormulaToken::Function) continue;
+        std::optional<CBiffNamedFunction> named = BiffNamedFunctionOf(token.szText);
+        if (!named) continue;
+        if (named->bAddIn) {
+            auto same = [&](const std::string& sz) { return EqualsIgnoringAsciiCase(sz, named->szName); };
+            if (std::any_of(m_lstAddInNames.begin(), m_lstAddInNames.end(), same)) continue;
+            if (m_pSource && m_iAddInExternSheet < 0) {
+                if (std::none_of(m_lstMissingAddIns.begin(), m_lstMissingAddIns.end(), same))
+                    m_lstMissingAddIns.push_back(named->szName);
+                continue;
+            }
+            if (m_pSource) {
+                // The file's add-in list cannot grow here: its records are kept as they are.
+                if (std::none_of(m_lstMissingAddIns.begin(), m_lstMissingAddIns.end(), same))
+                    m_lstMissingAddIns.push_back(named->szName);
+                continue;
+            }
+            m_lstAddInNames.push_back(named->szName);
+            continue;
+        }
+        const bool bKnown = std::any_of(m_lstNames.begin(), m_lstNames.end(), [&](const CNameEntry& e) {
+            return e.bFunction && EqualsIgnoringAsciiCase(e.szName, named->szName);
+        });
+        if (bKnown) continue;
+        CNameEntry entry;
+        entry.szName = named->szName;
+        entry.bFunction = true;
+        entry.bHidden = true;
+        m_lstNames.push_back(std::move(entry));
+    }
+}
+
+CExcelResult CXlsWriter::CheckNamedFunctions() {
+    if (m_lstMissingAddIns.empty()) return CExcelResult::Success();
+    return CExcelResult::Failure("The workbook calls " + m_lstMissingAddIns.front() +
+                                 ", an Analysis ToolPak function, which this .xls file has no add-in "
+                                 "entry for; save the workbook as .xlsx instead.");
+}
+
+int CXlsWriter::NameIndexOf(std::string_view szName, std::string_view szSheet,
+                            const CWorksheet* pFormulaSheet) const {
+    const CWorksheet* pLocal = pFormulaSheet;
+    if (!szSheet.empty()) {
+        pLocal = nullptr;
+        for (const CSheetSlot& slot : m_lstSlots)
+            if (slot.pSheet && EqualsIgnoringAsciiCase(slot.pSheet->GetName(), szSheet)) pLocal = slot.pSheet;
+        if (!pLocal) return 0;
+    }
+    int iGlobal = 0;
+    for (std::size_t i = 0; i < m_lstNames.size(); ++i) {
+        const CNameEntry& entry = m_lstNames[i];
+        if (entry.bFunction || !SameName(entry.szName, szName)) continue;
+        if (pLocal && entry.pSheet == pLocal) return static_cast<int>(i + 1);
+        if (!entry.pSheet && entry.iSourceTab == 0 && iGlobal == 0) iGlobal = static_cast<int>(i + 1);
+    }
+    // "Data!Rate" names the sheet's own name only.
+    return szSheet.empty() ? iGlobal : 0;
+}
+
+std::string CXlsWriter::NamedFunctionToken(const CBiffNamedFunction& function) const {
+    std::string token;
+    if (function.bAddIn) {
+        for (std::size_t i = 0; i < m_lstAddInNames.size(); ++i) {
+            if (!EqualsIgnoringAsciiCase(m_lstAddInNames[i], function.szName) || m_iAddInExternSheet < 0) continue;
+            token += static_cast<char>(kPtgNameX);
+            AppendBiff16(token, m_iAddInExternSheet);
+            AppendBiff16(token, static_cast<int>(i + 1));
+            AppendBiff16(token, 0);
+            return token;
+        }
+        return token;
+    }
+    for (std::size_t i = 0; i < m_lstNames.size(); ++i) {
+        if (!m_lstNames[i].bFunction || !EqualsIgnoringAsciiCase(m_lstNames[i].szName, function.szName)) continue;
+        token += static_cast<char>(kPtgName);
+        AppendBiff16(token, static_cast<int>(i + 1));
+        AppendBiff16(token, 0);
+        return token;
+    }
+    return token;
+}
+
+CBiffCompileOptions CXlsWriter::CompileOptions(const CWorksheet* pFormulaSheet) const {
+    CBiffCompileOptions context;
+    context.fnDefinedName = [this, pFormulaSheet](std::string_view szName, std::string_view szSheet) {
+        return NameIndexOf(szName, szSheet, pFormulaSheet);
+    };
+    context.fnNamedFunction = [this](const CBiffNamedFunction& f) { return NamedFunctionToken(f); };
+    return context;
+}
+
+void CXlsWriter::WriteNameRecords() {
+    for (const CNameEntry& entry : m_lstNames) WriteNameRecord(entry);
+}
+
+void CXlsWriter::WriteNameRecord(const CNameEntry& entry) {
+    CBiffWriter& w = *m_pWriter;
+    // The sheet field: the new place of the sheet the name is local to.
+    int iTab = 0;
+    if (entry.pSheet) {
+        iTab = SlotOf(entry.pSheet) + 1;
+    } else if (entry.iSourceTab > 0 && m_pSource) {
+        for (std::size_t k = 0; k < m_lstSlots.size(); ++k)
+            if (m_lstSlots[k].pSource && static_cast<int>(m_lstSlots[k].iSourceIndex) + 1 == entry.iSourceTab) iTab = static_cast<int>(k + 1);
+        if (iTab == 0) iTab = entry.iSourceTab;  // its sheet is gone: as it was
+    }
+    if (entry.iSourceIndex > 0) {
+        // The file's own record (and its CONTINUE records), its sheet field moved with its sheet.
+        const std::vector<CBiffRecordRef>& globals = m_pSource->lstGlobals;
+        int iSeen = 0;
+        for (std::size_t i = 0; i < globals.size(); ++i) {
+            if (globals[i].iId != BiffId::kName || ++iSeen != entry.iSourceIndex) continue;
+            const std::size_t at = w.Position() + 4;
+            CopyRecord(globals[i]);
+            if (globals[i].iLength >= 10 && entry.iSourceTab > 0) w.PatchU16(at + 8, static_cast<std::uint16_t>(iTab));
+            for (std::size_t k = i + 1; k < globals.size() && globals[k].iId == BiffId::kContinue; ++k)
+                CopyRecord(globals[k]);
+            return;
+        }
+        return;
+    }
+    std::string rgce;
+    std::uint16_t iFlags = 0;
+    const int iBuiltin = entry.bFunction ? -1 : BuiltinNameCode(entry.szName);
+    if (entry.bFunction) {
+        iFlags = kFunctionNameFlags;
+        rgce = {static_cast<char>(kPtgErr), 0x1D};  // #NAME?: the function is not defined here
+    } else {
+        iFlags = static_cast<std::uint16_t>((entry.bHidden ? kNameHidden : 0) | (iBuiltin >= 0 ? kNameBuiltin : 0));
+        CBiffCompileOptions context = CompileOptions(entry.pSheet);
+        context.bNameFormula = true;
+        std::optional<std::string> tokens = CompileBiffFormula(
+            entry.szFormula, [this](std::string_view szSheet) { return ExternSheetIndexOf(szSheet); }, context);
+        if (!tokens || tokens->size() > 4096) {
+            const_cast<CWorkbook&>(m_book).Warn(EExcelWarning::NotCarried,
+                        "The defined name \"" + entry.szName + "\" (=" + entry.szFormula +
+                            ") cannot be saved in a .xls file; it was saved as #REF!.");
+            tokens = std::string{static_cast<char>(kPtgErr), 0x17};
+        }
+        rgce = std::move(*tokens);
+    }
+    CBiffText text;
+    std::string body;
+    body.resize(14);
+    CBiffWriter b(body);
+    b.PatchU16(0, iFlags);
+    if (iBuiltin >= 0) {
+        body[3] = 1;
+        b.PatchU16(4, static_cast<std::uint16_t>(rgce.size()));
+        b.PatchU16(8, static_cast<std::uint16_t>(iTab));
+        body += '\0';
+        body += static_cast<char>(iBuiltin);
+    } else {
+        ConvertToBiffText(entry.szName, text);
+        if (text.szUnits.size() > 255) text.szUnits.resize(255);
+        body[3] = static_cast<char>(text.szUnits.size());
+        b.PatchU16(4, static_cast<std::uint16_t>(rgce.size()));
+        b.PatchU16(8, static_cast<std::uint16_t>(iTab));
+        body += static_cast<char>(text.bCompressed ? 0 : 1);
+        PutBiffChars(b, text);
+    }
+    body += rgce;
+    w.WriteRecord(BiffId::kName, body);
+}
+
+void CXlsWriter::WriteAddInBook() {
+    // The add-in functions (the Analysis ToolPak's): a SUPBOOK of its own, one EXTERNNAME each.
+    CBiffWriter& w = *m_pWriter;
+    w.PutHeader(BiffId::kSupBook, 4);
+    w.PutU16(1);
+    w.PutU16(kAddInSupBookMarker);
+    CBiffText text;
+    for (const std::string& name : m_lstAddInNames) {
+        ConvertToBiffText(name, text);
+        if (text.szUnits.size() > 255) text.szUnits.resize(255);
+        w.BeginRecord(BiffId::kExternName);
+        w.PutU16(0);
+        w.PutU32(0);
+        PutShortUnicodeString(w, text);
+        w.PutU16(2);
+        w.PutU8(kPtgErr);
+        w.PutU8(0x17);  // #REF!: nothing the file defines
+        w.EndRecord();
+    }
+}
+
+const CRangeRef* CXlsWriter::ArrayRangeAt(int iRow, int iCol) const {
+    for (const CRangeRef& range : m_lstArrayRanges)
+        if (iRow >= range.iFirstRow && iRow <= range.iLastRow && iCol >= range.iFirstCol && iCol <= range.iLastCol &&
+            !(iRow == range.iFirstRow && iCol == range.iFirstCol))
+            return &range;
+    return nullptr;
 }
