@@ -89,6 +89,7 @@ void CWorkbook::Reset(int iSheets) {
     m_iFileStringCount = 0;
     m_lstNames.clear();
     m_bNamesChanged = false;
+    m_lstNamesNotInList.clear();
     for (int i = 0; i < iSheets; ++i) AddWorksheet();
 }
 

@@ -126,4 +126,7 @@ class CWorkbook {
     // The names differ from the ones the file read had (the writer of the same format then
     // writes them from the list instead of passing the file's own through).
     bool m_bNamesChanged = false;
+    // Names of the file read that the list does not hold (macros, names of chart sheets, names
+    // whose formula could not be read): a save in the other format says it lost them.
+    std::vector<std::string> m_lstNamesNotInList;
 };

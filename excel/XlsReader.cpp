@@ -219,7 +219,10 @@ void CXlsReader::ReadDefinedNames(CWorkbook& book, CXlsSource& source, CGlobals&
     for (std::size_t k = 0; k < globals.lstNameRecords.size(); ++k) {
         const CGlobals::CNameRecord& record = globals.lstNameRecords[k];
         // Macros and the names of functions the format lacks are no names of values.
-        if (record.iFlags & 0x0E) continue;
+        if (record.iFlags & 0x0E) {
+            if (record.szName.rfind("_xlfn.", 0) != 0) book.m_lstNamesNotInList.push_back(record.szName);
+            continue;
+        }
         CDefinedName name;
         name.szName = record.szName;
         name.bHidden = (record.iFlags & 0x01) != 0;
@@ -227,7 +230,10 @@ void CXlsReader::ReadDefinedNames(CWorkbook& book, CXlsSource& source, CGlobals&
             const std::size_t i = record.iTab - 1u;
             name.pSheet = i < source.lstSheets.size() ? source.lstSheets[i].pSheet : nullptr;
             // A name of a chart or macro sheet stays in the file only.
-            if (!name.pSheet) continue;
+            if (!name.pSheet) {
+                book.m_lstNamesNotInList.push_back(name.szName);
+                continue;
+            }
             globals.names.szFormulaSheet = QuotedSheetName(globals.lstSheetNames[i]);
         } else {
             globals.names.szFormulaSheet.clear();
@@ -242,7 +248,7 @@ void CXlsReader::ReadDefinedNames(CWorkbook& book, CXlsSource& source, CGlobals&
                                             : std::string_view(),
                                         0, 0, globals.names);
         if (!text || name.szName.empty()) {
-            source.lstUnreadNames.push_back(name.szName);
+            book.m_lstNamesNotInList.push_back(name.szName);
             continue;
         }
         name.szFormula = std::move(*text);

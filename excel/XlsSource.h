@@ -73,9 +73,6 @@ class CXlsSource {
     // Per EXTERNSHEET entry: whether it points into this workbook (tNameX tokens through it
     // name the NAME records).
     std::vector<bool> lstExternSheetIsSelf;
-    // Defined names the model could not take (their formula is not understood): named in a
-    // warning when they are lost by a save in the other format.
-    std::vector<std::string> lstUnreadNames;
 
     std::uint32_t iSstCount = 0;  // strings of the file's SST: the pool's first entries, in order
     std::uint32_t iXfCount = 0;   // XF records of the file: model style i is XF i for i < this

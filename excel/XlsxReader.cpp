@@ -384,12 +384,18 @@ void CXlsxReader::ReadDefinedNames(CWorkbook& book, const pugi::xml_node& root) 
             const std::string_view v = entry.attribute(attr).value();
             bMacro = bMacro || v == "1" || v == "true";
         }
-        if (bMacro || name.szName.empty() || name.szFormula.empty()) continue;
+        if (bMacro || name.szName.empty() || name.szFormula.empty()) {
+            if (!name.szName.empty()) book.m_lstNamesNotInList.push_back(name.szName);
+            continue;
+        }
         if (pugi::xml_attribute local = entry.attribute("localSheetId")) {
             const int iPosition = local.as_int(-1);
             for (const auto& sheet : book.m_lstSheets)
                 if (sheet->m_iSourcePosition == iPosition) name.pSheet = sheet.get();
-            if (!name.pSheet) continue;  // a chart sheet's, kept in the file only
+            if (!name.pSheet) {  // a chart sheet's, kept in the file only
+                book.m_lstNamesNotInList.push_back(name.szName);
+                continue;
+            }
         }
         if (book.FindDefinedName(name.szName, name.pSheet) &&
             book.FindDefinedName(name.szName, name.pSheet)->pSheet == name.pSheet)

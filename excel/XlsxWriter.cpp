@@ -697,11 +697,12 @@ CExcelResult CXlsxWriter::Write(CWorkbook& book, const std::string& szPath, bool
             }
             if (!names.first_child()) root.remove_child(names);
         }
-        // Names a .xls file had that the workbook could not take are lost here: say so.
+        // Names a .xls file had that the list does not hold are lost here: say so.
         if (bNewPackage && book.m_pXlsSource)
-            for (const std::string& lost : book.m_pXlsSource->lstUnreadNames)
-                book.Warn(EExcelWarning::NotCarried,
-                          "The defined name \"" + lost + "\" was not saved: its formula could not be read.");
+            for (const std::string& lost : book.m_lstNamesNotInList)
+                book.Warn(EExcelWarning::NotCarried, "The defined name \"" + lost +
+                                                         "\" (a macro, a chart sheet's name, or one whose "
+                                                         "formula could not be read) was not saved.");
         // The active and first visible tab must name existing sheets.
         for (pugi::xml_node view : ChildNamed(root, "bookViews").children())
             for (const char* attr : {"activeTab", "firstSheet"})

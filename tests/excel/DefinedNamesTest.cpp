@@ -421,6 +421,33 @@ TEST_F(DefinedNamesConversionTest, RefusesOnlyWhatAXlsFileCannotHold) {
     }
 }
 
+TEST_F(DefinedNamesConversionTest, NamesTheListDoesNotHoldAreReportedWhenLost) {
+    // A macro's name stays in an .xlsx saved as .xlsx; saved as .xls it is lost, and said so.
+    std::string workbook = tqtest::kWorkbookOneSheet;
+    workbook.replace(workbook.find("</workbook>"), 11,
+                     "<definedNames><definedName name=\"Run\" function=\"1\" vbProcedure=\"1\">"
+                     "Module1.Run</definedName><definedName name=\"Rate\">2</definedName></definedNames>"
+                     "</workbook>");
+    const std::string path = m_folder.File("macro.xlsx");
+    ASSERT_TRUE(tqtest::WriteZip(path, {{"[Content_Types].xml", tqtest::kContentTypes},
+                                        {"_rels/.rels", tqtest::kRootRels},
+                                        {"xl/workbook.xml", workbook},
+                                        {"xl/_rels/workbook.xml.rels", tqtest::kWorkbookRelsOneSheet},
+                                        {"xl/worksheets/sheet1.xml",
+                                         "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/"
+                                         "2006/main\"><sheetData/></worksheet>"}}));
+    CWorkbook book;
+    ASSERT_TRUE(book.Open(path));
+    ASSERT_EQ(book.GetDefinedNames().size(), 1u);
+    book.GetWorksheet(1)->SetValue(1, 1, CCellValue::Number(1));
+    ASSERT_TRUE(book.SaveAs(m_folder.File("same.xlsx")));
+    EXPECT_FALSE(book.HasWarning(EExcelWarning::NotCarried));
+    EXPECT_NE(tqtest::ReadZip(m_folder.File("same.xlsx"))["xl/workbook.xml"].find("Module1.Run"), std::string::npos);
+    ASSERT_TRUE(book.SaveAs(m_folder.File("macro.xls")));
+    ASSERT_TRUE(book.HasWarning(EExcelWarning::NotCarried));
+    EXPECT_NE(book.GetWarnings().back().szMessage.find("\"Run\""), std::string::npos);
+}
+
 // ---- other readers
 
 class DefinedNamesInteropTest : public ::testing::Test {
