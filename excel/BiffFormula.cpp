@@ -288,7 +288,18 @@ class CDecompiler {
         m_lstStack.resize(m_lstStack.size() - iArgs);
         return Push(sz + ")");
     }
+    // A defined name by its NAME record (from 1), with its sheet when it is local to another one.
+    std::optional<std::string> DefinedName(std::size_t iName) const {
+        if (iName == 0 || iName > m_names.lstDefinedNames.size()) return std::nullopt;
+        std::string sz = m_names.lstDefinedNames[iName - 1];
+        if (iName <= m_names.lstDefinedNameSheets.size()) {
+            const std::string& sheet = m_names.lstDefinedNameSheets[iName - 1];
+            if (!sheet.empty() && sheet != m_names.szFormulaSheet) sz = sheet + "!" + sz;
+        }
+        return sz;
+    }
     bool Step();
+    bool StepNameX();
     bool StepAttr();
     bool StepReference(std::uint8_t iBase);
     bool StepFunction(std::uint8_t iBase);
@@ -354,9 +365,11 @@ bool CDecompiler::Step() {
         case kPtgName: {
             const std::uint16_t iName = m_tokens.U16();
             m_tokens.Skip(2);
-            if (iName == 0 || iName > m_names.lstDefinedNames.size()) return false;
-            return Push(m_names.lstDefinedNames[iName - 1u]);
+            std::optional<std::string> name = DefinedName(iName);
+            return name && Push(std::move(*name));
         }
+        case kPtgNameX:
+            return StepNameX();
         case kPtgMemArea: {
             // The reference it stands for follows as ordinary tokens; its cached extent
             // sits in the data after the tokens, before any later constant array.
@@ -387,8 +400,26 @@ bool CDecompiler::Step() {
         case kPtgAreaErr3d:
             return StepReference(iBase);
         default:
-            return false;  // ptgExp, ptgTbl (expanded by the caller), ptgNameX, ...
+            return false;  // ptgExp, ptgTbl (expanded by the caller), ...
     }
+}
+
+bool CDecompiler::StepNameX() {
+    const std::uint16_t iExternSheet = m_tokens.U16();
+    const std::uint16_t iName = m_tokens.U16();
+    m_tokens.Skip(2);
+    if (iExternSheet >= m_names.lstExternSheetBooks.size()) return false;
+    const int iBook = m_names.lstExternSheetBooks[iExternSheet];
+    if (iBook < 0 || static_cast<std::size_t>(iBook) >= m_names.lstSupBooks.size()) return false;
+    const CBiffFormulaNames::CSupBook& book = m_names.lstSupBooks[static_cast<std::size_t>(iBook)];
+    if (book.bSelf) {
+        std::optional<std::string> name = DefinedName(iName);
+        return name && Push(std::move(*name));
+    }
+    // Names of other workbooks are not shown: the caller keeps the tokens.
+    if (!book.bAddIn || iName == 0 || iName > book.lstNames.size() || book.lstNames[iName - 1u].empty())
+        return false;
+    return Push(book.lstNames[iName - 1u]);
 }
 
 bool CDecompiler::StepAttr() {
@@ -416,7 +447,15 @@ bool CDecompiler::StepFunction(std::uint8_t iBase) {
         const std::uint16_t iWord = m_tokens.U16();
         if (iWord & 0x8000) return false;  // a macro-sheet command
         iIndex = iWord & 0x7FFF;
-        if (iIndex == kFuncVarUserDefined) return false;
+        if (iIndex == kFuncVarUserDefined) {
+            // The function is named by the first operand: a name the file defines for it.
+            if (iArgs == 0 || iArgs > m_lstStack.size()) return false;
+            std::string& name = m_lstStack[m_lstStack.size() - iArgs];
+            if (name.empty() || name.find_first_of("(\"!'") != std::string::npos) return false;
+            std::string text = FormulaNameOfBiffNamedFunction(name);
+            m_lstStack.erase(m_lstStack.end() - static_cast<std::ptrdiff_t>(iArgs));
+            return Call(text, iArgs - 1);
+        }
     } else {
         iIndex = m_tokens.U16();
     }
@@ -502,6 +541,32 @@ bool ExpandSharedBiffFormula(std::string_view szSharedTokens, int iRow, int iCol
                 static_cast<std::uint16_t>(part.iCol | (iColWord & (kRowRelative | kColRelative)));
         }
         for (int i = 0; i < 2 * iParts; ++i) AppendBiff16(szTokens, words[static_cast<std::size_t>(i)]);
+        iPos += iSize;
+    }
+    return true;
+}
+
+bool RenumberBiffNames(std::string& szTokens, const std::function<int(int iOld)>& fnNew,
+                       const std::function<bool(int iExternSheet)>& bSelfExternSheet) {
+    std::size_t iPos = 0;
+    while (iPos < szTokens.size()) {
+        const std::size_t iSize = TokenSize(szTokens, iPos);
+        if (iSize == 0) return false;
+        const std::uint8_t iBase = BaseOf(static_cast<std::uint8_t>(szTokens[iPos]));
+        std::size_t iAt = std::string::npos;
+        if (iBase == kPtgName) iAt = iPos + 1;
+        if (iBase == kPtgNameX) {
+            const int iSheet = static_cast<std::uint8_t>(szTokens[iPos + 1]) |
+                               static_cast<std::uint8_t>(szTokens[iPos + 2]) << 8;
+            if (bSelfExternSheet && bSelfExternSheet(iSheet)) iAt = iPos + 3;
+        }
+        if (iAt != std::string::npos) {
+            const int iOld = static_cast<std::uint8_t>(szTokens[iAt]) | static_cast<std::uint8_t>(szTokens[iAt + 1]) << 8;
+            const int iNew = fnNew(iOld);
+            if (iNew <= 0 || iNew > 0xFFFF) return false;
+            szTokens[iAt] = static_cast<char>(iNew & 0xFF);
+            szTokens[iAt + 1] = static_cast<char>(iNew >> 8);
+        }
         iPos += iSize;
     }
     return true;

@@ -41,26 +41,38 @@ struct CNode {
     EKind eKind = EKind::Operand;
     std::string szBytes;    // Operand, Reference: the token (a reference's class is set later)
     std::uint8_t iPtg = 0;  // Binary, Unary: the operator
-    const CBiffFunction* pFunction = nullptr;
-    std::vector<CNode> lstChildren;  // operands, the function's arguments
+    const CBiffFunction* pFunction = nullptr;  // Call: nullptr for a function called by name
+    std::string szFunctionName;                // the tName or tNameX token naming that function
+    std::vector<CNode> lstChildren;            // operands, the function's arguments
 };
 
 // The spreadsheet's own limits on a formula; beyond them the text did not come from it.
 constexpr std::size_t kMaxFormulaLength = 8192;
 constexpr int kMaxNesting = 255;
 
+CNode MakeOperator(CNode::EKind eKind, std::uint8_t iPtg, std::vector<CNode> lstChildren);
+
 class CCompiler {
   public:
-    CCompiler(std::string_view szFormula, const std::function<int(std::string_view)>& fnExternSheetIndex)
-        : m_lstTokens(TokenizeFormula(szFormula)), m_fnExternSheetIndex(fnExternSheetIndex) {}
+    CCompiler(std::string_view szFormula, const std::function<int(std::string_view)>& fnExternSheetIndex,
+              const CBiffCompileOptions& context)
+        : m_lstTokens(TokenizeFormula(szFormula)), m_fnExternSheetIndex(fnExternSheetIndex), m_context(context) {}
 
     std::optional<std::string> Run() {
         CNode root;
         if (!ParseBinary(0, root)) return std::nullopt;
+        // A name may stand for several areas at once (print titles: columns and rows).
+        while (m_context.bNameFormula && PeekKind(EFormulaToken::Comma)) {
+            ++m_iNext;
+            CNode right;
+            if (!ParseBinary(0, right)) return std::nullopt;
+            root = MakeOperator(CNode::EKind::Binary, kPtgUnion, {std::move(root), std::move(right)});
+        }
         SkipSpaces();
         if (m_iNext != m_lstTokens.size()) return std::nullopt;
         std::string szTokens;
-        if (!Emit(root, EOperandClass::Value, szTokens)) return std::nullopt;
+        const EOperandClass eRoot = m_context.bNameFormula ? EOperandClass::Reference : EOperandClass::Value;
+        if (!Emit(root, eRoot, szTokens)) return std::nullopt;
         // A formula calling NOW(), OFFSET() and the like is marked so that it is computed again
         // on every change.
         if (m_bVolatile) szTokens = AttrToken(kAttrSemiVolatile, 0) + szTokens;
@@ -107,12 +119,18 @@ class CCompiler {
     bool Emit(const CNode& node, EOperandClass eClass, std::string& out);
     bool EmitCall(const CNode& node, EOperandClass eClass, std::string& out);
 
+    bool ParseName(const CFormulaToken& token, CNode& out);
+
     std::vector<CFormulaToken> m_lstTokens;
     std::size_t m_iNext = 0;
     int m_iDepth = 0;
     const std::function<int(std::string_view)>& m_fnExternSheetIndex;
+    const CBiffCompileOptions& m_context;
     bool m_bVolatile = false;
 };
+
+// MakeOperator is used before its definition by Run.
+
 
 CNode MakeOperator(CNode::EKind eKind, std::uint8_t iPtg, std::vector<CNode> lstChildren) {
     CNode node;
@@ -269,9 +287,29 @@ bool CCompiler::ParseOperand(const CFormulaToken& token, CNode& out) {
                 return true;
             }
             return false;
+        case EFormulaToken::Name:
+            return ParseName(token, out);
         default:
-            return false;  // defined names, constant arrays, anything not understood
+            return false;  // constant arrays, anything not understood
     }
+}
+
+bool CCompiler::ParseName(const CFormulaToken& token, CNode& out) {
+    if (!m_context.fnDefinedName) return false;
+    // "Data!Rate": a name local to that sheet; the sheet part may be quoted.
+    std::string_view text = token.szText, sheet;
+    if (const std::size_t iBang = text.rfind('!'); iBang != std::string_view::npos) {
+        sheet = text.substr(0, iBang);
+        text = text.substr(iBang + 1);
+    }
+    if (text.empty() || text.find('[') != std::string_view::npos) return false;  // table references
+    const int iName = m_context.fnDefinedName(text, sheet.empty() ? std::string() : SheetNameOfPrefix(sheet));
+    if (iName <= 0 || iName > 0xFFFF) return false;
+    out.eKind = CNode::EKind::Reference;  // its class is set by its place, as a reference's
+    out.szBytes = static_cast<char>(kPtgName);
+    AppendBiff16(out.szBytes, iName);
+    AppendBiff16(out.szBytes, 0);
+    return true;
 }
 
 bool CCompiler::ParseReference(const CFormulaToken& token, CNode& out) {
@@ -318,7 +356,14 @@ bool CCompiler::ParseReference(const CFormulaToken& token, CNode& out) {
 bool CCompiler::ParseCall(const CFormulaToken& name, CNode& out) {
     out.eKind = CNode::EKind::Call;
     out.pFunction = FindBiffFunction(name.szText);
-    if (!out.pFunction || !PeekKind(EFormulaToken::Open)) return false;  // unknown or add-in function
+    if (!out.pFunction) {
+        // A function the table lacks, called by the name the workbook defines for it.
+        std::optional<CBiffNamedFunction> named = BiffNamedFunctionOf(name.szText);
+        if (!named || !m_context.fnNamedFunction) return false;
+        out.szFunctionName = m_context.fnNamedFunction(*named);
+        if (out.szFunctionName.size() != 5 && out.szFunctionName.size() != 7) return false;
+    }
+    if (!PeekKind(EFormulaToken::Open)) return false;
     ++m_iNext;
     if (PeekKind(EFormulaToken::Close)) {
         ++m_iNext;
@@ -338,6 +383,7 @@ bool CCompiler::ParseCall(const CFormulaToken& name, CNode& out) {
         }
     }
     const int iArgs = static_cast<int>(out.lstChildren.size());
+    if (!out.pFunction) return iArgs < 127;  // with the name, the count fits in 7 bits
     if (iArgs < out.pFunction->iMinArgs || iArgs > out.pFunction->iMaxArgs) return false;
     m_bVolatile = m_bVolatile || out.pFunction->bVolatile;
     return true;
@@ -346,8 +392,9 @@ bool CCompiler::ParseCall(const CFormulaToken& name, CNode& out) {
 bool CCompiler::Emit(const CNode& node, EOperandClass eClass, std::string& out) {
     // In an array context (SUMPRODUCT's arguments) operators work element by element, so
     // their operands are arrays too; elsewhere they are single values.
-    const EOperandClass eOperands =
-        eClass == EOperandClass::Array ? EOperandClass::Array : EOperandClass::Value;
+    const EOperandClass eOperands = eClass == EOperandClass::Array || m_context.bArrayFormula
+                                        ? EOperandClass::Array
+                                        : EOperandClass::Value;
     switch (node.eKind) {
         case CNode::EKind::Operand:
             out += node.szBytes;
@@ -382,6 +429,20 @@ bool CCompiler::Emit(const CNode& node, EOperandClass eClass, std::string& out) 
 }
 
 bool CCompiler::EmitCall(const CNode& node, EOperandClass eClass, std::string& out) {
+    if (!node.pFunction) {
+        // The name first, as a reference; the arguments as the spreadsheet hands them to an
+        // add-in (references as references); then the call, its count including the name.
+        const EOperandClass eCall = eClass == EOperandClass::Array ? EOperandClass::Array : EOperandClass::Value;
+        out += static_cast<char>((static_cast<std::uint8_t>(node.szFunctionName[0]) & 0x1F) | kClassReference);
+        out.append(node.szFunctionName, 1);
+        for (const CNode& arg : node.lstChildren)
+            if (!Emit(arg, eClass == EOperandClass::Array ? EOperandClass::Array : EOperandClass::Reference, out))
+                return false;
+        out += static_cast<char>((kPtgFuncVar & 0x1F) | ClassBits(eCall));
+        out += static_cast<char>(node.lstChildren.size() + 1);
+        AppendBiff16(out, kFuncVarUserDefined);
+        return true;
+    }
     const CBiffFunction& f = *node.pFunction;
     // A function giving a reference gives what its place asks for; others give a value (or
     // an array where arrays are asked for).
@@ -428,8 +489,9 @@ bool CCompiler::EmitCall(const CNode& node, EOperandClass eClass, std::string& o
 
 }  // namespace
 
-std::optional<std::string> CompileBiffFormula(
-    std::string_view szFormula, const std::function<int(std::string_view szSheet)>& fnExternSheetIndex) {
+std::optional<std::string> CompileBiffFormula(std::string_view szFormula,
+                                              const std::function<int(std::string_view szSheet)>& fnExternSheetIndex,
+                                              const CBiffCompileOptions& options) {
     if (szFormula.size() > kMaxFormulaLength) return std::nullopt;
-    return CCompiler(szFormula, fnExternSheetIndex).Run();
+    return CCompiler(szFormula, fnExternSheetIndex, options).Run();
 }

@@ -91,6 +91,9 @@ void CWorkbook::Reset(int iSheets) {
     m_szCalcChainPart.clear();
     m_iFileStringCount = 0;
     m_lstDifferentialFormats.clear();
+    m_lstNames.clear();
+    m_bNamesChanged = false;
+    m_lstNamesNotInList.clear();
     for (int i = 0; i < iSheets; ++i) AddWorksheet();
 }
 
@@ -233,8 +236,54 @@ CExcelResult CWorkbook::DeleteWorksheet(int n) {
         if (other.pAfter == sheet) other.pAfter = previous;
     if (!sheet->m_szPartName.empty()) m_lstDeletedParts.push_back(sheet->m_szPartName);
     if (m_pActiveSheet == sheet) m_pActiveSheet = nullptr;
+    // Its own names go with it.
+    if (std::erase_if(m_lstNames, [&](const CDefinedName& name) { return name.pSheet == sheet; }) > 0)
+        m_bNamesChanged = true;
     m_lstSheets.erase(m_lstSheets.begin() + (n - 1));
     m_bWorkbookChanged = true;
     m_bFormulasMoved = true;  // the calculation chain may name cells of the deleted sheet
     return CExcelResult::Success();
+}
+
+const CDefinedName* CWorkbook::FindDefinedName(std::string_view szName, const CWorksheet* pSheet) const {
+    const CDefinedName* pGlobal = nullptr;
+    for (const CDefinedName& name : m_lstNames) {
+        if (!EqualsIgnoringAsciiCase(name.szName, szName)) continue;
+        if (pSheet && name.pSheet == pSheet) return &name;
+        if (!name.pSheet && !pGlobal) pGlobal = &name;
+    }
+    return pGlobal;
+}
+
+CExcelResult CWorkbook::SetDefinedName(std::string_view szName, std::string_view szFormula,
+                                       const CWorksheet* pSheet, bool bHidden) {
+    if (!IsValidDefinedName(szName))
+        return CExcelResult::Failure("\"" + std::string(szName) +
+                                     "\" cannot be a defined name: a name starts with a letter or \"_\", "
+                                     "holds letters, digits, \"_\" and \".\", and is no cell reference.");
+    if (!szFormula.empty() && szFormula.front() == '=') szFormula.remove_prefix(1);
+    if (szFormula.empty())
+        return CExcelResult::Failure("The defined name \"" + std::string(szName) + "\" needs a formula.");
+    if (pSheet && IndexOf(*pSheet) == 0)
+        return CExcelResult::Failure("The defined name \"" + std::string(szName) +
+                                     "\" is to be local to a worksheet of another workbook.");
+    CDefinedName wanted{std::string(szName), std::string(szFormula), pSheet, bHidden};
+    for (CDefinedName& name : m_lstNames) {
+        if (name.pSheet != pSheet || !EqualsIgnoringAsciiCase(name.szName, szName)) continue;
+        if (name == wanted) return CExcelResult::Success();
+        name = std::move(wanted);
+        m_bNamesChanged = m_bWorkbookChanged = true;
+        return CExcelResult::Success();
+    }
+    m_lstNames.push_back(std::move(wanted));
+    m_bNamesChanged = m_bWorkbookChanged = true;
+    return CExcelResult::Success();
+}
+
+bool CWorkbook::RemoveDefinedName(std::string_view szName, const CWorksheet* pSheet) {
+    const std::size_t n = std::erase_if(m_lstNames, [&](const CDefinedName& name) {
+        return name.pSheet == pSheet && EqualsIgnoringAsciiCase(name.szName, szName);
+    });
+    if (n > 0) m_bNamesChanged = m_bWorkbookChanged = true;
+    return n > 0;
 }

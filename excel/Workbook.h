@@ -12,6 +12,7 @@
 //
 // Nothing here throws; failures come back as CExcelResult with a message for the user.
 
+#include "excel/DefinedNames.h"
 #include "excel/ExcelResult.h"
 #include "excel/ExcelWarning.h"
 #include "excel/Worksheet.h"
@@ -66,6 +67,19 @@ class CWorkbook {
     CWorksheet* GetActiveSheet();
     const CWorksheet* GetActiveSheet() const;
     void SetActiveSheet(const CWorksheet& sheet);
+    // ---- defined names (see DefinedNames.h), in the order the file had them
+    const std::vector<CDefinedName>& GetDefinedNames() const { return m_lstNames; }
+    // The name a formula on pSheet means by szName (letter case aside): the sheet's own name
+    // first, then the workbook's; with pSheet nullptr only the workbook's. nullptr when none.
+    const CDefinedName* FindDefinedName(std::string_view szName, const CWorksheet* pSheet = nullptr) const;
+    // Adds a name, or gives the one of the same name and scope a new formula ("=" first or
+    // not) and visibility. pSheet makes it local to that worksheet of this workbook. Refuses a
+    // name the spreadsheet refuses (see IsValidDefinedName) and an empty formula.
+    CExcelResult SetDefinedName(std::string_view szName, std::string_view szFormula,
+                                const CWorksheet* pSheet = nullptr, bool bHidden = false);
+    // Removes the name of that scope; false when there is none. Formulas that use it then
+    // show #NAME? in the spreadsheet.
+    bool RemoveDefinedName(std::string_view szName, const CWorksheet* pSheet = nullptr);
 
     // What the last Open and the saves since then had to say although they succeeded: damaged
     // parts skipped while reading, content the saved format could not hold. Open starts a new
@@ -119,4 +133,11 @@ class CWorkbook {
     std::vector<CDifferentialFormat> m_lstDifferentialFormats;  // the styles part's <dxfs>, as read
     std::vector<CExcelWarning> m_lstWarnings;
     const CWorksheet* m_pActiveSheet = nullptr;  // nullptr: the first, or a sheet not modelled
+    std::vector<CDefinedName> m_lstNames;
+    // The names differ from the ones the file read had (the writer of the same format then
+    // writes them from the list instead of passing the file's own through).
+    bool m_bNamesChanged = false;
+    // Names of the file read that the list does not hold (macros, names of chart sheets, names
+    // whose formula could not be read): a save in the other format says it lost them.
+    std::vector<std::string> m_lstNamesNotInList;
 };

@@ -1,5 +1,6 @@
 #include "excel/XlsReader.h"
 
+#include "excel/AsciiCase.h"
 #include "excel/Biff5Formula.h"
 #include "excel/BiffFormula.h"
 #include "excel/BiffRecords.h"
@@ -43,12 +44,6 @@ std::uint32_t ErrorIndexOfCode(std::uint8_t iCode) {
     return static_cast<std::uint32_t>(i < 0 ? 0 : i);
 }
 
-// Names of built-in defined names, stored as one character code in NAME records.
-constexpr std::string_view kBuiltinNames[] = {
-    "Consolidate_Area", "Auto_Open",       "Auto_Close",   "Extract",         "Database",
-    "Criteria",         "Print_Area",      "Print_Titles", "Recorder",        "Data_Form",
-    "Auto_Activate",    "Auto_Deactivate", "Sheet_Title",  "_FilterDatabase",
-};
 
 // The sheet part of a reference, quoted when the name is not a plain word.
 std::string QuotedSheetName(std::string_view szName) {
@@ -99,6 +94,14 @@ struct CXlsReader::CGlobals {
     int iCodePage = 1200;
     std::vector<std::string> lstSheetNames;  // in BOUNDSHEET order
     std::vector<bool> lstSupBookIsSelf;
+    // The NAME records as read, for the workbook's list of defined names once the sheets are.
+    struct CNameRecord {
+        std::string szName;  // built-in names with "_xlnm."
+        std::uint16_t iFlags = 0, iTab = 0;
+        std::string szTokens;  // rgce, and what follows it (constant arrays)
+        std::size_t iTokens = 0;
+    };
+    std::vector<CNameRecord> lstNameRecords;
     struct CXti {
         std::uint16_t iSupBook, iFirst, iLast;
     };
@@ -207,6 +210,7 @@ CExcelResult CXlsReader::Read(CWorkbook& book, std::string_view szBytes, const s
             BeginBiffSheetSettings(pSheet->m_settings);
             if (static_cast<int>(i) == globals.iActiveTab) book.m_pActiveSheet = pSheet;
         }
+        globals.names.szFormulaSheet = QuotedSheetName(name);
         r = ReadSubstream(source, globals, sheetSource, pSheet, name);
         if (!r) return r;
         if (pSheet) ReadXlsComments(source, sheetSource, globals.iCodePage, pSheet->m_comments);
@@ -223,7 +227,60 @@ CExcelResult CXlsReader::Read(CWorkbook& book, std::string_view szBytes, const s
         mapRead.emplace(sheetSource.iBegin, sheetSource.iEnd);
     }
     if (book.m_lstSheets.empty()) return CExcelResult::Failure("The workbook has no worksheet.");
+    ReadDefinedNames(book, source, globals);
     return CExcelResult::Success();
+}
+
+void CXlsReader::ReadDefinedNames(CWorkbook& book, CXlsSource& source, CGlobals& globals) {
+    for (std::size_t k = 0; k < globals.lstNameRecords.size(); ++k) {
+        const CGlobals::CNameRecord& record = globals.lstNameRecords[k];
+        // Macros and the names of functions the format lacks are no names of values.
+        if (record.iFlags & 0x0E) {
+            if (record.szName.rfind("_xlfn.", 0) != 0) book.m_lstNamesNotInList.push_back(record.szName);
+            continue;
+        }
+        CDefinedName name;
+        name.szName = record.szName;
+        name.bHidden = (record.iFlags & 0x01) != 0;
+        if (record.iTab > 0) {
+            const std::size_t i = record.iTab - 1u;
+            name.pSheet = i < source.lstSheets.size() ? source.lstSheets[i].pSheet : nullptr;
+            // A name of a chart or macro sheet stays in the file only.
+            if (!name.pSheet) {
+                book.m_lstNamesNotInList.push_back(name.szName);
+                continue;
+            }
+            globals.names.szFormulaSheet = QuotedSheetName(globals.lstSheetNames[i]);
+        } else {
+            globals.names.szFormulaSheet.clear();
+        }
+        std::optional<std::string> text;
+        std::optional<std::string> tokens =
+            globals.Biff8Tokens(std::string_view(record.szTokens).substr(0, record.iTokens));
+        if (tokens && !tokens->empty())
+            text = DecompileBiffFormula(*tokens,
+                                        globals.iBiffVersion >= 8
+                                            ? std::string_view(record.szTokens).substr(record.iTokens)
+                                            : std::string_view(),
+                                        0, 0, globals.names);
+        if (!text || name.szName.empty()) {
+            book.m_lstNamesNotInList.push_back(name.szName);
+            continue;
+        }
+        name.szFormula = std::move(*text);
+        // A second name of the same scope (a writer that stored "_xlnm.Print_Area" as text
+        // beside the built-in one) would make the name ambiguous: the first one counts.
+        if (std::any_of(book.m_lstNames.begin(), book.m_lstNames.end(), [&](const CDefinedName& other) {
+                return other.pSheet == name.pSheet && EqualsIgnoringAsciiCase(other.szName, name.szName);
+            }))
+            continue;
+        if (k < source.lstNames.size()) {
+            source.lstNames[k].bInModel = true;
+            source.lstNames[k].szFormula = name.szFormula;
+            source.lstNames[k].bHidden = name.bHidden;
+        }
+        book.m_lstNames.push_back(std::move(name));
+    }
 }
 
 CExcelResult CXlsReader::ReadGlobals(CWorkbook& book, CXlsSource& source, CGlobals& globals,
@@ -342,10 +399,33 @@ CExcelResult CXlsReader::ReadGlobals(CWorkbook& book, CXlsSource& source, CGloba
                 source.lstGlobals.push_back(rec);
                 styles.SetPalette(body);
                 break;
-            case BiffId::kSupBook:
+            case BiffId::kSupBook: {
                 source.lstGlobals.push_back(rec);
-                globals.lstSupBookIsSelf.push_back(body.size() >= 4 && ReadU16(p + 2) == 0x0401);
+                CBiffFormulaNames::CSupBook book;
+                book.bSelf = body.size() >= 4 && ReadU16(p + 2) == 0x0401;
+                book.bAddIn = body.size() >= 4 && ReadU16(p) == 1 && ReadU16(p + 2) == 0x3A01;
+                if (book.bAddIn && source.iAddInSupBook < 0)
+                    source.iAddInSupBook = static_cast<int>(globals.names.lstSupBooks.size());
+                globals.lstSupBookIsSelf.push_back(book.bSelf);
+                globals.names.lstSupBooks.push_back(std::move(book));
                 break;
+            }
+            case BiffId::kExternName: {
+                // The names of the SUPBOOK before it: add-in functions, names of other books.
+                source.lstGlobals.push_back(rec);
+                std::string_view all = joinContinues(body, true);
+                if (globals.names.lstSupBooks.empty()) break;
+                std::string name;
+                if (globals.iBiffVersion >= 8 && all.size() >= 8) {
+                    CBiffSegmentReader reader(all.substr(6));
+                    ReadBiffString(reader, 1, 8, globals.iCodePage, name);
+                }
+                CBiffFormulaNames::CSupBook& book = globals.names.lstSupBooks.back();
+                book.lstNames.push_back(name);
+                if (static_cast<int>(globals.names.lstSupBooks.size()) - 1 == source.iAddInSupBook)
+                    source.lstAddInNames.push_back(std::move(name));
+                break;
+            }
             case BiffId::kExternSheet: {
                 source.lstGlobals.push_back(rec);
                 std::string_view all = joinContinues(body, true);
@@ -362,26 +442,51 @@ CExcelResult CXlsReader::ReadGlobals(CWorkbook& book, CXlsSource& source, CGloba
                 source.lstGlobals.push_back(rec);
                 std::string_view all = joinContinues(body, true);
                 std::string name;
+                CGlobals::CNameRecord record;
                 if (all.size() >= 14) {
-                    const bool bBuiltin = (ReadU16(all.data()) & 0x20) != 0;
+                    record.iFlags = ReadU16(all.data());
+                    const bool bBuiltin = (record.iFlags & 0x20) != 0;
                     const std::uint8_t iLength = ReadU8(all.data() + 3);
+                    const std::uint16_t iTokens = ReadU16(all.data() + 4);
+                    record.iTab = ReadU16(all.data() + 8);
+                    std::size_t iAfterName = all.size();
                     if (globals.iBiffVersion >= 8) {
                         if (all.size() >= 15) {
+                            const bool bWide = (ReadU8(all.data() + 14) & 1) != 0;
                             CBiffSegmentReader reader(all.substr(15));
-                            ReadBiffUnicodeChars(reader, iLength, (ReadU8(all.data() + 14) & 1) != 0, name);
+                            ReadBiffUnicodeChars(reader, iLength, bWide, name);
+                            iAfterName = 15 + static_cast<std::size_t>(iLength) * (bWide ? 2 : 1);
                         }
                     } else {
+                        // BIFF5: the sheet is the same field, counted the same way.
                         AppendCodePageText(name, all.substr(14, iLength), globals.iCodePage);
+                        iAfterName = 14 + static_cast<std::size_t>(iLength);
                     }
                     if (bBuiltin && !name.empty() &&
-                        static_cast<unsigned char>(name[0]) < std::size(kBuiltinNames))
-                        name = std::string(kBuiltinNames[static_cast<unsigned char>(name[0])]);
+                        static_cast<unsigned char>(name[0]) < std::size(kBuiltinDefinedNames))
+                        record.szName = std::string(kBuiltinNamePrefix) +
+                                        std::string(kBuiltinDefinedNames[static_cast<unsigned char>(name[0])]);
+                    else
+                        record.szName = name;
+                    if (bBuiltin && !name.empty() &&
+                        static_cast<unsigned char>(name[0]) < std::size(kBuiltinDefinedNames))
+                        name = std::string(kBuiltinDefinedNames[static_cast<unsigned char>(name[0])]);
+                    if (iAfterName <= all.size()) {
+                        record.szTokens = std::string(all.substr(iAfterName));
+                        record.iTokens = std::min<std::size_t>(iTokens, record.szTokens.size());
+                    }
                 }
+                CXlsSource::CName listed;
+                listed.szName = record.szName;
+                listed.iTab = record.iTab;
+                listed.bFunction = (record.iFlags & 0x0A) != 0;  // a macro or function name
+                source.lstNames.push_back(std::move(listed));
                 globals.names.lstDefinedNames.push_back(std::move(name));
                 int iFilterSheet = 0;
                 CRangeRef filterRange;
                 if (globals.iBiffVersion >= 8 && ReadFilterDatabaseName(all, iFilterSheet, filterRange))
                     globals.mapFilterRanges[iFilterSheet] = filterRange;
+                globals.lstNameRecords.push_back(std::move(record));
                 break;
             }
             default:
@@ -394,6 +499,12 @@ CExcelResult CXlsReader::ReadGlobals(CWorkbook& book, CXlsSource& source, CGloba
                                        : "the workbook stream ends before its global part");
 
     for (const CGlobals::CXti& xti : globals.lstXti) {
+        globals.names.lstExternSheetBooks.push_back(
+            xti.iSupBook < globals.names.lstSupBooks.size() ? static_cast<int>(xti.iSupBook) : -1);
+        source.lstExternSheetIsSelf.push_back(xti.iSupBook < globals.lstSupBookIsSelf.size() &&
+                                              globals.lstSupBookIsSelf[xti.iSupBook]);
+        if (source.iAddInExternSheet < 0 && source.iAddInSupBook >= 0 && xti.iSupBook == source.iAddInSupBook)
+            source.iAddInExternSheet = static_cast<int>(globals.names.lstExternSheetBooks.size() - 1);
         const bool bSelf =
             xti.iSupBook < globals.lstSupBookIsSelf.size() && globals.lstSupBookIsSelf[xti.iSupBook];
         if (!bSelf || xti.iFirst >= globals.lstSheetNames.size() ||
@@ -412,6 +523,12 @@ CExcelResult CXlsReader::ReadGlobals(CWorkbook& book, CXlsSource& source, CGloba
             globals.names.lstExternSheets.push_back(QuotedSheetName(first));
         }
     }
+
+    for (const CGlobals::CNameRecord& record : globals.lstNameRecords)
+        globals.names.lstDefinedNameSheets.push_back(
+            record.iTab > 0 && record.iTab <= globals.lstSheetNames.size()
+                ? QuotedSheetName(globals.lstSheetNames[record.iTab - 1u])
+                : std::string());
 
     std::string why;
     if (!book.m_pStyles->Load(styles.BuildStylesXml(), why))
@@ -835,8 +952,9 @@ void CXlsReader::ResolveSharedFormula(CSheetState& s, std::uint16_t iId, std::st
             CWorksheet::CFormula& formula = sheet.m_lstFormula[it->iFormula];
             formula.szText =
                 DecompileBiffFormula(*tokens, extra, iFirstRow, iFirstCol, s.globals.names).value_or("");
-            formula.szAttributes = " t=\"array\" ref=\"" + CellNameOf(iFirstRow + 1, iFirstCol + 1) + ":" +
-                                   CellNameOf(iLastRow + 1, iLastCol + 1) + "\"";
+            std::string ref = CellNameOf(iFirstRow + 1, iFirstCol + 1);
+            if (iLastRow != iFirstRow || iLastCol != iFirstCol) ref += ":" + CellNameOf(iLastRow + 1, iLastCol + 1);
+            formula.szAttributes = " t=\"array\" ref=\"" + ref + "\"";
             s.lstPending.erase(it);
             break;
         }

@@ -34,4 +34,6 @@ class CXlsReader {
     static void ResolveSharedFormula(CSheetState& state, std::uint16_t iId, std::string_view szBody);
     static void ReadSheetLayoutRecord(CSheetState& state, std::uint16_t iId, std::string_view szBody);
     static void FinishSheet(CSheetState& state);
+    // The workbook's defined names from its NAME records, once its sheets are known.
+    static void ReadDefinedNames(CWorkbook& book, CXlsSource& source, CGlobals& globals);
 };

@@ -53,6 +53,27 @@ class CXlsSource {
     std::vector<CBiffRecordRef> lstBoundSheets;  // in file order, each with its sheet below
     std::vector<CXlsSheetSource> lstSheets;      // in BOUNDSHEET order
 
+    // The file's NAME records in order (tName tokens count them from 1): what the writer needs
+    // to name them in formulas it compiles, and to know whether the model's names changed.
+    struct CName {
+        std::string szName;       // as formulas write it; built-in names with "_xlnm."
+        std::uint16_t iTab = 0;   // 1 + the BOUNDSHEET index of the sheet it is local to; 0: none
+        bool bFunction = false;   // it names a function ("_xlfn.IFERROR"), not a value
+        // Taken into the workbook's list of names, with this formula and visibility.
+        bool bInModel = false;
+        std::string szFormula;
+        bool bHidden = false;
+    };
+    std::vector<CName> lstNames;
+    // The SUPBOOK record of add-in functions, and its EXTERNNAME names in order; -1: none.
+    int iAddInSupBook = -1;
+    std::vector<std::string> lstAddInNames;
+    // The EXTERNSHEET entry that points at the add-in SUPBOOK (-1: none).
+    int iAddInExternSheet = -1;
+    // Per EXTERNSHEET entry: whether it points into this workbook (tNameX tokens through it
+    // name the NAME records).
+    std::vector<bool> lstExternSheetIsSelf;
+
     std::uint32_t iSstCount = 0;  // strings of the file's SST: the pool's first entries, in order
     std::uint32_t iXfCount = 0;   // XF records of the file: model style i is XF i for i < this
     std::uint32_t iFontCount = 0; // FONT records of the file (the index 4 is skipped in BIFF)

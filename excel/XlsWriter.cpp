@@ -4,6 +4,7 @@
 #include "excel/BiffFormula.h"
 #include "excel/BiffRecords.h"
 #include "excel/BiffStrings.h"
+#include "excel/BiffTokens.h"
 #include "excel/BiffWriter.h"
 #include "excel/CompoundFile.h"
 #include "excel/FormulaReferences.h"
@@ -14,6 +15,7 @@
 #include "excel/StyleTable.h"
 #include "excel/Workbook.h"
 #include "excel/XlsComments.h"
+#include "excel/XmlScanner.h"
 #include "platform/Path.h"
 
 #include <algorithm>
@@ -35,6 +37,7 @@ constexpr std::uint16_t kMms = 0x00C1;
 constexpr std::uint16_t kInterfaceEnd = 0x00E2;
 constexpr std::uint16_t kPlv = 0x088B;
 constexpr std::uint16_t kScl = 0x00A0;
+constexpr std::uint16_t kAddInTab = 0xFFFE;  // an EXTERNSHEET entry of the add-in SUPBOOK
 
 // Records of a worksheet that say how it is shown; merged ranges follow them.
 constexpr std::uint16_t kViewRecords[] = {BiffId::kWindow2, kPlv, kScl, BiffId::kPane, BiffId::kSelection};
@@ -114,6 +117,24 @@ std::string CellNameOf(const CWorksheet& sheet, int iRow, int iCol) {
     return sheet.GetName() + "!" + ColumnNameOf(iCol) + std::to_string(iRow);
 }
 
+// The range of an array formula (its .xlsx attributes t="array" ref="D1:D3"), empty for any
+// other formula; a missing range is the formula's own cell. (A template only to name the
+// model's formula type.)
+template <class Formula>
+CRangeRef ArrayRangeOf(const Formula& f, int iRow, int iCol) {
+    CRangeRef range;
+    if (f.szAttributes.find("array") == std::string::npos) return range;
+    std::string_view rest = f.szAttributes, name, value;
+    bool bArray = false;
+    while (CXmlScanner::NextAttribute(rest, name, value)) {
+        if (name == "t") bArray = value == "array";
+        if (name == "ref") ParseRangeName(value, range);
+    }
+    if (!bArray) return {};
+    if (range.IsEmpty() || range.iFirstRow != iRow || range.iFirstCol != iCol) range = CRangeRef::Cell(iRow, iCol);
+    return range;
+}
+
 }  // namespace
 
 CXlsWriter::CXlsWriter(const CWorkbook& book, std::string& out)
@@ -163,12 +184,15 @@ CExcelResult CXlsWriter::BuildStream(const CWorkbook& book, std::string& szStrea
 }
 
 bool CXlsWriter::WritesCells(const CSheetSlot& slot) const {
-    return slot.pSheet && (!slot.pSource || slot.pSheet->IsChanged());
+    // Kept formulas whose names get new numbers are written again.
+    return slot.pSheet && (!slot.pSource || slot.pSheet->IsChanged() || m_bRenumberNames);
 }
 
 CExcelResult CXlsWriter::Run() {
     PlanSheets();
     CExcelResult r = CheckLimits();
+    if (!r) return r;
+    r = PlanNames();
     if (!r) return r;
     r = PrepareStyles();
     if (!r) return r;
@@ -368,29 +392,43 @@ CExcelResult CXlsWriter::WriteNewGlobals() {
     w.PutBytes(m_styles.StyleRecords());
     if (m_styles.Palette().IsChanged()) w.PutBytes(m_styles.PaletteRecord());
     WriteBoundSheets();
-    // Formulas name other sheets through this list: entry i is sheet i of this workbook.
+    // Formulas and names name other sheets through this list: entry i is sheet i of this
+    // workbook; the add-in functions' entry follows.
     for (const CSheetSlot& slot : m_lstSlots) {
         for (const CWorksheet::CFormula& f : slot.pSheet->m_lstFormula)
             m_bExternSheets = m_bExternSheets || !f.szText.empty();
         // A filter's range is a name that refers to its sheet through the list.
         m_bExternSheets = m_bExternSheets || !slot.pSheet->m_settings.autoFilter.IsEmpty();
     }
+    m_bExternSheets = m_bExternSheets || !m_lstNames.empty();
     if (m_bExternSheets) {
         w.PutHeader(BiffId::kSupBook, 4);
         w.PutU16(static_cast<unsigned>(m_lstSlots.size()));
         w.PutU16(0x0401);  // this workbook
+        if (!m_lstAddInNames.empty()) WriteAddInBook();
         w.BeginRecord(BiffId::kExternSheet);
-        w.PutU16(static_cast<unsigned>(m_lstSlots.size()));
+        w.PutU16(static_cast<unsigned>(m_lstSlots.size() + (m_lstAddInNames.empty() ? 0 : 1)));
         for (std::size_t i = 0; i < m_lstSlots.size(); ++i) {
             w.PutU16(0);
             w.PutU16(static_cast<unsigned>(i));
             w.PutU16(static_cast<unsigned>(i));
         }
+        if (!m_lstAddInNames.empty()) {
+            w.PutU16(1);
+            w.PutU16(kAddInTab);
+            w.PutU16(kAddInTab);
+        }
         w.EndRecord();
     }
+    WriteNameRecords();
+    // A filter's range is its sheet's hidden _FilterDatabase name: written here for the sheets
+    // whose names (read with the workbook) do not already hold it.
     for (std::size_t i = 0; i < m_lstSlots.size(); ++i) {
         const CRangeRef& filter = m_lstSlots[i].pSheet->m_settings.autoFilter;
-        if (!filter.IsEmpty())
+        const bool bNamed = std::any_of(m_lstNames.begin(), m_lstNames.end(), [&](const CNameEntry& name) {
+            return name.pSheet == m_lstSlots[i].pSheet && EqualsIgnoringAsciiCase(name.szName, "_xlnm._FilterDatabase");
+        });
+        if (!filter.IsEmpty() && !bNamed)
             PutBiffFilterDatabaseName(w, static_cast<int>(i), static_cast<int>(i), filter);
     }
     // Comments are drawings, which the workbook registers all together.
@@ -514,6 +552,8 @@ CExcelResult CXlsWriter::WriteFileGlobals() {
     const bool bStringsWanted = iStringsAt != 0xFFFFFFFFu || m_book.m_pStrings->Count() > 0;
     CBiffWriter& w = *m_pWriter;
     bool bSheetsDone = false;
+    // The NAME records go where the file had its first one (else before the shared strings).
+    bool bNamesDone = m_lstNames.empty();
     CExcelResult r;
     const auto sheetCount = static_cast<std::uint16_t>(m_lstSlots.size());
     for (std::size_t i = 0; i < src.lstGlobals.size(); ++i) {
@@ -521,6 +561,16 @@ CExcelResult CXlsWriter::WriteFileGlobals() {
         if (!bSheetsDone && (rec.iOffset > iSheetsAt || rec.iId == BiffId::kEof)) {
             WriteBoundSheets();
             bSheetsDone = true;
+        }
+        if (rec.iId == BiffId::kName) {
+            if (!bNamesDone) WriteNameRecords();
+            bNamesDone = true;
+            while (i + 1 < src.lstGlobals.size() && src.lstGlobals[i + 1].iId == BiffId::kContinue) ++i;
+            continue;
+        }
+        if (!bNamesDone && (rec.iOffset > iStringsAt || rec.iId == BiffId::kEof)) {
+            WriteNameRecords();
+            bNamesDone = true;
         }
         if (bStringsWanted && !m_bSstWritten && (rec.iOffset > iStringsAt || rec.iId == BiffId::kEof)) {
             r = WriteStrings();
@@ -563,13 +613,6 @@ CExcelResult CXlsWriter::WriteFileGlobals() {
             }
             i = iLastPart;
             continue;
-        } else if (rec.iId == BiffId::kName && bSheetsMoved && rec.iLength >= 10) {
-            // A name local to a sheet goes with it.
-            const std::size_t at = w.Position() + 4;
-            CopyRecord(rec);
-            const std::uint16_t iTab = ReadU16(body + 8);
-            if (iTab > 0 && iTab - 1u < lstNewPosition.size() && lstNewPosition[iTab - 1] >= 0)
-                w.PatchU16(at + 8, static_cast<std::uint16_t>(lstNewPosition[iTab - 1] + 1));
         } else if (rec.iId == BiffId::kWindow1 && rec.iLength >= 16) {
             // The active and first shown tabs must still exist.
             const std::size_t at = w.Position() + 4;
@@ -843,6 +886,15 @@ CExcelResult CXlsWriter::WriteCellTable(const CWorksheet& sheet, std::size_t iIn
     CBiffWriter& w = *m_pWriter;
     w.PatchU32(iIndexAt + 12, m_iDefColWidthAt);
     m_pSharedGroups = std::make_unique<CSharedFormulaGroups>(sheet);
+    // The other cells of an array formula's range point at its first cell.
+    m_lstArrayRanges.clear();
+    for (const CWorksheet::CRow& row : sheet.m_lstRows)
+        for (const CWorksheet::CCell& cell : row.lstCells)
+            if (cell.bFormula) {
+                const CRangeRef range = ArrayRangeOf(sheet.m_lstFormula[cell.iRef], row.iRow, cell.iCol);
+                if (!range.IsEmpty() && (range.iLastRow > range.iFirstRow || range.iLastCol > range.iFirstCol))
+                    m_lstArrayRanges.push_back(range);
+            }
     const std::uint16_t iDefaultHeight =
         static_cast<std::uint16_t>(std::clamp(std::lround(sheet.m_dDefaultRowHeight * 20), 2L, 8192L));
     const std::size_t iXfCount = m_lstXfOf.size();
@@ -894,6 +946,18 @@ CExcelResult CXlsWriter::WriteCellTable(const CWorksheet& sheet, std::size_t iIn
                     CExcelResult r = WriteFormula(sheet, row.iRow, cell, iXf);
                     if (!r) return r;
                     continue;
+                }
+                if (!m_lstArrayRanges.empty()) {
+                    if (const CRangeRef* pArray = ArrayRangeAt(row.iRow, cell.iCol)) {
+                        m_szTokens.clear();
+                        AppendBiff16(m_szTokens, 5);
+                        m_szTokens += static_cast<char>(kPtgExp);
+                        AppendBiff16(m_szTokens, pArray->iFirstRow - 1);
+                        AppendBiff16(m_szTokens, pArray->iFirstCol - 1);
+                        PutFormulaRecord(sheet, row.iRow, cell, iXf, m_szTokens, 0);
+                        PutStringAfterFormula();
+                        continue;
+                    }
                 }
                 switch (cell.eKind) {
                     case ECellKind::Text: {
@@ -971,20 +1035,71 @@ CExcelResult CXlsWriter::WriteFormula(const CWorksheet& sheet, int iRow, const C
     const CWorksheet::CFormula& f = sheet.m_lstFormula[cell.iRef];
     std::string_view tokens;
     std::uint16_t iFlags = 0;
-    if (m_pSource && !f.szBiffTokens.empty()) {
+    // An array formula: its first cell's record points at the ARRAY record that holds it.
+    const CRangeRef array = ArrayRangeOf(f, iRow, cell.iCol);
+    if (m_pSource && !f.szBiffTokens.empty() && array.IsEmpty()) {
         tokens = f.szBiffTokens;
+        if (m_bRenumberNames && tokens.size() >= 2) {
+            // Kept tokens name defined names by number, and the numbers changed.
+            const std::size_t iSize = ReadU16(tokens.data());
+            std::string rgce(tokens.substr(2, std::min(iSize, tokens.size() - 2)));
+            const bool bRenumbered = RenumberBiffNames(
+                rgce,
+                [this](int iOld) {
+                    return iOld >= 1 && static_cast<std::size_t>(iOld) <= m_lstNewNameIndex.size()
+                               ? m_lstNewNameIndex[static_cast<std::size_t>(iOld - 1)]
+                               : 0;
+                },
+                [this](int iExternSheet) {
+                    const std::vector<bool>& self = m_pSource->lstExternSheetIsSelf;
+                    return iExternSheet >= 0 && static_cast<std::size_t>(iExternSheet) < self.size() &&
+                           self[static_cast<std::size_t>(iExternSheet)];
+                });
+            if (!bRenumbered)
+                return CExcelResult::Failure("The formula in " + CellNameOf(sheet, iRow, cell.iCol) + " (=" +
+                                             f.szText + ") uses a defined name that was removed.");
+            m_szTokens = std::string(tokens.substr(0, 2)) + rgce + std::string(tokens.substr(2 + rgce.size()));
+            tokens = m_szTokens;
+        }
     } else {
         // A member of an .xlsx shared group: the group's formula as it reads at this cell.
         m_szSharedText = m_pSharedGroups->TextAt(f, iRow, cell.iCol);
         std::string_view text = m_szSharedText;
+        CBiffCompileOptions context = CompileOptions(&sheet);
+        context.bArrayFormula = !array.IsEmpty();
         std::optional<std::string> rgce =
-            text.empty() ? std::nullopt : CompileBiffFormula(text, [this](std::string_view szSheet) {
-                return ExternSheetIndexOf(szSheet);
-            });
+            text.empty() ? std::nullopt
+                         : CompileBiffFormula(
+                               text, [this](std::string_view szSheet) { return ExternSheetIndexOf(szSheet); },
+                               context);
         if (!rgce || rgce->size() > 0xFFFF)
             return CExcelResult::Failure(
                 "The formula in " + CellNameOf(sheet, iRow, cell.iCol) + " (=" + std::string(text) +
                 ") cannot be saved in a .xls file; save the workbook as .xlsx instead.");
+        if (!array.IsEmpty()) {
+            if (array.iLastRow > kMaxRows || array.iLastCol > kMaxColumns || rgce->size() + 14 > kBiffMaxBody)
+                return CExcelResult::Failure("The array formula in " + CellNameOf(sheet, iRow, cell.iCol) +
+                                             " cannot be saved in a .xls file; save the workbook as .xlsx instead.");
+            std::string exp = {static_cast<char>(kPtgExp)};
+            AppendBiff16(exp, array.iFirstRow - 1);
+            AppendBiff16(exp, array.iFirstCol - 1);
+            m_szTokens.clear();
+            AppendBiff16(m_szTokens, static_cast<int>(exp.size()));
+            m_szTokens += exp;
+            PutFormulaRecord(sheet, iRow, cell, iXf, m_szTokens, 0x0001);
+            CBiffWriter& w = *m_pWriter;
+            w.PutHeader(BiffId::kArray, static_cast<std::uint16_t>(14 + rgce->size()));
+            w.PutU16(static_cast<unsigned>(array.iFirstRow - 1));
+            w.PutU16(static_cast<unsigned>(array.iLastRow - 1));
+            w.PutU8(static_cast<unsigned>(array.iFirstCol - 1));
+            w.PutU8(static_cast<unsigned>(array.iLastCol - 1));
+            w.PutU16(0x0001);  // computed again on load
+            w.PutU32(0);
+            w.PutU16(static_cast<unsigned>(rgce->size()));
+            w.PutBytes(*rgce);
+            PutStringAfterFormula();
+            return CExcelResult::Success();
+        }
         m_szTokens.clear();
         m_szTokens += static_cast<char>(rgce->size() & 0xFF);
         m_szTokens += static_cast<char>(rgce->size() >> 8);
@@ -995,8 +1110,15 @@ CExcelResult CXlsWriter::WriteFormula(const CWorksheet& sheet, int iRow, const C
     if (tokens.size() + 20 > kBiffMaxBody)
         return CExcelResult::Failure("The formula in " + CellNameOf(sheet, iRow, cell.iCol) +
                                      " is too long for a .xls file; save the workbook as .xlsx instead.");
+    PutFormulaRecord(sheet, iRow, cell, iXf, tokens, iFlags);
+    PutStringAfterFormula();
+    return CExcelResult::Success();
+}
+
+void CXlsWriter::PutFormulaRecord(const CWorksheet& sheet, int iRow, const CWorksheet::CCell& cell,
+                                  std::uint16_t iXf, std::string_view szTokens, std::uint16_t iFlags) {
     CBiffWriter& w = *m_pWriter;
-    w.PutHeader(BiffId::kFormula, static_cast<std::uint16_t>(20 + tokens.size()));
+    w.PutHeader(BiffId::kFormula, static_cast<std::uint16_t>(20 + szTokens.size()));
     w.PutU16(static_cast<unsigned>(iRow - 1));
     w.PutU16(static_cast<unsigned>(cell.iCol - 1));
     w.PutU16(iXf);
@@ -1009,19 +1131,19 @@ CExcelResult CXlsWriter::WriteFormula(const CWorksheet& sheet, int iRow, const C
         w.PutU16(0);
         w.PutU16(0xFFFF);
     };
-    const bool bTextResult = cell.eKind == ECellKind::Text && !f.szCachedText.empty();
+    const bool bTextResult = cell.eKind == ECellKind::Text && !sheet.TextOf(cell).empty();
     switch (cell.eKind) {
         case ECellKind::Number:
-            w.PutDouble(f.dCachedNumber);
+            w.PutDouble(sheet.NumberOf(cell));
             break;
         case ECellKind::Text:
             putSpecial(bTextResult ? 0 : 3, 0);
             break;
         case ECellKind::Boolean:
-            putSpecial(1, f.dCachedNumber != 0 ? 1 : 0);
+            putSpecial(1, sheet.NumberOf(cell) != 0 ? 1 : 0);
             break;
         case ECellKind::Error:
-            putSpecial(2, BiffErrorOf(f.iCachedError));
+            putSpecial(2, BiffErrorOf(sheet.ErrorOf(cell)));
             break;
         case ECellKind::Empty:
             putSpecial(3, 0);
@@ -1029,16 +1151,20 @@ CExcelResult CXlsWriter::WriteFormula(const CWorksheet& sheet, int iRow, const C
     }
     w.PutU16(iFlags);
     w.PutU32(0);
-    w.PutBytes(tokens);
-    if (bTextResult) {
-        CBiffText text;
-        ConvertToBiffText(f.szCachedText, text);
-        if (text.szUnits.size() > kBiffMaxTextUnits) text.szUnits.resize(kBiffMaxTextUnits);
-        CBiffContinuedRecord record(w, BiffId::kString);
-        record.PutUnicodeString(text);
-        record.Finish();
-    }
-    return CExcelResult::Success();
+    w.PutBytes(szTokens);
+    m_szPendingString = bTextResult ? std::string(sheet.TextOf(cell)) : std::string();
+}
+
+void CXlsWriter::PutStringAfterFormula() {
+    // A text result follows its formula (and the formula's ARRAY record) in a STRING record.
+    if (m_szPendingString.empty()) return;
+    CBiffText text;
+    ConvertToBiffText(m_szPendingString, text);
+    if (text.szUnits.size() > kBiffMaxTextUnits) text.szUnits.resize(kBiffMaxTextUnits);
+    CBiffContinuedRecord record(*m_pWriter, BiffId::kString);
+    record.PutUnicodeString(text);
+    record.Finish();
+    m_szPendingString.clear();
 }
 
 void CXlsWriter::WriteMergedCells(const CWorksheet& sheet) {
@@ -1075,4 +1201,12 @@ void CXlsWriter::WriteComments(const CWorksheet& sheet) {
 void CXlsWriter::WarnNotCarried(const std::string& szMessage) const {
     // The workbook being saved is the caller's own; only its list of warnings changes.
     const_cast<CWorkbook&>(m_book).Warn(EExcelWarning::NotCarried, szMessage);
+}
+
+const CRangeRef* CXlsWriter::ArrayRangeAt(int iRow, int iCol) const {
+    for (const CRangeRef& range : m_lstArrayRanges)
+        if (iRow >= range.iFirstRow && iRow <= range.iLastRow && iCol >= range.iFirstCol && iCol <= range.iLastCol &&
+            !(iRow == range.iFirstRow && iCol == range.iFirstCol))
+            return &range;
+    return nullptr;
 }

@@ -7,6 +7,7 @@
 // workbook (new, read from .xlsx, or from a BIFF5 file) is written from the model.
 // Internal to the engine: callers use CWorkbook::SaveAs.
 
+#include "excel/BiffFormula.h"
 #include "excel/BiffWriter.h"
 #include "excel/ExcelResult.h"
 #include "excel/SharedFormulaGroups.h"
@@ -51,6 +52,28 @@ class CXlsWriter {
     void ReadExternSheets();
     int ExternSheetIndexOf(std::string_view szSheet) const;
 
+    // ---- defined names and the functions the format calls by name
+    // A NAME record of the file written, in order (tName tokens count them from 1).
+    struct CNameEntry {
+        std::string szName;                  // built-in names with "_xlnm."
+        const CWorksheet* pSheet = nullptr;  // local to this worksheet
+        int iSourceTab = 0;                  // a kept record: its sheet field as the file had it
+        bool bFunction = false;              // names a function ("_xlfn.IFERROR")
+        bool bHidden = false;
+        std::string szFormula;               // a record written from the model
+        int iSourceIndex = 0;                // a record copied from the file: its number there (from 1)
+    };
+    CExcelResult PlanNames();
+    void RegisterFunctionsOf(std::string_view szFormula);
+    CExcelResult CheckNamedFunctions();
+    int NameIndexOf(std::string_view szName, std::string_view szSheet, const CWorksheet* pFormulaSheet) const;
+    std::string NamedFunctionToken(const CBiffNamedFunction& function) const;
+    CBiffCompileOptions CompileOptions(const CWorksheet* pFormulaSheet) const;
+    void WriteNameRecords();
+    void WriteNameRecord(const CNameEntry& entry);
+    void WriteAddInBook();
+    int SlotOf(const CWorksheet* pSheet) const;  // from 0; -1 when not written
+
     CExcelResult WriteNewGlobals();
     CExcelResult WriteFileGlobals();
     void WriteBoundSheets();
@@ -68,6 +91,13 @@ class CXlsWriter {
     CExcelResult WriteCellTable(const CWorksheet& sheet, std::size_t iIndexAt);
     CExcelResult WriteFormula(const CWorksheet& sheet, int iRow, const CWorksheet::CCell& cell,
                               std::uint16_t iXf);
+    // A FORMULA record with the cell's last value and the given tokens (with their size first).
+    void PutFormulaRecord(const CWorksheet& sheet, int iRow, const CWorksheet::CCell& cell, std::uint16_t iXf,
+                          std::string_view szTokens, std::uint16_t iFlags);
+    // The STRING record of the text result of the formula just written, if it has one.
+    void PutStringAfterFormula();
+    // The array formula whose range holds (iRow, iCol) but does not start there; nullptr when none.
+    const CRangeRef* ArrayRangeAt(int iRow, int iCol) const;
     void WriteMergedCells(const CWorksheet& sheet);
     void WriteComments(const CWorksheet& sheet);
     void WarnNotCarried(const std::string& szMessage) const;
@@ -102,4 +132,14 @@ class CXlsWriter {
     // made before the globals so that their colours are in the palette written there.
     std::map<const CWorksheet*, std::string> m_mapRuleRecords;
     std::unique_ptr<CXlsCommentDrawings> m_pCommentDrawings;  // of a workbook written anew
+    std::vector<CRangeRef> m_lstArrayRanges;                // of the sheet being written
+    std::string m_szPendingString;                          // the text result of that formula
+
+    std::vector<CNameEntry> m_lstNames;        // the NAME records written
+    bool m_bNamesFromModel = false;            // written from the workbook's list, not copied
+    bool m_bRenumberNames = false;             // kept formulas' name numbers change
+    std::vector<int> m_lstNewNameIndex;        // per NAME record of the file: its new number (0: gone)
+    std::vector<std::string> m_lstAddInNames;  // EXTERNNAME records of the add-in SUPBOOK
+    int m_iAddInExternSheet = -1;              // the EXTERNSHEET entry of the add-in SUPBOOK
+    std::vector<std::string> m_lstMissingAddIns;  // add-in functions an edited file cannot name
 };

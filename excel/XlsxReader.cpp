@@ -380,7 +380,42 @@ CExcelResult CXlsxReader::Read(CWorkbook& book, CPackageSource& package) {
     const int iActiveTab = ChildNamed(ChildNamed(root, "bookViews"), "workbookView").attribute("activeTab").as_int(0);
     for (const auto& sheet : book.m_lstSheets)
         if (sheet->m_iSourcePosition == iActiveTab) book.m_pActiveSheet = sheet.get();
+    ReadDefinedNames(book, root);
     return CExcelResult::Success();
+}
+
+void CXlsxReader::ReadDefinedNames(CWorkbook& book, const pugi::xml_node& root) {
+    for (pugi::xml_node entry : ChildNamed(root, "definedNames").children()) {
+        if (LocalNameOf(entry) != "definedName") continue;
+        CDefinedName name;
+        name.szName = entry.attribute("name").value();
+        name.szFormula = entry.text().get();
+        const std::string_view hidden = entry.attribute("hidden").value();
+        name.bHidden = hidden == "1" || hidden == "true";
+        // Macros and functions of macro sheets are no names of values; they stay in the file.
+        bool bMacro = false;
+        for (const char* attr : {"function", "vbProcedure", "xlm"}) {
+            const std::string_view v = entry.attribute(attr).value();
+            bMacro = bMacro || v == "1" || v == "true";
+        }
+        if (bMacro || name.szName.empty() || name.szFormula.empty()) {
+            if (!name.szName.empty()) book.m_lstNamesNotInList.push_back(name.szName);
+            continue;
+        }
+        if (pugi::xml_attribute local = entry.attribute("localSheetId")) {
+            const int iPosition = local.as_int(-1);
+            for (const auto& sheet : book.m_lstSheets)
+                if (sheet->m_iSourcePosition == iPosition) name.pSheet = sheet.get();
+            if (!name.pSheet) {  // a chart sheet's, kept in the file only
+                book.m_lstNamesNotInList.push_back(name.szName);
+                continue;
+            }
+        }
+        if (book.FindDefinedName(name.szName, name.pSheet) &&
+            book.FindDefinedName(name.szName, name.pSheet)->pSheet == name.pSheet)
+            continue;  // the same name twice: the first one counts
+        book.m_lstNames.push_back(std::move(name));
+    }
 }
 
 CExcelResult CXlsxReader::ReadSheets(CWorkbook& book, CPackageSource& package, const pugi::xml_node& root,

@@ -47,6 +47,7 @@ class CXlsxReader {
     static constexpr std::uint32_t kLocalText = 0x80000000u;
     class CStringsReading;
 
+    static void ReadDefinedNames(CWorkbook& book, const pugi::xml_node& root);
     static CExcelResult ReadSheets(CWorkbook& book, CPackageSource& package, const pugi::xml_node& root,
                                    const std::vector<CRelation>& relations, CStringsReading& strings);
 

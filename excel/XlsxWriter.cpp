@@ -9,6 +9,7 @@
 #include "excel/StyleTable.h"
 #include "excel/Workbook.h"
 #include "excel/XlsxComments.h"
+#include "excel/XlsSource.h"
 #include "excel/XlsxRelations.h"
 #include "excel/XmlText.h"
 #include "platform/Path.h"
@@ -666,6 +667,7 @@ CExcelResult CXlsxWriter::Write(CWorkbook& book, const std::string& szPath, bool
         if (!sheets) sheets = root.append_child((prefix + "sheets").c_str());
         while (sheets.first_child()) sheets.remove_child(sheets.first_child());
         std::map<int, int> positions;  // file's sheet position -> new position
+        std::map<const CWorksheet*, int> sheetPositions;
         int position = 0;
         auto addOthersAfter = [&](const CWorksheet* after) {
             for (const auto& other : book.m_lstOtherSheets) {
@@ -691,14 +693,38 @@ CExcelResult CXlsxWriter::Write(CWorkbook& book, const std::string& szPath, bool
             }
             entry.append_attribute((relPrefix + ":id").c_str()) = sheet->m_szRelationId.c_str();
             if (sheet->m_iSourcePosition >= 0) positions[sheet->m_iSourcePosition] = position;
+            sheetPositions[sheet.get()] = position;
             ++position;
             addOthersAfter(sheet.get());
         }
+        // The names: the file's own when the workbook's did not change, else the workbook's
+        // (with the file's macro names and names of chart sheets, which it does not hold).
+        const bool bNamesFromModel = bNewPackage || book.m_bNamesChanged;
+        std::set<int> worksheetPositions;  // in the file read
+        for (const auto& sheet : book.m_lstSheets)
+            if (sheet->m_iSourcePosition >= 0) worksheetPositions.insert(sheet->m_iSourcePosition);
+        auto isModelName = [&](const pugi::xml_node& name) {
+            for (const char* attr : {"function", "vbProcedure", "xlm"}) {
+                const std::string_view v = name.attribute(attr).value();
+                if (v == "1" || v == "true") return false;
+            }
+            const pugi::xml_attribute local = name.attribute("localSheetId");
+            return !local || worksheetPositions.count(local.as_int(-1)) != 0;
+        };
+        pugi::xml_node names = ChildNamed(root, "definedNames");
+        if (bNamesFromModel && !book.m_lstNames.empty() && !names) {
+            pugi::xml_node after = sheets;
+            for (const char* follows : {"functionGroups", "externalReferences"})
+                if (pugi::xml_node n = ChildNamed(root, follows)) after = n;
+            names = root.insert_child_after((prefix + "definedNames").c_str(), after);
+        }
         // Names local to a sheet follow it to its new place, and go with it.
-        if (pugi::xml_node names = ChildNamed(root, "definedNames")) {
+        if (names) {
             for (pugi::xml_node name = names.first_child(); name;) {
                 pugi::xml_node next = name.next_sibling();
-                if (pugi::xml_attribute local = name.attribute("localSheetId")) {
+                if (bNamesFromModel && isModelName(name)) {
+                    names.remove_child(name);
+                } else if (pugi::xml_attribute local = name.attribute("localSheetId")) {
                     auto it = positions.find(local.as_int());
                     if (it == positions.end())
                         names.remove_child(name);
@@ -706,6 +732,17 @@ CExcelResult CXlsxWriter::Write(CWorkbook& book, const std::string& szPath, bool
                         local.set_value(it->second);
                 }
                 name = next;
+            }
+            if (bNamesFromModel) {
+                for (const CDefinedName& defined : book.m_lstNames) {
+                    auto at = sheetPositions.find(defined.pSheet);
+                    if (defined.pSheet && at == sheetPositions.end()) continue;
+                    pugi::xml_node entry = names.append_child((prefix + "definedName").c_str());
+                    entry.append_attribute("name") = defined.szName.c_str();
+                    if (defined.pSheet) entry.append_attribute("localSheetId") = at->second;
+                    if (defined.bHidden) entry.append_attribute("hidden") = "1";
+                    entry.text().set(defined.szFormula.c_str());
+                }
             }
             if (!names.first_child()) root.remove_child(names);
         }
@@ -717,6 +754,12 @@ CExcelResult CXlsxWriter::Write(CWorkbook& book, const std::string& szPath, bool
             if (!view.attribute("activeTab")) view.append_attribute("activeTab");
             view.attribute("activeTab").set_value(iActivePosition);
         }
+        // Names a .xls file had that the list does not hold are lost here: say so.
+        if (bNewPackage && book.m_pXlsSource)
+            for (const std::string& lost : book.m_lstNamesNotInList)
+                book.Warn(EExcelWarning::NotCarried, "The defined name \"" + lost +
+                                                         "\" (a macro, a chart sheet's name, or one whose "
+                                                         "formula could not be read) was not saved.");
         // The active and first visible tab must name existing sheets.
         for (pugi::xml_node view : ChildNamed(root, "bookViews").children())
             for (const char* attr : {"activeTab", "firstSheet"})

@@ -22,6 +22,14 @@ inline std::string CorpusFile(const std::string& name) {
     return path.string();
 }
 
+// A file of another corpus folder (libreoffice/, ...); records a failure naming it when missing.
+inline std::string CorpusFileIn(const std::string& folder, const std::string& name) {
+    const std::filesystem::path path = std::filesystem::path(TQ_CORPUS_DIR) / folder / name;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) ADD_FAILURE() << "corpus file missing: " << path.string();
+    return path.string();
+}
+
 // Every corpus file with one of the extensions (all files when none is given), sorted by name.
 inline std::vector<std::filesystem::path> CorpusFiles(std::initializer_list<const char*> extensions = {}) {
     std::vector<std::filesystem::path> files;
