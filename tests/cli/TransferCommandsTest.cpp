@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "excel/ExcelTestSupport.h"
 #include "support/RunCommand.h"
 #include "support/TempFolder.h"
 #include "workbook/WorkbookFixture.h"
@@ -37,6 +38,22 @@ TEST_F(TransferCommandsTest, ExportKeysWritesTheKeyFile) {
     const CCommandOutput unanswered = Run("excel-export-keys " + File("book.xlsx"), true);
     EXPECT_EQ(unanswered.iExitCode, 2);
     EXPECT_NE(unanswered.szOut.find("this needs --out"), std::string::npos) << unanswered.szOut;
+}
+
+TEST_F(TransferCommandsTest, ADamagedWorkbookIsReadAroundAndSaidSo) {
+    // The third row is numbered past the grid: the rows above it are exported, a warning row
+    // names what was skipped, and the exit status tells a script to look.
+    ASSERT_TRUE(tqtest::WriteOneSheetPackage(m_folder.PathOf("damaged.xlsx"),
+                                             "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>key</t></is></c></row>"
+                                             "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>pv_ok</t></is></c></row>"
+                                             "<row r=\"99999999\"><c t=\"inlineStr\"><is><t>lost</t></is></c></row>"));
+    const CCommandOutput exported =
+        Run("excel-export-keys " + File("damaged.xlsx") + " --out " + File("keys") + " --format tsv");
+    EXPECT_EQ(exported.iExitCode, 1);
+    EXPECT_NE(exported.szOut.find("3\t导出Key值\t警告\t\tdamaged.xlsx: xl/worksheets/sheet1.xml: 1 row skipped"),
+              std::string::npos)
+        << exported.szOut;
+    EXPECT_EQ(m_folder.Read("keys.txt"), "key\r\npv_ok\r\n");
 }
 
 TEST_F(TransferCommandsTest, ImportKeysWritesTheWorkbookOnlyWithSave) {
