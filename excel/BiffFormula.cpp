@@ -512,6 +512,10 @@ std::optional<std::string> DecompileBiffFormula(std::string_view szTokens, std::
     return CDecompiler(szTokens, szExtra, iRow, iCol, names).Run();
 }
 
+std::size_t BiffTokenSize(std::string_view szTokens, std::size_t iPos) {
+    return TokenSize(szTokens, iPos);
+}
+
 bool ExpandSharedBiffFormula(std::string_view szSharedTokens, int iRow, int iCol, std::string& szTokens) {
     szTokens.clear();
     std::size_t iPos = 0;

@@ -47,6 +47,10 @@ std::optional<std::string> DecompileBiffFormula(std::string_view szTokens, std::
 // the tokens of one cell at (iRow, iCol) that uses it; false when it cannot be done.
 bool ExpandSharedBiffFormula(std::string_view szSharedTokens, int iRow, int iCol, std::string& szTokens);
 
+// The size of the token at iPos of a token array, its first byte included; 0 for a token this
+// engine does not know or one cut short.
+std::size_t BiffTokenSize(std::string_view szTokens, std::size_t iPos);
+
 // A function the .xls function table lacks, as a .xls file calls it: by name, through a
 // tName or tNameX token before a tFuncVar with number 255.
 struct CBiffNamedFunction {

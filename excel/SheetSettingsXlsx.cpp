@@ -112,45 +112,6 @@ void RemoveIfEmpty(pugi::xml_node node) {
     if (node && !node.first_attribute() && !node.first_child()) node.parent().remove_child(node);
 }
 
-// A colour with a tint applied: towards white for a positive tint, towards black for a
-// negative one, on the lightness of the colour.
-std::int32_t Tinted(std::int32_t iRgb, double dTint) {
-    if (dTint == 0) return iRgb;
-    double r = ((iRgb >> 16) & 0xFF) / 255.0, g = ((iRgb >> 8) & 0xFF) / 255.0, b = (iRgb & 0xFF) / 255.0;
-    const double dMax = std::max({r, g, b}), dMin = std::min({r, g, b});
-    double h = 0, s = 0, l = (dMax + dMin) / 2;
-    if (dMax != dMin) {
-        const double d = dMax - dMin;
-        s = l > 0.5 ? d / (2 - dMax - dMin) : d / (dMax + dMin);
-        if (dMax == r)
-            h = (g - b) / d + (g < b ? 6 : 0);
-        else if (dMax == g)
-            h = (b - r) / d + 2;
-        else
-            h = (r - g) / d + 4;
-        h /= 6;
-    }
-    l = dTint < 0 ? l * (1 + dTint) : l * (1 - dTint) + dTint;
-    auto hue = [](double p, double q, double t) {
-        if (t < 0) t += 1;
-        if (t > 1) t -= 1;
-        if (t < 1.0 / 6) return p + (q - p) * 6 * t;
-        if (t < 0.5) return q;
-        if (t < 2.0 / 3) return p + (q - p) * (2.0 / 3 - t) * 6;
-        return p;
-    };
-    if (s == 0) {
-        r = g = b = l;
-    } else {
-        const double q = l < 0.5 ? l * (1 + s) : l + s - l * s, p = 2 * l - q;
-        r = hue(p, q, h + 1.0 / 3);
-        g = hue(p, q, h);
-        b = hue(p, q, h - 1.0 / 3);
-    }
-    auto byte = [](double v) { return static_cast<std::int32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
-    return (byte(r) << 16) | (byte(g) << 8) | byte(b);
-}
-
 void ReadTabColour(const pugi::xml_node& colour, const std::vector<std::int32_t>& lstTheme, CTabColour& tab) {
     if (!colour) return;
     tab.dTint = colour.attribute("tint").as_double(0);
@@ -158,11 +119,13 @@ void ReadTabColour(const pugi::xml_node& colour, const std::vector<std::int32_t>
         tab.iRgb = static_cast<std::int32_t>(std::strtoul(rgb.value(), nullptr, 16) & 0xFFFFFF);
     } else if (pugi::xml_attribute theme = colour.attribute("theme")) {
         tab.iTheme = theme.as_int();
-        if (tab.iTheme >= 0 && static_cast<std::size_t>(tab.iTheme) < lstTheme.size())
-            tab.iRgb = Tinted(lstTheme[static_cast<std::size_t>(tab.iTheme)], tab.dTint);
+        if (tab.iTheme >= 0 && static_cast<std::size_t>(tab.iTheme) < lstTheme.size()) {
+            const std::int32_t iThemeColour = lstTheme[static_cast<std::size_t>(tab.iTheme)];
+            tab.iRgb = tab.dTint == 0 ? iThemeColour : TintedColour(iThemeColour, tab.dTint);
+        }
     } else if (pugi::xml_attribute indexed = colour.attribute("indexed")) {
         const std::int32_t iColour = PaletteColour(indexed.as_int());
-        if (iColour != kNoColour) tab.iRgb = Tinted(iColour, tab.dTint);
+        if (iColour != kNoColour) tab.iRgb = tab.dTint == 0 ? iColour : TintedColour(iColour, tab.dTint);
     }
 }
 

@@ -29,47 +29,6 @@ constexpr std::array<std::int32_t, 64> kPalette = {
     0x993300, 0x993366, 0x333399, 0x333333,
 };
 
-// A colour lightened (tint > 0) or darkened (tint < 0) the way the spreadsheet does: its
-// luminance moves towards white or black by the tint's share.
-std::int32_t TintedColour(std::int32_t iColour, double dTint) {
-    double r = ((iColour >> 16) & 0xFF) / 255.0, g = ((iColour >> 8) & 0xFF) / 255.0, b = (iColour & 0xFF) / 255.0;
-    double dMax = std::max({r, g, b}), dMin = std::min({r, g, b});
-    double h = 0, s = 0, l = (dMax + dMin) / 2;
-    if (dMax != dMin) {
-        double d = dMax - dMin;
-        s = l > 0.5 ? d / (2 - dMax - dMin) : d / (dMax + dMin);
-        if (dMax == r)
-            h = (g - b) / d + (g < b ? 6 : 0);
-        else if (dMax == g)
-            h = (b - r) / d + 2;
-        else
-            h = (r - g) / d + 4;
-        h /= 6;
-    }
-    // The spreadsheet works on a 240-step HLS grid; rounding to it gives its exact swatches.
-    auto grid = [](double v) { return std::round(v * 240) / 240; };
-    h = grid(h);
-    s = grid(s);
-    l = grid(dTint < 0 ? grid(l) * (1 + dTint) : grid(l) * (1 - dTint) + dTint);
-    auto channel = [](double p, double q, double t) {
-        if (t < 0) t += 1;
-        if (t > 1) t -= 1;
-        if (t < 1.0 / 6) return p + (q - p) * 6 * t;
-        if (t < 0.5) return q;
-        if (t < 2.0 / 3) return p + (q - p) * (2.0 / 3 - t) * 6;
-        return p;
-    };
-    if (s == 0) {
-        r = g = b = l;
-    } else {
-        double q = l < 0.5 ? l * (1 + s) : l + s - l * s, p = 2 * l - q;
-        r = channel(p, q, h + 1.0 / 3);
-        g = channel(p, q, h);
-        b = channel(p, q, h - 1.0 / 3);
-    }
-    auto byte = [](double v) { return static_cast<std::int32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
-    return (byte(r) << 16) | (byte(g) << 8) | byte(b);
-}
 
 struct CNamedValue {
     std::string_view szName;
@@ -199,6 +158,48 @@ void AppendStyleKey(std::string& key, const CStyleChange& c) {
 }
 
 }  // namespace
+
+// A colour lightened (tint > 0) or darkened (tint < 0) the way the spreadsheet does: its
+// luminance moves towards white or black by the tint's share.
+std::int32_t TintedColour(std::int32_t iColour, double dTint) {
+    double r = ((iColour >> 16) & 0xFF) / 255.0, g = ((iColour >> 8) & 0xFF) / 255.0, b = (iColour & 0xFF) / 255.0;
+    double dMax = std::max({r, g, b}), dMin = std::min({r, g, b});
+    double h = 0, s = 0, l = (dMax + dMin) / 2;
+    if (dMax != dMin) {
+        double d = dMax - dMin;
+        s = l > 0.5 ? d / (2 - dMax - dMin) : d / (dMax + dMin);
+        if (dMax == r)
+            h = (g - b) / d + (g < b ? 6 : 0);
+        else if (dMax == g)
+            h = (b - r) / d + 2;
+        else
+            h = (r - g) / d + 4;
+        h /= 6;
+    }
+    // The spreadsheet works on a 240-step HLS grid; rounding to it gives its exact swatches.
+    auto grid = [](double v) { return std::round(v * 240) / 240; };
+    h = grid(h);
+    s = grid(s);
+    l = grid(dTint < 0 ? grid(l) * (1 + dTint) : grid(l) * (1 - dTint) + dTint);
+    auto channel = [](double p, double q, double t) {
+        if (t < 0) t += 1;
+        if (t > 1) t -= 1;
+        if (t < 1.0 / 6) return p + (q - p) * 6 * t;
+        if (t < 0.5) return q;
+        if (t < 2.0 / 3) return p + (q - p) * (2.0 / 3 - t) * 6;
+        return p;
+    };
+    if (s == 0) {
+        r = g = b = l;
+    } else {
+        double q = l < 0.5 ? l * (1 + s) : l + s - l * s, p = 2 * l - q;
+        r = channel(p, q, h + 1.0 / 3);
+        g = channel(p, q, h);
+        b = channel(p, q, h - 1.0 / 3);
+    }
+    auto byte = [](double v) { return static_cast<std::int32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+    return (byte(r) << 16) | (byte(g) << 8) | byte(b);
+}
 
 std::int32_t PaletteColour(int iIndex) {
     if (iIndex < 0 || iIndex >= static_cast<int>(kPalette.size())) return kNoColour;

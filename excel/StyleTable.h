@@ -79,3 +79,5 @@ bool IsFixedBuiltinFormat(int iId);
 
 // The colour of a legacy palette index (0..63), or kNoColour.
 std::int32_t PaletteColour(int iIndex);
+// A colour lightened (tint > 0) or darkened (tint < 0) the way the spreadsheet does.
+std::int32_t TintedColour(std::int32_t iColour, double dTint);

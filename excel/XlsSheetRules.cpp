@@ -81,75 +81,13 @@ void PutSqref(CBiffWriter& w, const std::vector<CRangeRef>& lst) {
     for (const CRangeRef& r : lst) PutRef8(w, r);
 }
 
-// The size of a token of the kinds these formulas hold, its first byte included; 0 for
-// another kind or one cut short.
-std::size_t TokenSizeAt(std::string_view sz, std::size_t i) {
-    const std::uint8_t iPtg = static_cast<std::uint8_t>(sz[i]);
-    const std::size_t iLeft = sz.size() - i;
-    std::size_t n = 0;
-    switch (BaseOf(iPtg)) {
-        case kPtgStr:
-            if (iLeft < 3) return 0;
-            n = 3 + static_cast<std::uint8_t>(sz[i + 1]) * ((static_cast<std::uint8_t>(sz[i + 2]) & 1) ? 2u : 1u);
-            break;
-        case kPtgAttr:
-            if (iLeft < 4) return 0;
-            n = 4;
-            if (static_cast<std::uint8_t>(sz[i + 1]) & kAttrChoose)
-                n += 2 * (1 + (static_cast<std::uint8_t>(sz[i + 2]) | static_cast<std::uint8_t>(sz[i + 3]) << 8));
-            break;
-        case kPtgErr:
-        case kPtgBool:
-            n = 2;
-            break;
-        case kPtgInt:
-        case kPtgFunc:
-            n = 3;
-            break;
-        case kPtgFuncVar:
-            n = 4;
-            break;
-        case kPtgNum:
-            n = 9;
-            break;
-        case kPtgName:
-        case kPtgRef:
-        case kPtgRefErr:
-        case kPtgRefN:
-            n = 5;
-            break;
-        case kPtgArea:
-        case kPtgAreaErr:
-        case kPtgAreaN:
-            n = 9;
-            break;
-        case kPtgMemArea:
-        case kPtgMemErr:
-        case kPtgMemNoMem:
-        case kPtgMemFunc:
-        case kPtgNameX:
-        case kPtgRef3d:
-        case kPtgRefErr3d:
-            n = 7;
-            break;
-        case kPtgArea3d:
-        case kPtgAreaErr3d:
-            n = 11;
-            break;
-        default:
-            n = iPtg >= kPtgAdd && iPtg <= kPtgMissArg ? 1 : 0;
-            break;
-    }
-    return n <= iLeft ? n : 0;
-}
-
 // These formulas keep the relative parts of their references as offsets from the top-left
 // cell of the ranges, as the N tokens of shared formulas do: the tokens a formula text compiles
 // to (absolute positions) made into that form for the cell (iRow0, iCol0), or back with bBack.
 bool MoveReferences(std::string_view szIn, int iRow0, int iCol0, bool bBack, std::string& out) {
     out.clear();
     for (std::size_t i = 0; i < szIn.size();) {
-        const std::size_t n = TokenSizeAt(szIn, i);
+        const std::size_t n = BiffTokenSize(szIn, i);
         if (n == 0) return false;
         std::string token(szIn.substr(i, n));
         const std::uint8_t iPtg = static_cast<std::uint8_t>(token[0]);

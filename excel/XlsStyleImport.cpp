@@ -58,14 +58,6 @@ std::string Argb(std::int32_t iColour) {
     return buf;
 }
 
-void AppendAttribute(std::string& out, std::string_view szName, std::string_view szValue) {
-    out += ' ';
-    out += szName;
-    out += "=\"";
-    AppendXmlAttribute(out, szValue);
-    out += '"';
-}
-
 std::string NumberText(double d) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.15g", d);
@@ -185,9 +177,9 @@ void CXlsStyleImport::AppendColour(std::string& out, std::string_view szElement,
     out += szElement;
     const std::int32_t iColour = ColourOfIndex(iIndex);
     if (iColour >= 0)
-        AppendAttribute(out, "rgb", Argb(iColour));
+        AppendXmlAttribute(out, "rgb", Argb(iColour));
     else
-        AppendAttribute(out, "indexed", std::to_string(iIndex == 65 ? 65 : 64));
+        AppendXmlAttribute(out, "indexed", std::to_string(iIndex == 65 ? 65 : 64));
     out += "/>";
 }
 
@@ -199,26 +191,26 @@ std::string CXlsStyleImport::FontXml(const CFont& font) const {
     for (const CUnderline& u : kUnderlines)
         if (u.iCode == font.iUnderline) {
             out += "<u";
-            if (u.szName != "single") AppendAttribute(out, "val", u.szName);
+            if (u.szName != "single") AppendXmlAttribute(out, "val", u.szName);
             out += "/>";
         }
     if (font.iEscapement == 1) out += "<vertAlign val=\"superscript\"/>";
     if (font.iEscapement == 2) out += "<vertAlign val=\"subscript\"/>";
     out += "<sz";
-    AppendAttribute(out, "val", NumberText(font.dSize));
+    AppendXmlAttribute(out, "val", NumberText(font.dSize));
     out += "/>";
     if (ColourOfIndex(font.iColour) >= 0) AppendColour(out, "color", font.iColour);
     out += "<name";
-    AppendAttribute(out, "val", font.szName);
+    AppendXmlAttribute(out, "val", font.szName);
     out += "/>";
     if (font.iFamily) {
         out += "<family";
-        AppendAttribute(out, "val", std::to_string(font.iFamily));
+        AppendXmlAttribute(out, "val", std::to_string(font.iFamily));
         out += "/>";
     }
     if (font.iCharSet) {
         out += "<charset";
-        AppendAttribute(out, "val", std::to_string(font.iCharSet));
+        AppendXmlAttribute(out, "val", std::to_string(font.iCharSet));
         out += "/>";
     }
     out += "</font>";
@@ -240,7 +232,7 @@ std::string CXlsStyleImport::RunPropertiesXml(std::uint16_t iFont) const {
 
 std::string CXlsStyleImport::FillXml(const CXf& xf) const {
     std::string out = "<fill><patternFill";
-    AppendAttribute(out, "patternType", NameAt(kPatterns, xf.iPattern, "solid"));
+    AppendXmlAttribute(out, "patternType", NameAt(kPatterns, xf.iPattern, "solid"));
     out += '>';
     AppendColour(out, "fgColor", xf.iForeColour);
     AppendColour(out, "bgColor", xf.iBackColour);
@@ -261,7 +253,7 @@ std::string CXlsStyleImport::BorderXml(const CXf& xf) const {
             out += "/>";
             return;
         }
-        AppendAttribute(out, "style", NameAt(kBorderLines, iStyle, "thin"));
+        AppendXmlAttribute(out, "style", NameAt(kBorderLines, iStyle, "thin"));
         out += '>';
         AppendColour(out, "color", iColour);
         out += "</";
@@ -285,8 +277,8 @@ std::string CXlsStyleImport::BuildStylesXml() const {
         xml += "<numFmts>";
         for (const auto& [iId, szCode] : m_mapFormat) {
             xml += "<numFmt";
-            AppendAttribute(xml, "numFmtId", std::to_string(iId));
-            AppendAttribute(xml, "formatCode", szCode);
+            AppendXmlAttribute(xml, "numFmtId", std::to_string(iId));
+            AppendXmlAttribute(xml, "formatCode", szCode);
             xml += "/>";
         }
         xml += "</numFmts>";
@@ -318,10 +310,10 @@ std::string CXlsStyleImport::BuildStylesXml() const {
         if (iFont >= m_lstFont.size()) iFont = 0;
 
         cellXfs += "<xf";
-        AppendAttribute(cellXfs, "numFmtId", std::to_string(xf.iFormat));
-        AppendAttribute(cellXfs, "fontId", std::to_string(iFont));
-        AppendAttribute(cellXfs, "fillId", std::to_string(iFill));
-        AppendAttribute(cellXfs, "borderId", std::to_string(itBorder->second));
+        AppendXmlAttribute(cellXfs, "numFmtId", std::to_string(xf.iFormat));
+        AppendXmlAttribute(cellXfs, "fontId", std::to_string(iFont));
+        AppendXmlAttribute(cellXfs, "fillId", std::to_string(iFill));
+        AppendXmlAttribute(cellXfs, "borderId", std::to_string(itBorder->second));
         cellXfs += " xfId=\"0\"";
         if (xf.iFormat) cellXfs += " applyNumberFormat=\"1\"";
         if (iFont) cellXfs += " applyFont=\"1\"";
@@ -335,12 +327,12 @@ std::string CXlsStyleImport::BuildStylesXml() const {
         if (bAlignment) {
             cellXfs += "<alignment";
             if (xf.iHorizontal)
-                AppendAttribute(cellXfs, "horizontal", NameAt(kHorizontal, xf.iHorizontal, "general"));
+                AppendXmlAttribute(cellXfs, "horizontal", NameAt(kHorizontal, xf.iHorizontal, "general"));
             if (xf.iVertical != 2)
-                AppendAttribute(cellXfs, "vertical", NameAt(kVertical, xf.iVertical, "bottom"));
+                AppendXmlAttribute(cellXfs, "vertical", NameAt(kVertical, xf.iVertical, "bottom"));
             if (xf.bWrap) cellXfs += " wrapText=\"1\"";
-            if (xf.iRotation) AppendAttribute(cellXfs, "textRotation", std::to_string(xf.iRotation));
-            if (xf.iIndent) AppendAttribute(cellXfs, "indent", std::to_string(xf.iIndent));
+            if (xf.iRotation) AppendXmlAttribute(cellXfs, "textRotation", std::to_string(xf.iRotation));
+            if (xf.iIndent) AppendXmlAttribute(cellXfs, "indent", std::to_string(xf.iIndent));
             if (xf.bShrink) cellXfs += " shrinkToFit=\"1\"";
             cellXfs += "/>";
         }

@@ -55,14 +55,6 @@ std::string FormulaOf(const pugi::xml_node& node) {
     return std::string(text);
 }
 
-void AppendAttribute(std::string& out, std::string_view szName, std::string_view szValue) {
-    out += ' ';
-    out += szName;
-    out += "=\"";
-    AppendXmlAttribute(out, szValue);
-    out += '"';
-}
-
 void AppendFormula(std::string& out, const std::string& szPrefix, std::string_view szElement,
                    const std::string& szFormula) {
     out += '<' + szPrefix;
@@ -133,28 +125,28 @@ std::string CSheetRules::XlsxValidationsXml(const CWorksheet& sheet, const std::
     if (validations.lstItems.empty()) return {};
     std::string out = '<' + szPrefix + "dataValidations count=\"" + std::to_string(validations.lstItems.size()) + '"';
     if (validations.bDisablePrompts) out += " disablePrompts=\"1\"";
-    if (validations.iWindowX) AppendAttribute(out, "xWindow", std::to_string(validations.iWindowX));
-    if (validations.iWindowY) AppendAttribute(out, "yWindow", std::to_string(validations.iWindowY));
+    if (validations.iWindowX) AppendXmlAttribute(out, "xWindow", std::to_string(validations.iWindowX));
+    if (validations.iWindowY) AppendXmlAttribute(out, "yWindow", std::to_string(validations.iWindowY));
     out += '>';
     for (const CDataValidation& dv : validations.lstItems) {
         out += '<' + szPrefix + "dataValidation";
         if (dv.eType != EValidationType::Any)
-            AppendAttribute(out, "type", kTypeNames[static_cast<std::size_t>(dv.eType)]);
+            AppendXmlAttribute(out, "type", kTypeNames[static_cast<std::size_t>(dv.eType)]);
         if (dv.eErrorStyle != EValidationErrorStyle::Stop)
-            AppendAttribute(out, "errorStyle", kErrorStyleNames[static_cast<std::size_t>(dv.eErrorStyle)]);
+            AppendXmlAttribute(out, "errorStyle", kErrorStyleNames[static_cast<std::size_t>(dv.eErrorStyle)]);
         if (dv.iImeMode > 0 && dv.iImeMode < static_cast<int>(kImeModeNames.size()))
-            AppendAttribute(out, "imeMode", kImeModeNames[static_cast<std::size_t>(dv.iImeMode)]);
+            AppendXmlAttribute(out, "imeMode", kImeModeNames[static_cast<std::size_t>(dv.iImeMode)]);
         if (dv.eOperator != EValidationOperator::Between)
-            AppendAttribute(out, "operator", kOperatorNames[static_cast<std::size_t>(dv.eOperator)]);
+            AppendXmlAttribute(out, "operator", kOperatorNames[static_cast<std::size_t>(dv.eOperator)]);
         if (dv.bAllowBlank) out += " allowBlank=\"1\"";
         if (dv.bHideDropDown) out += " showDropDown=\"1\"";
         if (dv.bShowInputMessage) out += " showInputMessage=\"1\"";
         if (dv.bShowErrorMessage) out += " showErrorMessage=\"1\"";
-        if (!dv.szErrorTitle.empty()) AppendAttribute(out, "errorTitle", dv.szErrorTitle);
-        if (!dv.szError.empty()) AppendAttribute(out, "error", dv.szError);
-        if (!dv.szPromptTitle.empty()) AppendAttribute(out, "promptTitle", dv.szPromptTitle);
-        if (!dv.szPrompt.empty()) AppendAttribute(out, "prompt", dv.szPrompt);
-        AppendAttribute(out, "sqref", SqrefOf(dv.lstRanges));
+        if (!dv.szErrorTitle.empty()) AppendXmlAttribute(out, "errorTitle", dv.szErrorTitle);
+        if (!dv.szError.empty()) AppendXmlAttribute(out, "error", dv.szError);
+        if (!dv.szPromptTitle.empty()) AppendXmlAttribute(out, "promptTitle", dv.szPromptTitle);
+        if (!dv.szPrompt.empty()) AppendXmlAttribute(out, "prompt", dv.szPrompt);
+        AppendXmlAttribute(out, "sqref", SqrefOf(dv.lstRanges));
         if (dv.szFormula1.empty() && dv.szFormula2.empty()) {
             out += "/>";
             continue;
@@ -178,19 +170,19 @@ std::string CSheetRules::XlsxConditionalFormattingXml(const CWorksheet& sheet, c
             // sheets keep their own elements.
             if (rule.szType != "cellIs" && rule.szType != "expression") continue;
             rules += '<' + szPrefix + "cfRule";
-            AppendAttribute(rules, "type", rule.szType);
-            if (rule.format) AppendAttribute(rules, "dxfId", std::to_string(dxfs.IdOf(*rule.format)));
+            AppendXmlAttribute(rules, "type", rule.szType);
+            if (rule.format) AppendXmlAttribute(rules, "dxfId", std::to_string(dxfs.IdOf(*rule.format)));
             iPriority = std::max(iPriority + 1, rule.iPriority);
-            AppendAttribute(rules, "priority", std::to_string(rule.iPriority > 0 ? rule.iPriority : iPriority));
+            AppendXmlAttribute(rules, "priority", std::to_string(rule.iPriority > 0 ? rule.iPriority : iPriority));
             if (rule.bStopIfTrue) rules += " stopIfTrue=\"1\"";
-            if (rule.szType == "cellIs") AppendAttribute(rules, "operator", rule.szOperator);
+            if (rule.szType == "cellIs") AppendXmlAttribute(rules, "operator", rule.szOperator);
             rules += '>';
             for (const std::string& formula : rule.lstFormulas) AppendFormula(rules, szPrefix, "formula", formula);
             rules += "</" + szPrefix + "cfRule>";
         }
         if (rules.empty()) continue;
         out += '<' + szPrefix + "conditionalFormatting";
-        AppendAttribute(out, "sqref", SqrefOf(cf.lstRanges));
+        AppendXmlAttribute(out, "sqref", SqrefOf(cf.lstRanges));
         out += '>' + rules + "</" + szPrefix + "conditionalFormatting>";
     }
     return out;

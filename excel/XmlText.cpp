@@ -236,3 +236,11 @@ std::size_t FindFirstStartTag(std::string_view text, std::string_view szTagOpen)
     }
     return std::string_view::npos;
 }
+
+void AppendXmlAttribute(std::string& out, std::string_view szName, std::string_view szValue) {
+    out += ' ';
+    out += szName;
+    out += "=\"";
+    AppendXmlAttribute(out, szValue);
+    out += '"';
+}

@@ -26,6 +26,8 @@ bool HasEscapes(std::string_view sz);
 void AppendXmlText(std::string& out, std::string_view sz);
 // Appends text as a double-quoted attribute value (without the quotes).
 void AppendXmlAttribute(std::string& out, std::string_view sz);
+// Appends ' name="value"', the value escaped.
+void AppendXmlAttribute(std::string& out, std::string_view szName, std::string_view szValue);
 
 // Where one element (the first whose local name is szLocal) lies in raw XML text, found
 // without parsing the document: [iStart, iEnd) is the whole element, [iContentStart,

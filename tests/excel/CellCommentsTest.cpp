@@ -356,7 +356,7 @@ for ws in wb.sheets():
 }
 
 TEST_F(CellCommentsInteropTest, LibreOfficeReadsOurCommentsAndWeReadItsOnes) {
-    if (std::system("command -v soffice > /dev/null 2>&1") != 0)
+    if (!tqtest::HaveLibreOffice())
         GTEST_SKIP() << "LibreOffice (soffice) is not installed; this check runs where it is";
     CWorkbook book;
     AddComments(book);
@@ -367,10 +367,7 @@ TEST_F(CellCommentsInteropTest, LibreOfficeReadsOurCommentsAndWeReadItsOnes) {
         const std::string path = m_folder.File(ours);
         ASSERT_TRUE(book.SaveAs(path));
         const std::string outdir = m_folder.File("lo");
-        const std::string command = "cd '" + m_folder.File("") + "' && HOME='" + m_folder.File("") +
-                                    "' soffice --headless --convert-to " + filter + " --outdir '" + outdir +
-                                    "' '" + path + "' > /dev/null 2>&1";
-        ASSERT_EQ(std::system(command.c_str()), 0) << ours;
+        ASSERT_TRUE(tqtest::ConvertWithLibreOffice(path, filter, outdir)) << ours;
         CWorkbook converted;
         CExcelResult r = converted.Open(outdir + "/" + theirs);
         ASSERT_TRUE(r) << theirs << ": " << r.szMessage;

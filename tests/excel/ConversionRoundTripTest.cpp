@@ -94,13 +94,9 @@ class ConversionRoundTripTest : public ::testing::Test {
         EXPECT_EQ(status, 0) << out;
         return out;
     }
-    static bool HaveLibreOffice() { return std::system("command -v soffice > /dev/null 2>&1") == 0; }
-    // LibreOffice converts szPath into szFormat in the scratch folder; the converted file's path.
+    // LibreOffice converts szPath into szFormat; the converted file's path.
     std::string ConvertWithLibreOffice(const std::string& szPath, const std::string& szFormat) {
-        const std::string command = "cd '" + m_folder.File("") + "' && HOME='" + m_folder.File("") +
-                                    "' soffice --headless --convert-to " + szFormat + " --outdir '" +
-                                    m_folder.File("lo") + "' '" + szPath + "' > /dev/null 2>&1";
-        EXPECT_EQ(std::system(command.c_str()), 0);
+        EXPECT_TRUE(tqtest::ConvertWithLibreOffice(szPath, szFormat, m_folder.File("lo")));
         std::string name = szPath.substr(szPath.rfind('/') + 1);
         return m_folder.File("lo/" + name.substr(0, name.rfind('.')) + "." + szFormat);
     }
@@ -129,7 +125,7 @@ TEST_F(ConversionRoundTripTest, XlsxThroughXlsKeepsEverything) {
 }
 
 TEST_F(ConversionRoundTripTest, LibreOfficeReadsOurXlsAndWeReadItsXls) {
-    if (!HaveLibreOffice()) GTEST_SKIP() << "LibreOffice (soffice) is not installed; this check runs where it is";
+    if (!tqtest::HaveLibreOffice()) GTEST_SKIP() << "LibreOffice (soffice) is not installed; this check runs where it is";
     const std::string source = m_folder.File("source.xlsx");
     ASSERT_EQ(RunOn(kMakeWorkbook, source), "");
 

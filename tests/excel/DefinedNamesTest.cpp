@@ -515,7 +515,7 @@ print('OK')
 }
 
 TEST_F(DefinedNamesInteropTest, LibreOfficeComputesConvertedFormulas) {
-    if (std::system("command -v soffice > /dev/null 2>&1") != 0)
+    if (!tqtest::HaveLibreOffice())
         GTEST_SKIP() << "LibreOffice (soffice) is not installed; this check runs where it is";
     const std::string original = m_folder.File("names.xlsx");
     WriteNamesPackage(original);
@@ -523,10 +523,7 @@ TEST_F(DefinedNamesInteropTest, LibreOfficeComputesConvertedFormulas) {
     ASSERT_TRUE(book.Open(original));
     const std::string xls = m_folder.File("names.xls");
     ASSERT_TRUE(book.SaveAs(xls));
-    const std::string command = "cd '" + m_folder.File("") + "' && HOME='" + m_folder.File("") +
-                                "' soffice --headless --convert-to csv --outdir '" + m_folder.File("") + "' '" +
-                                xls + "' > /dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_TRUE(tqtest::ConvertWithLibreOffice(xls, "csv", m_folder.File("")));
     std::ifstream in(m_folder.File("names.csv"));
     std::vector<std::vector<std::string>> rows;
     for (std::string line; std::getline(in, line);) {

@@ -156,4 +156,17 @@ inline bool HaveXlrd() {
     return HavePythonModule("xlrd");
 }
 
+// Whether LibreOffice is on this machine (scripts/install-deps installs it).
+inline bool HaveLibreOffice() {
+    return std::system("command -v soffice > /dev/null 2>&1") == 0;
+}
+// LibreOffice converts a file with a filter ("xlsx", "csv", "xls:\"MS Excel 97\"") into
+// szOutFolder; its profile lives there too, so that runs share nothing. True when it worked.
+inline bool ConvertWithLibreOffice(const std::string& szPath, const std::string& szFilter,
+                                   const std::string& szOutFolder) {
+    const std::string command = "HOME='" + szOutFolder + "' soffice --headless --convert-to " + szFilter +
+                                " --outdir '" + szOutFolder + "' '" + szPath + "' > /dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
 }  // namespace tqtest

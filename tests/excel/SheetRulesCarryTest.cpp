@@ -276,16 +276,13 @@ TEST_F(SheetRulesCarryTest, OpenpyxlReadsTheRulesCarriedFromXls) {
 
 TEST_F(SheetRulesCarryTest, LibreOfficeReadsTheRulesOfOurXls) {
     if (!tqtest::HaveOpenpyxl()) GTEST_SKIP() << "python3-openpyxl is not installed";
-    if (std::system("command -v soffice > /dev/null 2>&1") != 0)
+    if (!tqtest::HaveLibreOffice())
         GTEST_SKIP() << "LibreOffice (soffice) is not installed; this check runs where it is";
     CWorkbook original;
     ASSERT_TRUE(original.Open(m_folder.File("rules.xlsx")));
     const std::string xls = m_folder.File("lo.xls");
     ASSERT_TRUE(original.SaveAs(xls));
-    const std::string command = "cd '" + m_folder.File("") + "' && HOME='" + m_folder.File("") +
-                                "' soffice --headless --convert-to xlsx --outdir '" + m_folder.File("") + "' '" +
-                                xls + "' > /dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_TRUE(tqtest::ConvertWithLibreOffice(xls, "xlsx", m_folder.File("")));
     {
         FILE* f = std::fopen(m_folder.File("check.py").c_str(), "w");
         std::fputs(kOpenpyxlCheck, f);

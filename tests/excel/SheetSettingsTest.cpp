@@ -322,16 +322,13 @@ print(bad if bad else 'ok')
 
 // LibreOffice takes the settings from our .xls file as it converts it.
 TEST_F(SheetSettingsTest, LibreOfficeKeepsTheSettingsOfOurXls) {
-    if (std::system("command -v soffice > /dev/null 2>&1") != 0)
+    if (!tqtest::HaveLibreOffice())
         GTEST_SKIP() << "LibreOffice (soffice) is not installed; this check runs where it is";
     CWorkbook original;
     BuildSettingsBook(original);
     const std::string path = m_folder.File("ours.xls");
     ASSERT_TRUE(original.SaveAs(path));
-    const std::string command = "cd '" + m_folder.File("") + "' && HOME='" + m_folder.File("") +
-                                "' soffice --headless --convert-to xlsx --outdir '" + m_folder.File("") +
-                                "' '" + path + "' > /dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_TRUE(tqtest::ConvertWithLibreOffice(path, "xlsx", m_folder.File("")));
     CWorkbook converted;
     CExcelResult r = converted.Open(m_folder.File("ours.xlsx"));
     ASSERT_TRUE(r) << r.szMessage;

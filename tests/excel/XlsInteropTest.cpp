@@ -173,7 +173,7 @@ print('OK' if not bad else bad[:10])
 }
 
 TEST_F(XlsInteropTest, LibreOfficeConvertsWhatWeWriteWithTheSameCells) {
-    if (std::system("command -v soffice > /dev/null 2>&1") != 0)
+    if (!tqtest::HaveLibreOffice())
         GTEST_SKIP() << "LibreOffice (soffice) is not installed; this check runs where it is";
     CWorkbook book;
     CWorksheet& sheet = *book.GetWorksheet(1);
@@ -185,10 +185,7 @@ TEST_F(XlsInteropTest, LibreOfficeConvertsWhatWeWriteWithTheSameCells) {
     sheet.SetFormula(3, 2, "=A2*2");
     const std::string path = m_folder.File("ours.xls");
     ASSERT_TRUE(book.SaveAs(path));
-    const std::string command = "cd '" + m_folder.File("") + "' && HOME='" + m_folder.File("") +
-                                "' soffice --headless --convert-to xlsx --outdir '" + m_folder.File("") +
-                                "' '" + path + "' > /dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_TRUE(tqtest::ConvertWithLibreOffice(path, "xlsx", m_folder.File("")));
     CWorkbook converted;
     CExcelResult r = converted.Open(m_folder.File("ours.xlsx"));
     ASSERT_TRUE(r) << r.szMessage;
