@@ -18,6 +18,12 @@
 
 namespace {
 
+// Edge = origin + size in 32-bit arithmetic: absurd numbers in a file wrap around instead of
+// overflowing, which is undefined behaviour.
+int AddWrapping(int iOrigin, int iSize) {
+    return static_cast<int>(static_cast<unsigned>(iOrigin) + static_cast<unsigned>(iSize));
+}
+
 struct CWindowArea {
     int iLineCount = 0;           // N
     int iPreviewLine = 0;         // P, 0 when there is none
@@ -298,11 +304,11 @@ void CCfgLoader::ReadAttribute(const CSplitLine& split) {
         m_rect.top = iNumber;
     } else if (rest == "_w" && !m_bSeenW) {
         m_bSeenW = true;
-        m_rect.right = iNumber + m_rect.left;
+        m_rect.right = AddWrapping(m_rect.left, iNumber);
         control.m_iValueLenght = iNumber;
     } else if (rest == "_h" && !m_bSeenH) {
         m_bSeenH = true;
-        m_rect.bottom = iNumber + m_rect.top;
+        m_rect.bottom = AddWrapping(m_rect.top, iNumber);
     }
 }
 

@@ -125,6 +125,7 @@ TEST_F(CfgLoaderTest, PositionLinesFollowTheirOrderAndFirstValue) {
         {"b_x=\nb_x=7\nb_y=1\nb_w=5\nb_h=5\n", {7, 1, 12, 6}, 1},  // an empty value is skipped
         {"b_x=10\nb_y=20\nb_w=30\n", {10, 20, 40, 0}, 0},
         {"", {0, 0, 0, 0}, 0},
+        {"b_x=2147483647\nb_y=1\nb_w=1\nb_h=1\n", {2147483647, 1, -2147483647 - 1, 2}, 1},  // wraps
     };
     for (const Case& c : cases) {
         CCfgFile file = Load(std::string("[preview]\nb=button\n") + c.lines, kCaptionChinese);

@@ -1,0 +1,9 @@
+#include "fuzz/FuzzTargets.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t iSize) {
+    RunFuzzTarget("xls", std::string_view(reinterpret_cast<const char*>(pData), iSize));
+    return 0;
+}
