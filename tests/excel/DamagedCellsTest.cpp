@@ -18,24 +18,6 @@ namespace {
 
 using tqtest::CScratchFolder;
 
-const char* kRels =
-    "<?xml version=\"1.0\"?><Relationships "
-    "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-    "<Relationship Id=\"rId1\" "
-    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
-    "Target=\"worksheets/sheet1.xml\"/>"
-    "<Relationship Id=\"rId2\" "
-    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
-    "Target=\"worksheets/sheet2.xml\"/>"
-    "<Relationship Id=\"rId3\" "
-    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings\" "
-    "Target=\"sharedStrings.xml\"/></Relationships>";
-const char* kWorkbook =
-    "<?xml version=\"1.0\"?><workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
-    "<sheet name=\"One\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"Two\" sheetId=\"2\" r:id=\"rId2\"/>"
-    "</sheets></workbook>";
-
 // Two sheets of the same rows, between a first row (A1 "alpha") and a last (A9 "beta"): the
 // first sheet is scanned while the shared-string table is still being read, the second after.
 bool WriteDamagedPackage(const std::string& path, const std::string& szRows) {
@@ -43,13 +25,7 @@ bool WriteDamagedPackage(const std::string& path, const std::string& szRows) {
         "<?xml version=\"1.0\"?><worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
         "<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>" +
         szRows + "<row r=\"9\"><c r=\"A9\" t=\"s\"><v>1</v></c></row></sheetData></worksheet>";
-    return tqtest::WriteZip(path, {{"[Content_Types].xml", tqtest::kContentTypes},
-                                   {"_rels/.rels", tqtest::kRootRels},
-                                   {"xl/workbook.xml", kWorkbook},
-                                   {"xl/_rels/workbook.xml.rels", kRels},
-                                   {"xl/sharedStrings.xml", "<sst><si><t>alpha</t></si><si><t>beta</t></si></sst>"},
-                                   {"xl/worksheets/sheet1.xml", sheet},
-                                   {"xl/worksheets/sheet2.xml", sheet}});
+    return tqtest::WriteTwoSheetPackage(path, "<sst><si><t>alpha</t></si><si><t>beta</t></si></sst>", sheet, sheet);
 }
 
 std::string AllWarnings(const CWorkbook& book) {

@@ -125,6 +125,37 @@ inline bool WriteOneSheetPackage(const std::string& path, const std::string& she
                            {"xl/worksheets/sheet1.xml", sheet}});
 }
 
+inline const char* kWorkbookTwoSheets =
+    "<?xml version=\"1.0\"?><workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
+    "<sheet name=\"One\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"Two\" sheetId=\"2\" r:id=\"rId2\"/>"
+    "</sheets></workbook>";
+inline const char* kRelsTwoSheetsWithStrings =
+    "<?xml version=\"1.0\"?><Relationships "
+    "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+    "<Relationship Id=\"rId1\" "
+    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+    "Target=\"worksheets/sheet1.xml\"/>"
+    "<Relationship Id=\"rId2\" "
+    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+    "Target=\"worksheets/sheet2.xml\"/>"
+    "<Relationship Id=\"rId3\" "
+    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings\" "
+    "Target=\"sharedStrings.xml\"/></Relationships>";
+
+// A package of two sheets, "One" and "Two", and a shared-string table: the first sheet is
+// scanned while the table is still being read, the second after it.
+inline bool WriteTwoSheetPackage(const std::string& path, const std::string& sharedStrings,
+                                 const std::string& sheet1, const std::string& sheet2) {
+    return WriteZip(path, {{"[Content_Types].xml", kContentTypes},
+                           {"_rels/.rels", kRootRels},
+                           {"xl/workbook.xml", kWorkbookTwoSheets},
+                           {"xl/_rels/workbook.xml.rels", kRelsTwoSheetsWithStrings},
+                           {"xl/sharedStrings.xml", sharedStrings},
+                           {"xl/worksheets/sheet1.xml", sheet1},
+                           {"xl/worksheets/sheet2.xml", sheet2}});
+}
+
 // Runs Debian's Python (which sees python3-openpyxl) on a script; output and exit status.
 inline std::pair<int, std::string> RunPython(const std::string& script, const std::string& folder) {
     std::string scriptPath = folder + "/script.py";

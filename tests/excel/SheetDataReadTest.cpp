@@ -13,23 +13,6 @@ namespace {
 
 using tqtest::CScratchFolder;
 
-const char* kRelsWithStrings =
-    "<?xml version=\"1.0\"?><Relationships "
-    "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-    "<Relationship Id=\"rId1\" "
-    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
-    "Target=\"worksheets/sheet1.xml\"/>"
-    "<Relationship Id=\"rId2\" "
-    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
-    "Target=\"worksheets/sheet2.xml\"/>"
-    "<Relationship Id=\"rId3\" "
-    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings\" "
-    "Target=\"sharedStrings.xml\"/></Relationships>";
-const char* kWorkbookTwoSheets =
-    "<?xml version=\"1.0\"?><workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
-    "<sheet name=\"One\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"Two\" sheetId=\"2\" r:id=\"rId2\"/>"
-    "</sheets></workbook>";
 
 std::string SheetXml(const std::string& rows) {
     return "<?xml version=\"1.0\"?><worksheet "
@@ -42,13 +25,7 @@ std::string SheetXml(const std::string& rows) {
 bool WritePackage(const std::string& path, const std::string& items, const std::string& rows1,
                   const std::string& rows2 = "", const std::string& tableStart = "<sst>") {
     const std::string table = "<?xml version=\"1.0\"?>" + tableStart + items + "</sst>";
-    return tqtest::WriteZip(path, {{"[Content_Types].xml", tqtest::kContentTypes},
-                                   {"_rels/.rels", tqtest::kRootRels},
-                                   {"xl/workbook.xml", kWorkbookTwoSheets},
-                                   {"xl/_rels/workbook.xml.rels", kRelsWithStrings},
-                                   {"xl/sharedStrings.xml", table},
-                                   {"xl/worksheets/sheet1.xml", SheetXml(rows1)},
-                                   {"xl/worksheets/sheet2.xml", SheetXml(rows2)}});
+    return tqtest::WriteTwoSheetPackage(path, table, SheetXml(rows1), SheetXml(rows2));
 }
 
 // Every cell shape, on the first sheet (scanned while the table is read) and on the second
@@ -171,8 +148,8 @@ TEST(SheetDataReadTest, ADamagedStringTableRefusesTheWorkbook) {
         const std::string path = folder.File("damaged.xlsx");
         ASSERT_TRUE(tqtest::WriteZip(path, {{"[Content_Types].xml", tqtest::kContentTypes},
                                             {"_rels/.rels", tqtest::kRootRels},
-                                            {"xl/workbook.xml", kWorkbookTwoSheets},
-                                            {"xl/_rels/workbook.xml.rels", kRelsWithStrings},
+                                            {"xl/workbook.xml", tqtest::kWorkbookTwoSheets},
+                                            {"xl/_rels/workbook.xml.rels", tqtest::kRelsTwoSheetsWithStrings},
                                             {"xl/sharedStrings.xml", c.table},
                                             {"xl/worksheets/sheet1.xml", SheetXml(rows)},
                                             {"xl/worksheets/sheet2.xml", SheetXml(rows)}}));
