@@ -219,9 +219,10 @@ const char* CXlsxReader::ScanSheetData(CWorksheet& sheet, const char* pBegin, co
     CWorksheet::CRow scratchRow;
     CStringPool& pool = sheet.Strings();
     // Only the file's table can be pointed at: texts the pool gained since (inline texts of
-    // this or an earlier sheet) are no shared strings.
-    const std::uint32_t iFileStrings = sheet.GetWorkbook().m_iFileStringCount;
+    // this or an earlier sheet) are no shared strings. While the table is still being read its
+    // size is the other thread's to write, so it is not looked at.
     const bool bPending = state.bStringsPending;
+    const std::uint32_t iFileStrings = bPending ? 0 : sheet.GetWorkbook().m_iFileStringCount;
     const bool b1904 = sheet.GetWorkbook().Uses1904Dates();
     CXmlScanner scanner(pBegin, pEnd);
     CXmlTag tag;

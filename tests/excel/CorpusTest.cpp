@@ -101,4 +101,29 @@ TEST(CorpusTest, WorkbooksRoundTripUnchangedAndRewritten) {
     }
 }
 
+// Saving an .xls writes every record again, so a reopened copy must match what was read.
+TEST(CorpusTest, XlsWorkbooksRoundTripThroughOurWriter) {
+    tqtest::CScratchFolder folder;
+    int iSaved = 0;
+    for (const fs::path& file : tqtest::CorpusFiles({".xls"})) {
+        const std::string name = file.filename().string();
+        if (kRefused.count(name)) continue;
+        CWorkbook original;
+        ASSERT_TRUE(original.Open(file.string())) << name;
+        CWorkbook copy;
+        ASSERT_TRUE(copy.Open(file.string()));
+        CExcelResult saved = copy.SaveAs(folder.File("saved.xls"));
+        if (!saved) {
+            // Only what .xls cannot hold may stop a save, and the message says so.
+            ADD_FAILURE() << name << ": " << saved.szMessage;
+            continue;
+        }
+        ++iSaved;
+        CWorkbook reopened;
+        ASSERT_TRUE(reopened.Open(folder.File("saved.xls"))) << name;
+        ExpectSameWorkbook(original, reopened, name);
+    }
+    EXPECT_GT(iSaved, 20);
+}
+
 }  // namespace
