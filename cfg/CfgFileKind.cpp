@@ -4,6 +4,7 @@
 #include <array>
 #include <fstream>
 
+#include "cfg/CfgFileRead.h"
 #include "cfg/CfgLines.h"
 #include "cfg/CfgText.h"
 #include "platform/Path.h"
@@ -35,7 +36,10 @@ bool IsMainConfigContent(const std::string& szPath, std::string_view content) {
 
 bool IsMainConfigFile(const std::string& szPath) {
     if (IsMainConfigFileName(FileNameOf(szPath))) return true;
-    // Only the head of the file is probed; a large file is not read whole for it.
+    // Only the head of the file is probed; a large file is not read whole for it, and one over
+    // the size bound is no main file by its content (its load refuses it with the reason).
+    std::uint64_t nSize = 0;
+    if (!FileSizeOf(szPath, nSize) || nSize > kMaxConfigFileBytes) return false;
     std::ifstream in(szPath, std::ios::binary);
     std::string line;
     for (int i = 0; i < kSystemFontProbeLines && std::getline(in, line); ++i) {
@@ -64,6 +68,6 @@ int FindLineInContent(std::string_view content, std::string_view szText) {
 
 int FindLine(const std::string& szPath, std::string_view szText) {
     std::string content;
-    if (!ReadWholeFile(szPath, content)) return -1;
+    if (!ReadConfigFileContent(szPath, content)) return -1;
     return FindLineInContent(content, szText);
 }
