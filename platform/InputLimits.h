@@ -17,3 +17,10 @@ inline constexpr std::uint64_t kMaxSettingsFileBytes = 16ull << 20;
 // One line of a configuration file. Captions are a few hundred bytes at most; findings quote
 // names and captions, so a line this long would be copied into every finding about it.
 inline constexpr std::size_t kMaxConfigLineBytes = 1u << 20;
+
+// The rows one check or command lists. Far more than anyone reads; beyond it the rows only
+// cost memory (a conflict check can find pairs by the million), so one last row counts the rest.
+inline constexpr std::size_t kMaxFindingRows = 100000;
+// The text of those rows, per check: the bound's rows at the hundred-odd bytes a finding takes
+// fit many times over; findings that quote very long names reach it sooner.
+inline constexpr std::size_t kMaxFindingBytes = 64u << 20;
