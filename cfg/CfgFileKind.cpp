@@ -36,10 +36,11 @@ bool IsMainConfigContent(const std::string& szPath, std::string_view content) {
 
 bool IsMainConfigFile(const std::string& szPath) {
     if (IsMainConfigFileName(FileNameOf(szPath))) return true;
-    // Only the head of the file is probed; a large file is not read whole for it, and one over
-    // the size bound is no main file by its content (its load refuses it with the reason).
+    // Only the head of the file is probed; a large file is not read whole for it. One over the
+    // size bound is taken as a main file unprobed, so that its load refuses it with the reason
+    // at once instead of a language file's question for its main file first.
     std::uint64_t nSize = 0;
-    if (!FileSizeOf(szPath, nSize) || nSize > kMaxConfigFileBytes) return false;
+    if (FileSizeOf(szPath, nSize) && nSize > kMaxConfigFileBytes) return true;
     std::ifstream in(szPath, std::ios::binary);
     std::string line;
     for (int i = 0; i < kSystemFontProbeLines && std::getline(in, line); ++i) {

@@ -110,4 +110,14 @@ TEST_F(CheckCommandTest, AFloodOfFindingsIsCutShortByOneLastRowAndStillFails) {
               static_cast<long>(kMaxFindingRows + 1));
 }
 
+TEST_F(CheckCommandTest, AFileOverTheSizeBoundIsRefusedWithItsSizeWhateverItsName) {
+    // Not a main file's name: the refusal still comes first, not the question for a main file.
+    const std::string szPath = m_folder.Write("big.cfg", "[preview]\nok=button\n");
+    std::filesystem::resize_file(szPath, kMaxConfigFileBytes + 1);  // sparse
+    const CCommandOutput out = Run("check " + ShellQuote(szPath), true);
+    EXPECT_EQ(out.iExitCode, 2);
+    EXPECT_NE(out.szOut.find(szPath + "过大(" + std::to_string(kMaxConfigFileBytes + 1) + "字节)"), std::string::npos)
+        << out.szOut;
+}
+
 }  // namespace
