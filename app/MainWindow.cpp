@@ -63,6 +63,8 @@ const CCommandEntry kCommands[] = {
 CMainWindow::CMainWindow(CFrontEnd& frontEnd, CSettingsStore settings)
     : m_frontEnd(frontEnd), m_settings(std::move(settings)) {
     m_lstRememberedPaths = m_settings.ReadRememberedPaths();
+    if (std::string szWhy; !m_settings.CheckSize(szWhy))
+        m_frontEnd.ShowMessage(szWhy, "", EMessageIcon::Information, EMessageButtons::Ok);
     // Message boxes of the layers below (the loader's, for one) reach the user through us.
     SetMessageBoxHandler([this](const std::string& szText, const std::string& szCaption, EMessageIcon icon,
                                 EMessageButtons buttons) {

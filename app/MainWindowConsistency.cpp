@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 #include "checks/CheckItems.h"
 #include "checks/ErrorCodes.h"
+#include "checks/FindingCap.h"
 #include "platform/Path.h"
 #include "platform/ProgramText.h"
 #include "tools/VgaCvbsConsistency.h"
@@ -40,9 +41,12 @@ void CMainWindow::OnVgaCvbsConsistency() {
         if (iOutcome == kConsistent) {
             AddRow(MakeResultRow(kImageCorrect, GbkText(szItem), "正确"));
         } else if (iOutcome == kInconsistent) {
-            // Every finding is shown; the store keeps them all.
+            // Every finding the store kept, then the count of those it left out.
+            std::vector<CResultRow> rows;
             for (const CCheckResult& record : records)
-                AddRow(MakeResultRow(kImageError, GbkText(szItem), "错误", FormatErrorText(record)));
+                rows.push_back(MakeResultRow(kImageError, GbkText(szItem), "错误", FormatErrorText(record)));
+            AppendLeftOutRow(GbkText(szItem), context.GetCap(kItemVgaCvbs), rows);
+            AddRows(rows);
         } else {
             AddRow(MakeResultRow(kImageUnknown, GbkText(szItem), "不明",
                                  records.empty() ? std::string() : FormatErrorText(records.front())));

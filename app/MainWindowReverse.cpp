@@ -1,26 +1,12 @@
 // The reverse command: a raw file of right-to-left values copied out of a workbook becomes a
 // language file in visual order.
 
-#include <fstream>
-
 #include "app/MainWindow.h"
+#include "cfg/CfgFileRead.h"
 #include "platform/CodePage.h"
 #include "platform/Path.h"
 #include "platform/ProgramText.h"
 #include "tools/ReverseRtl.h"
-
-namespace {
-
-// The first line of a file without its line end; false when the file cannot be read.
-bool ReadFirstLine(const std::string& szPath, std::string& line) {
-    std::ifstream file(szPath, std::ios::binary);
-    if (!file) return false;
-    std::getline(file, line);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return true;
-}
-
-}  // namespace
 
 void CMainWindow::OnReverse() {
     m_frontEnd.SetStartEnabled(false);
@@ -62,6 +48,9 @@ void CMainWindow::OnReverse() {
         case EReverseRtlOutcome::InputNotOpened:
             m_frontEnd.ShowMessage(GbkText("无法读取文件") + Utf8ToGbk(input.front()) + GbkText("，未转换!"),
                                    "", EMessageIcon::Exclamation, EMessageButtons::Ok);
+            break;
+        case EReverseRtlOutcome::InputTooLarge:
+            m_frontEnd.ShowMessage(result.szMessage, "", EMessageIcon::Exclamation, EMessageButtons::Ok);
             break;
         case EReverseRtlOutcome::OutputNotWritten:
             m_frontEnd.ShowMessage(GbkText("无法写入文件") + Utf8ToGbk(output.front()) + GbkText("，未转换!"),

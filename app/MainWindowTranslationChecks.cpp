@@ -110,13 +110,15 @@ void CMainWindow::AddTranslationCheckRows(const CTranslationCheckCommand& comman
     const std::string& szItem = GbkText(command.szItem);
     bool bSaved = false;
     if (outcome.status == EWorkbookStatus::Done) {
-        // A check can find millions: each row is the one finding row with its text moved in.
+        // A check can find millions: it kept the first ones (each row is the one finding row with
+        // its text moved in), and one last row counts the others.
         const CResultRow findingRow = MakeResultRow(kImageError, GbkText(command.szFindingItem), "失败");
         for (std::string& szFinding : result.lstFindings) {
             CResultRow row = findingRow;
             row.szRemark = std::move(szFinding);
             AddRow(std::move(row));
         }
+        if (result.cap.LeftOut() > 0) AddRow(LeftOutRow(findingRow.szItem, result.cap));
         if (result.bChanged) {
             bSaved = SaveChangedWorkbook(book, m_settings.ReadInt(ESetting::AutoSaved) != 1, outcome.szMessage);
             if (!bSaved && !outcome.szMessage.empty()) outcome.status = EWorkbookStatus::Failed;

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "cfg/CfgFileRead.h"
+#include "platform/InputLimits.h"
 #include "platform/Path.h"
 #include "platform/Profile.h"
 #include "platform/UserFolders.h"
@@ -14,8 +16,22 @@ std::string CSettingsStore::ResolvePath(std::string_view szCommandLinePath) {
     return JoinPath(JoinPath(szConfig, "tolvaquist"), "SysCfg.ini");
 }
 
+bool CSettingsStore::IsWithinBound() const {
+    std::uint64_t nSize = 0;
+    return !FileSizeOf(m_szPath, nSize) || nSize <= kMaxSettingsFileBytes;
+}
+
+bool CSettingsStore::CheckSize(std::string& szWhy) const {
+    std::uint64_t nSize = 0;
+    szWhy.clear();
+    if (IsWithinBound() || !FileSizeOf(m_szPath, nSize)) return true;
+    szWhy = FileTooLargeText(m_szPath, nSize, kMaxSettingsFileBytes);
+    return false;
+}
+
 int CSettingsStore::ReadInt(ESetting setting) const {
     const CSettingKey& key = SettingKeyOf(setting);
+    if (!IsWithinBound()) return key.iDefault;
     return ReadProfileInt(key.szSection, key.szKey, key.iDefault, m_szPath);
 }
 
@@ -25,17 +41,20 @@ bool CSettingsStore::WriteInt(ESetting setting, int iValue) const {
 
 bool CSettingsStore::WriteText(ESetting setting, std::string_view szText) const {
     const CSettingKey& key = SettingKeyOf(setting);
-    return PrepareFolder() && WriteProfileString(key.szSection, key.szKey, szText, m_szPath);
+    return IsWithinBound() && PrepareFolder() &&
+           WriteProfileString(key.szSection, key.szKey, szText, m_szPath);
 }
 
 std::string CSettingsStore::ReadString(EStringSetting setting) const {
     const CSettingKey& key = SettingKeyOf(setting);
+    if (!IsWithinBound()) return {};
     return ReadProfileString(key.szSection, key.szKey, "", m_szPath);
 }
 
 bool CSettingsStore::WriteString(EStringSetting setting, std::string_view szValue) const {
     const CSettingKey& key = SettingKeyOf(setting);
-    return PrepareFolder() && WriteProfileString(key.szSection, key.szKey, szValue, m_szPath);
+    return IsWithinBound() && PrepareFolder() &&
+           WriteProfileString(key.szSection, key.szKey, szValue, m_szPath);
 }
 
 namespace {
@@ -43,12 +62,13 @@ constexpr std::string_view kCodePageSection = "codepage";
 }  // namespace
 
 int CSettingsStore::ReadFileCodePage(const std::string& szFilePath) const {
-    if (!IsWritableProfileEdit({std::string(kCodePageSection), szFilePath, ""})) return 0;
+    if (!IsWritableProfileEdit({std::string(kCodePageSection), szFilePath, ""}) || !IsWithinBound()) return 0;
     return ReadProfileInt(kCodePageSection, szFilePath, 0, m_szPath);
 }
 
 bool CSettingsStore::WriteFileCodePage(const std::string& szFilePath, int iCodePage) const {
-    return IsWritableProfileEdit({std::string(kCodePageSection), szFilePath, ""}) && PrepareFolder() &&
+    return IsWritableProfileEdit({std::string(kCodePageSection), szFilePath, ""}) && IsWithinBound() &&
+           PrepareFolder() &&
            WriteProfileString(kCodePageSection, szFilePath, std::to_string(iCodePage), m_szPath);
 }
 

@@ -36,11 +36,16 @@ public:
     // "cfg_file_path" split at each ";", an empty last piece dropped.
     std::vector<std::string> ReadRememberedPaths() const;
 
+    // A settings file over kMaxSettingsFileBytes is damaged: every key reads as its default and
+    // nothing is written to it. False then, with the message (GBK) naming file, size and bound.
+    bool CheckSize(std::string& szWhy) const;
+
     // Deletes the file: every key reads as its default again.
     bool RestoreDefaults() const;
 
 private:
     bool PrepareFolder() const;
+    bool IsWithinBound() const;
 
     std::string m_szPath;
 };

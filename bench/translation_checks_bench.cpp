@@ -59,7 +59,7 @@ void RunCheck(benchmark::State& state, FCheck check, int iLanguage, bool bWhole)
         CProgressState progress;
         if (check(request, result, progress).status != EWorkbookStatus::Done) state.SkipWithError("check failed");
         if (bWhole && !book.Save()) state.SkipWithError("save failed");
-        iFindings = result.lstFindings.size();
+        iFindings = result.FoundCount();
         state.PauseTiming();
         result = {};  // freeing the findings is not the check's time
         state.ResumeTiming();

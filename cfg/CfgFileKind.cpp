@@ -4,6 +4,7 @@
 #include <array>
 #include <fstream>
 
+#include "cfg/CfgFileRead.h"
 #include "cfg/CfgLines.h"
 #include "cfg/CfgText.h"
 #include "platform/Path.h"
@@ -35,7 +36,11 @@ bool IsMainConfigContent(const std::string& szPath, std::string_view content) {
 
 bool IsMainConfigFile(const std::string& szPath) {
     if (IsMainConfigFileName(FileNameOf(szPath))) return true;
-    // Only the head of the file is probed; a large file is not read whole for it.
+    // Only the head of the file is probed; a large file is not read whole for it. One over the
+    // size bound is taken as a main file unprobed, so that its load refuses it with the reason
+    // at once instead of a language file's question for its main file first.
+    std::uint64_t nSize = 0;
+    if (FileSizeOf(szPath, nSize) && nSize > kMaxConfigFileBytes) return true;
     std::ifstream in(szPath, std::ios::binary);
     std::string line;
     for (int i = 0; i < kSystemFontProbeLines && std::getline(in, line); ++i) {
@@ -64,6 +69,6 @@ int FindLineInContent(std::string_view content, std::string_view szText) {
 
 int FindLine(const std::string& szPath, std::string_view szText) {
     std::string content;
-    if (!ReadWholeFile(szPath, content)) return -1;
+    if (!ReadConfigFileContent(szPath, content)) return -1;
     return FindLineInContent(content, szText);
 }

@@ -8,9 +8,11 @@
 
 #include "cfg/CfgFile.h"
 #include "cfg/CfgFileKind.h"
+#include "cfg/CfgFileRead.h"
 #include "cfg/CfgLines.h"
 #include "cfg/CfgMessages.h"
 #include "cfg/CfgText.h"
+#include "platform/InputLimits.h"
 #include "platform/MessageBox.h"
 #include "platform/Path.h"
 #include "platform/ProgramText.h"
@@ -30,6 +32,8 @@ struct CWindowArea {
     std::size_t nPreviewOffset = 0;
     std::size_t nEndOffset = 0;   // just after line N
     int iSectionCount = 0;        // header lines from P through N
+    int iLongLine = 0;            // the first line over kMaxConfigLineBytes, 0 when none
+    std::size_t nLongLength = 0;
 };
 
 CWindowArea FindWindowArea(std::string_view content) {
@@ -41,6 +45,10 @@ CWindowArea FindWindowArea(std::string_view content) {
     while (cursor.Next(line)) {
         const std::size_t nThisStart = nLineStart;
         nLineStart = cursor.Offset();
+        if (line.size() > kMaxConfigLineBytes && area.iLongLine == 0) {
+            area.iLongLine = cursor.LineNumber();
+            area.nLongLength = line.size();
+        }
         if (line.empty()) {
             if (++iEmptyRun >= kContentEndEmptyRun) break;
             continue;
@@ -121,6 +129,14 @@ bool CCfgLoader::Run() {
     m_file.m_iLineCount = area.iLineCount;
     if (area.iPreviewLine == 0) {
         ShowMessageBox(GbkText(kMsgIllegalConfigFile), "", EMessageIcon::Exclamation);
+        return false;
+    }
+    // Every line is taken on views, so a long one costs no more than its bytes here; but findings
+    // quote names and captions, one copy per finding.
+    if (area.iLongLine > 0) {
+        ShowMessageBox(
+            LineTooLongText(m_file.m_szPath, area.iLongLine, area.nLongLength, kMaxConfigLineBytes), "",
+            EMessageIcon::Stop);
         return false;
     }
     m_file.m_iFileKind = (m_file.m_iCaptionMode == kCaptionEnglish || IsMainConfigContent(m_file.m_szPath, m_content))
@@ -323,7 +339,10 @@ void CCfgFile::Load() {
     Unload();
     Progress().ClearCancel();
     std::string content;
-    if (!ReadWholeFile(m_szPath, content)) return;
+    std::string szWhy;
+    const EReadResult read = ReadConfigFile(m_szPath, content, szWhy);
+    if (read == EReadResult::TooLarge) ShowMessageBox(szWhy, "", EMessageIcon::Stop);
+    if (read != EReadResult::Ok) return;
     try {
         CCfgLoader loader(*this, content);
         if (!loader.Run()) {

@@ -20,12 +20,37 @@ std::string CCheckContext::GetFileName() const { return Utf8ToGbk(FileNameOf(m_s
 
 void CCheckContext::AddResult(CCheckResult result) {
     std::lock_guard<std::mutex> guard(m_resultLock);
-    m_lstResults.push_back(std::move(result));
+    if (m_caps.try_emplace(result.m_iCheckItem, m_nFindingBound)
+            .first->second.Admit(result.m_szDetail.size()))
+        m_lstResults.push_back(std::move(result));
+}
+
+bool CCheckContext::IsKeeping(int iCheckItem) const {
+    std::lock_guard<std::mutex> guard(m_resultLock);
+    auto it = m_caps.find(iCheckItem);
+    return it == m_caps.end() ? m_nFindingBound > 0 : !it->second.IsFull();
+}
+
+void CCheckContext::CountLeftOut(int iCheckItem) {
+    std::lock_guard<std::mutex> guard(m_resultLock);
+    m_caps.try_emplace(iCheckItem, m_nFindingBound).first->second.Admit();
+}
+
+CFindingCap CCheckContext::GetCap(int iCheckItem) const {
+    std::lock_guard<std::mutex> guard(m_resultLock);
+    auto it = m_caps.find(iCheckItem);
+    return it == m_caps.end() ? CFindingCap(m_nFindingBound) : it->second;
+}
+
+void CCheckContext::SetFindingBound(std::size_t nBound) {
+    std::lock_guard<std::mutex> guard(m_resultLock);
+    m_nFindingBound = nBound;
 }
 
 void CCheckContext::ResetStore() {
     std::lock_guard<std::mutex> guard(m_resultLock);
     m_lstResults.clear();
+    m_caps.clear();
 }
 
 std::vector<CCheckResult> CCheckContext::GetResults(int iCheckItem) const {

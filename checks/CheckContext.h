@@ -3,9 +3,10 @@
 // the store of the findings of the current run. A main configuration file is its own reference.
 //
 // Check workers only read the two files and add findings under the store's lock; the store is
-// read after every worker has ended. The store keeps every finding of a run, so nothing is lost
-// however many a broken file produces.
+// read after every worker has ended. The store keeps the first kMaxFindingRows findings of each
+// item and counts the rest (see FindingCap.h): a broken file can produce millions.
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "cfg/CfgFile.h"
 #include "checks/CheckResult.h"
+#include "checks/FindingCap.h"
 
 class CCheckContext {
 public:
@@ -32,8 +34,16 @@ public:
     std::string GetFileName() const;
     bool IsMainFile() const { return m_bOk && m_pFile->IsMainFile(); }
 
-    // Adds a finding (thread-safe).
+    // Adds a finding (thread-safe); beyond the bound of its item it is only counted.
     void AddResult(CCheckResult result);
+    // True while a finding of the item would still be kept: a check can skip making the text of
+    // one that would not (it still calls AddResult or CountLeftOut, so that it is counted).
+    bool IsKeeping(int iCheckItem) const;
+    void CountLeftOut(int iCheckItem);  // a finding not made because IsKeeping said no
+    // The item's cap: how many findings it left out, and the bound.
+    CFindingCap GetCap(int iCheckItem) const;
+    // The bound per item for the following runs (tests lower it).
+    void SetFindingBound(std::size_t nBound);
     // Empties the store (before each check or run).
     void ResetStore();
     // The findings of one item, in the order they were added.
@@ -48,4 +58,6 @@ private:
     bool m_bOk = false;
     mutable std::mutex m_resultLock;
     std::vector<CCheckResult> m_lstResults;
+    std::map<int, CFindingCap> m_caps;  // by item
+    std::size_t m_nFindingBound = kMaxFindingRows;
 };

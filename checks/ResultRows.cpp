@@ -3,6 +3,7 @@
 #include "checks/CheckContext.h"
 #include "checks/CheckItems.h"
 #include "checks/ErrorCodes.h"
+#include "checks/FindingCap.h"
 #include "platform/ProgramText.h"
 
 namespace {
@@ -65,6 +66,7 @@ void AppendItemRows(const CCheckContext* pContext, int iItem, bool bPassed, ERem
         rows.push_back(MakeResultRow(bWarning ? kImageWarning : kImageError, szItem, bWarning ? "警告" : "错误",
                                      RemarkOf(result, style)));
     }
+    AppendLeftOutRow(szItem, pContext->GetCap(iItem), rows);
 }
 
 std::string DetailBoxText(const CResultRow& row, bool bWithFileColumn) {

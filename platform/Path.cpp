@@ -103,6 +103,54 @@ bool ReadWholeFile(const std::string& szPath, std::string& content) {
     return true;
 }
 
+bool FileSizeOf(const std::string& szPath, std::uint64_t& nSize) {
+    struct stat st {};
+    if (::stat(szPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    nSize = static_cast<std::uint64_t>(st.st_size);
+    return true;
+}
+
+EReadResult ReadWholeFileWithin(const std::string& szPath, std::uint64_t nMaxBytes, std::string& content,
+                                std::uint64_t& nSize) {
+    content.clear();
+    nSize = 0;
+    int fd = ::open(szPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return EReadResult::Failed;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return EReadResult::Failed;
+    }
+    nSize = static_cast<std::uint64_t>(st.st_size);
+    if (nSize > nMaxBytes) {
+        ::close(fd);
+        return EReadResult::TooLarge;
+    }
+    content.reserve(static_cast<std::size_t>(nSize));
+    // The size told is not trusted for the read: a file that grows meanwhile, or a device that
+    // tells 0 and never ends, stops one byte past the bound.
+    char buffer[1 << 16];
+    EReadResult result = EReadResult::Ok;
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            result = EReadResult::Failed;
+            break;
+        }
+        if (n == 0) break;
+        content.append(buffer, static_cast<std::size_t>(n));
+        if (content.size() > nMaxBytes) {
+            nSize = content.size();
+            result = EReadResult::TooLarge;
+            break;
+        }
+    }
+    ::close(fd);
+    if (result != EReadResult::Ok) std::string().swap(content);
+    return result;
+}
+
 bool WriteFileAtomically(const std::string& szPath, std::string_view content) {
     static std::atomic<unsigned> s_counter{0};
     std::string szTemp = szPath + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(s_counter++);

@@ -1,6 +1,7 @@
 #pragma once
 // Paths and files. Paths are native (UTF-8 on Linux).
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,13 @@ bool MakeFolders(const std::string& szPath);  // like mkdir -p
 
 // Whole-file I/O. ReadWholeFile gives false when the file cannot be opened or read.
 bool ReadWholeFile(const std::string& szPath, std::string& content);
+// The size of a regular file; false when there is none.
+bool FileSizeOf(const std::string& szPath, std::uint64_t& nSize);
+// The same with a bound on the size, checked before anything is read. nSize gets the file's
+// size whenever it could be found (TooLarge included), so that a refusal can name it.
+enum class EReadResult { Ok, Failed, TooLarge };
+EReadResult ReadWholeFileWithin(const std::string& szPath, std::uint64_t nMaxBytes, std::string& content,
+                                std::uint64_t& nSize);
 // Writes a temporary file beside szPath and renames it over szPath only when complete,
 // so a failure never leaves a half-written file behind.
 bool WriteFileAtomically(const std::string& szPath, std::string_view content);

@@ -1,5 +1,6 @@
 #include "platform/Profile.h"
 
+#include "platform/InputLimits.h"
 #include "platform/Path.h"
 
 #include <sys/stat.h>
@@ -152,6 +153,10 @@ std::string ValueOfLine(std::string_view text, const CLineInfo& info) {
 // large configuration file does not cost a read of the whole file.
 bool FindProfileValue(std::string_view szSection, std::string_view szKey, const std::string& szPath,
                       std::string& value) {
+    // The profile functions read configuration files as well as the settings file: the larger
+    // bound holds for both (the settings store keeps its own, smaller one).
+    std::uint64_t nSize = 0;
+    if (FileSizeOf(szPath, nSize) && nSize > kMaxConfigFileBytes) return false;
     std::ifstream file(szPath, std::ios::binary);
     if (!file) return false;
     std::string szSectionFolded = FoldName(TrimBlanks(szSection));
@@ -456,8 +461,11 @@ bool WriteProfileString(std::string_view szSection, std::string_view szKey, std:
 bool WriteProfileStrings(const std::vector<CProfileEdit>& edits, const std::string& szLinkedPath) {
     const std::string szPath = FileBehindLinks(szLinkedPath);
     std::string content;
-    // A file that is there but cannot be read must not be replaced by the edits alone.
-    if (!ReadWholeFile(szPath, content) && FileIsPresent(szPath)) return false;
+    // A file that is there but cannot be read (or is over the bound) must not be replaced by the
+    // edits alone.
+    std::uint64_t nSize = 0;
+    const EReadResult read = ReadWholeFileWithin(szPath, kMaxConfigFileBytes, content, nSize);
+    if (read == EReadResult::TooLarge || (read == EReadResult::Failed && FileIsPresent(szPath))) return false;
     bool bAllWritable = std::all_of(edits.begin(), edits.end(), IsWritableProfileEdit);
     if (std::none_of(edits.begin(), edits.end(), IsWritableProfileEdit)) return bAllWritable;
     return WriteFileAtomically(szPath, ApplyProfileEdits(content, edits)) && bAllWritable;

@@ -4,6 +4,7 @@
 #include <array>
 #include <fstream>
 
+#include "cfg/CfgFileRead.h"
 #include "cfg/CfgText.h"
 #include "platform/CodePage.h"
 
@@ -64,8 +65,7 @@ int GuessCodePageFromFirstLine(std::string_view firstLine) {
 }
 
 int GuessLanguageFileCodePage(const std::string& szPath) {
-    std::ifstream in(szPath, std::ios::binary);
     std::string firstLine;
-    if (!in || !std::getline(in, firstLine)) return kCodePageGbk;
+    if (!ReadFirstLine(szPath, firstLine)) return kCodePageGbk;
     return GuessCodePageFromFirstLine(firstLine);
 }

@@ -1,6 +1,7 @@
 #include "tools/MergeConfig.h"
 
 #include "cfg/CfgFile.h"
+#include "cfg/CfgFileRead.h"
 #include "checks/CheckContext.h"
 #include "checks/CheckItems.h"
 #include "checks/ErrorCodes.h"
@@ -122,7 +123,7 @@ CMergeOutcome MergeWithPartner(CCheckContext& context, const std::string& szPart
         return outcome;
     }
     std::string content;
-    if (!ReadWholeFile(context.GetPath(), content)) {
+    if (!ReadConfigFileContent(context.GetPath(), content)) {
         Notice(context, kErrorMergeInit, "初始化文件错误", outcome);
         return outcome;
     }

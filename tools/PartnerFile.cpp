@@ -1,5 +1,6 @@
 #include "tools/PartnerFile.h"
 
+#include "cfg/CfgFileRead.h"
 #include "platform/Path.h"
 #include "platform/ProgramText.h"
 #include "tools/MergedGeometry.h"
@@ -20,7 +21,7 @@ bool IsMergedFileName(std::string_view szFileName) { return szFileName == "gui.c
 bool IsMergedConfigFile(const std::string& szPath) {
     if (IsMergedFileName(FileNameOf(szPath))) return true;
     std::string content;
-    return ReadWholeFile(szPath, content) && ScanMergedGeometry(content).bHasPairs;
+    return ReadConfigFileContent(szPath, content) && ScanMergedGeometry(content).bHasPairs;
 }
 
 std::string PartnerChoiceTitle(std::string_view szPartnerName) {

@@ -6,6 +6,7 @@
 
 #include "cfg/CfgFile.h"
 #include "cfg/CfgFileKind.h"
+#include "cfg/CfgFileRead.h"
 #include "cfg/CfgLines.h"
 #include "cfg/CfgText.h"
 #include "checks/CheckContext.h"
@@ -189,7 +190,7 @@ std::vector<std::string> ListResourcePictures(const std::string& szRoot) {
 
 bool ReadBitmapInfoPictures(const std::string& szPath, bool bSkipHeaders, std::vector<std::string>& lstPictures) {
     std::string content;
-    if (!ReadWholeFile(szPath, content)) return false;
+    if (!ReadConfigFileContent(szPath, content)) return false;
     const int iFirst = std::max(FindLineInContent(content, "[bitmapinfo]"), 1);
     CLineCursor cursor(content);
     std::string_view line;

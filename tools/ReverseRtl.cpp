@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "cfg/CfgFileRead.h"
 #include "platform/Path.h"
 
 namespace {
@@ -170,9 +171,15 @@ std::string ReverseRtlText(std::string_view content, std::vector<int>* pBracketL
 CReverseRtlResult ReverseRtlFile(const std::string& szInputPath, const std::string& szOutputPath) {
     CReverseRtlResult result;
     std::string content;
-    if (!ReadWholeFile(szInputPath, content)) {
-        result.outcome = EReverseRtlOutcome::InputNotOpened;
-        return result;
+    switch (ReadConfigFile(szInputPath, content, result.szMessage)) {
+        case EReadResult::Ok:
+            break;
+        case EReadResult::TooLarge:
+            result.outcome = EReverseRtlOutcome::InputTooLarge;
+            return result;
+        case EReadResult::Failed:
+            result.outcome = EReverseRtlOutcome::InputNotOpened;
+            return result;
     }
     const std::string converted = ReverseRtlText(content, &result.lstBracketLines);
     if (!WriteFileAtomically(szOutputPath, converted)) {

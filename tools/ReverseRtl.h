@@ -23,6 +23,7 @@ std::string ReverseRtlLine(std::string_view line);
 enum class EReverseRtlOutcome {
     Written,
     InputNotOpened,
+    InputTooLarge,  // over the size bound of configuration files; szMessage says so
     OutputNotWritten,
 };
 
@@ -31,6 +32,7 @@ struct CReverseRtlResult {
     // 1-based input lines whose converted value begins with "[": the device would read them
     // as section headers, so the user is told about each.
     std::vector<int> lstBracketLines;
+    std::string szMessage;  // GBK
 };
 
 // The whole text of a file: every line converted or kept, each written with CR LF (a last

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <map>
 
+#include "cfg/CfgFileRead.h"
 #include "cfg/ConfigWriter.h"
 #include "platform/CodePage.h"
 #include "platform/Path.h"
@@ -99,8 +100,16 @@ CSplitResult SplitMergedFile(const CSplitRequest& request, CProgressState& progr
     };
     progress.SetPercentage(0);
     std::string content;
-    if (!ReadWholeFile(request.szMergedPath, content))
-        return fail(ESplitStatus::ReadFailed, GbkText("无法读取配置文件:") + Utf8ToGbk(request.szMergedPath));
+    std::string szWhy;
+    switch (ReadConfigFile(request.szMergedPath, content, szWhy)) {
+        case EReadResult::Ok:
+            break;
+        case EReadResult::TooLarge:
+            return fail(ESplitStatus::ReadFailed, szWhy);
+        case EReadResult::Failed:
+            return fail(ESplitStatus::ReadFailed,
+                        GbkText("无法读取配置文件:") + Utf8ToGbk(request.szMergedPath));
+    }
     progress.SetPercentage(20);
     const CMergedGeometry geometry = ScanMergedGeometry(content);
     if (!geometry.bHasPairs && !IsMergedFileName(FileNameOf(request.szMergedPath)))

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "cfg/CfgFile.h"
+#include "cfg/CfgFileRead.h"
 #include "cfg/CfgLines.h"
 #include "cfg/CfgText.h"
 #include "platform/Path.h"
@@ -86,12 +87,12 @@ EGeometrySide HeaderSideOf(const std::string& szPath) {
 
 bool IsUsableSplitSource(const std::string& szPath) {
     std::string content;
-    return ReadWholeFile(szPath, content) && PreviewLineOffset(content) != std::string::npos;
+    return ReadConfigFileContent(szPath, content) && PreviewLineOffset(content) != std::string::npos;
 }
 
 bool RestoreFromSource(std::string& szText, const std::string& szMergedPath, const std::string& szSourcePath) {
     std::string source;
-    if (!ReadWholeFile(szSourcePath, source)) return false;
+    if (!ReadConfigFileContent(szSourcePath, source)) return false;
     const std::size_t nSourceHeader = PreviewLineOffset(source);
     const std::size_t nTextHeader = PreviewLineOffset(szText);
     if (nSourceHeader == std::string::npos || nTextHeader == std::string::npos) return false;

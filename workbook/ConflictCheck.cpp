@@ -138,12 +138,16 @@ CWorkbookOutcome CheckConflicts(const CTranslationCheckRequest& request, CTransl
         for (const CConflictPair& pair : lstPairs) {
             const int j = pair.iSecond;
             if (pair.kind == EConflictKind::SameEnglish) {
-                result.lstFindings.push_back(
-                    texts.SameEnglish(shownEnglish[i], shownTranslation[i], i + 2, shownTranslation[j], j + 2));
+                result.AddFinding([&] {
+                    return texts.SameEnglish(shownEnglish[i], shownTranslation[i], i + 2, shownTranslation[j],
+                                             j + 2);
+                });
                 lstMarkTranslation[j] = true;
             } else {
-                result.lstFindings.push_back(
-                    texts.SameTranslation(shownTranslation[i], shownEnglish[i], i + 2, shownEnglish[j], j + 2));
+                result.AddFinding([&] {
+                    return texts.SameTranslation(shownTranslation[i], shownEnglish[i], i + 2, shownEnglish[j],
+                                                 j + 2);
+                });
                 lstMarkEnglish[j] = true;
             }
         }

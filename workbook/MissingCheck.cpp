@@ -31,8 +31,10 @@ CWorkbookOutcome CheckMissingTranslations(const CTranslationCheckRequest& reques
             pSheet->SetValue(r, language.iColumn, CCellValue::Error("#N/A"));
             result.bChanged = true;
         }
-        result.lstFindings.push_back(language.szName + szFinding + std::to_string(r) + "\n" + GbkText("英文为:") +
-                                     GbkForRow(szEnglish));
+        result.AddFinding([&] {
+            return language.szName + szFinding + std::to_string(r) + "\n" + GbkText("英文为:") +
+                   GbkForRow(szEnglish);
+        });
     }
     progress.SetPercentage(100);
     return outcome;

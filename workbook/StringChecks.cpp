@@ -104,23 +104,30 @@ CWorkbookOutcome CheckWorkbookStrings(const CTranslationCheckRequest& request, C
             const std::string& szEnglish = lstEnglish[r - 2];
             const std::string szText = pSheet->GetText(r, c);
             const std::string_view szTranslation = TrimView(szText);
-            const std::size_t iFindingsBefore = result.lstFindings.size();
+            const std::size_t iFindingsBefore = result.FoundCount();
             if (!szEnglish.empty() && IsUntranslated(*pSheet, r, c, szTranslation)) {
                 if (request.bMark) pSheet->SetValue(r, c, CCellValue::Error("#N/A"));
-                result.lstFindings.push_back(szName + GbkText("有未翻译的字符串:\n行号为:") + std::to_string(r) + "\n" +
-                                             GbkText("英文为:") + GbkForRow(szEnglish));
+                result.AddFinding([&] {
+                    return szName + GbkText("有未翻译的字符串:\n行号为:") + std::to_string(r) + "\n" +
+                           GbkText("英文为:") + GbkForRow(szEnglish);
+                });
             } else {
                 if (!fit.Holds(szText))
-                    result.lstFindings.push_back(szName + GbkText("的翻译中包含非当前语言字符集的字符:\n行号为:") +
-                                                 std::to_string(r) + "\n" + GbkText("翻译为:") + GbkForRow(szTranslation));
+                    result.AddFinding([&] {
+                        return szName + GbkText("的翻译中包含非当前语言字符集的字符:\n行号为:") +
+                               std::to_string(r) + "\n" + GbkText("翻译为:") + GbkForRow(szTranslation);
+                    });
                 if (const std::string szSignature = SignatureOf(szTranslation); szSignature != lstEnglishSignature[r - 2])
-                    result.lstFindings.push_back(szName + GbkText("的翻译中%s%d的格式与英文中不一致,") + GbkText("\n行号:") +
-                                                 std::to_string(r) + GbkText("\n当前格式为:") + szSignature +
-                                                 GbkText("\n英文格式为:") + lstEnglishSignature[r - 2]);
+                    result.AddFinding([&] {
+                        return szName + GbkText("的翻译中%s%d的格式与英文中不一致,") + GbkText("\n行号:") +
+                               std::to_string(r) + GbkText("\n当前格式为:") + szSignature +
+                               GbkText("\n英文格式为:") + lstEnglishSignature[r - 2];
+                    });
                 if (HasControlCharacter(szTranslation))
-                    result.lstFindings.push_back(GbkText("\n行号:") + std::to_string(r) + GbkText("含有特殊字符"));
+                    result.AddFinding(
+                        [&] { return GbkText("\n行号:") + std::to_string(r) + GbkText("含有特殊字符"); });
             }
-            if (request.bMark && result.lstFindings.size() > iFindingsBefore) {
+            if (request.bMark && result.FoundCount() > iFindingsBefore) {
                 pSheet->ApplyStyle(CRangeRef::Cell(r, c), mark);
                 result.bChanged = true;
             }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "checks/FindingCap.h"
 #include "workbook/SheetLayout.h"
 #include "workbook/WorkbookOutcome.h"
 
@@ -25,8 +26,22 @@ struct CTranslationCheckRequest {
 };
 
 struct CTranslationCheckResult {
-    std::vector<std::string> lstFindings;  // GBK, one result row each, in the order found
+    std::vector<std::string> lstFindings;  // GBK, one result row each: the first cap.Bound() found
+    CFindingCap cap;                       // counts the findings beyond those
     bool bChanged = false;                 // the workbook was changed in memory and wants saving
+
+    // Keeps the text makeText() gives, or beyond the bound only counts the finding, unmade.
+    template <typename TMakeText>
+    void AddFinding(TMakeText makeText) {
+        if (cap.IsFull()) {
+            cap.Admit();
+            return;
+        }
+        std::string szText = makeText();
+        cap.Admit(szText.size());
+        lstFindings.push_back(std::move(szText));
+    }
+    std::size_t FoundCount() const { return lstFindings.size() + cap.LeftOut(); }
 };
 
 // The worksheet and the chosen language column of a conflict or missing check, with a usable

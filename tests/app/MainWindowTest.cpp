@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app/CommandIds.h"
 #include "app/ScriptedFrontEnd.h"
 #include "platform/CodePage.h"
+#include "platform/InputLimits.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -206,6 +209,17 @@ TEST_F(MainWindowTest, ClosingRemembersThePathField) {
     CMainWindow next(m_frontEnd, Settings());
     EXPECT_EQ(next.GetRememberedPaths(), (std::vector<std::string>{kVga, kCvbs}));
     EXPECT_EQ(next.GetPathText(), "");
+}
+
+TEST_F(MainWindowTest, ASettingsFileOverItsBoundIsToldOnceAndTheDefaultsHold) {
+    const std::string szPath = m_folder.Write("SysCfg.ini", "[check]\ncheck_type=1\n");
+    std::filesystem::resize_file(szPath, kMaxSettingsFileBytes + 1);  // sparse
+    CMainWindow window(m_frontEnd, Settings());
+    ASSERT_EQ(MessageTexts(m_frontEnd).size(), 1u);
+    EXPECT_EQ(MessageTexts(m_frontEnd).front(), "文件" + szPath + "过大(" + std::to_string(kMaxSettingsFileBytes + 1) +
+                                                    "字节)，超过上限" + std::to_string(kMaxSettingsFileBytes) +
+                                                    "字节，未读入!");
+    EXPECT_FALSE(window.ReadCheckOptions().bType);  // the default, not the file's 1
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
+#include "platform/CodePage.h"
+#include "platform/InputLimits.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -64,6 +67,30 @@ TEST(SettingsStoreTest, ThePathComesFromTheCommandLineTheEnvironmentOrTheConfigF
     ::setenv("XDG_CONFIG_HOME", "/xdg", 1);
     EXPECT_EQ(CSettingsStore::ResolvePath(), "/xdg/tolvaquist/SysCfg.ini");
     ::unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST(SettingsStoreTest, ASettingsFileOverItsBoundReadsAsDefaultsAndIsNotWritten) {
+    CTempFolder folder;
+    CSettingsStore store(folder.PathOf("SysCfg.ini"));
+    std::string szWhy;
+    EXPECT_TRUE(store.CheckSize(szWhy));  // no file: nothing to refuse
+    EXPECT_EQ(szWhy, "");
+    // Its first lines are settings; the rest is a sparse tail that makes it too large.
+    const std::string szPath =
+        folder.Write("SysCfg.ini", "[check]\ncheck_type=1\n[excel]\nenglishcolumn=7\n");
+    EXPECT_TRUE(store.CheckSize(szWhy));
+    EXPECT_EQ(store.ReadInt(ESetting::CheckType), 1);
+    std::filesystem::resize_file(szPath, kMaxSettingsFileBytes + 1);
+
+    EXPECT_FALSE(store.CheckSize(szWhy));
+    EXPECT_EQ(GbkToUtf8(szWhy), "文件" + szPath + "过大(" + std::to_string(kMaxSettingsFileBytes + 1) +
+                                    "字节)，超过上限" + std::to_string(kMaxSettingsFileBytes) +
+                                    "字节，未读入!");
+    EXPECT_EQ(store.ReadInt(ESetting::CheckType), 0);
+    EXPECT_EQ(store.ReadInt(ESetting::EnglishColumn), 3);
+    EXPECT_FALSE(store.WriteInt(ESetting::CheckType, 1));
+    EXPECT_FALSE(store.WriteFileCodePage("/a.cfg", 1255));
+    EXPECT_EQ(std::filesystem::file_size(szPath), kMaxSettingsFileBytes + 1);
 }
 
 }  // namespace

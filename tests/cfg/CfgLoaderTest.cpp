@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/CodePage.h"
+#include "platform/InputLimits.h"
 #include "platform/ProgressState.h"
 #include "support/MessageRecorder.h"
 #include "support/TempFolder.h"
@@ -257,6 +260,56 @@ TEST_F(CfgLoaderTest, CrLfAndLfGiveTheSameModel) {
         ASSERT_EQ(a.m_iControlNum, b.m_iControlNum);
         for (int j = 0; j < a.m_iControlNum; ++j) EXPECT_EQ(a.SlotAt(j), b.SlotAt(j));
         EXPECT_EQ(a.m_lstPictures, b.m_lstPictures);
+    }
+}
+
+TEST_F(CfgLoaderTest, AFileOverTheSizeBoundIsRefusedNamingItsSize) {
+    // Sparse, so that nothing of it is written or read: the refusal comes before the read.
+    const std::string szPath = m_folder.Write("1024x768.cfg", "[preview]\nok=button\n");
+    std::filesystem::resize_file(szPath, kMaxConfigFileBytes + 7);
+    CCfgFile file(szPath, kCaptionChinese);
+    EXPECT_FALSE(file.IsLoaded());
+    EXPECT_EQ(file.GetSectionCount(), 0);
+    ASSERT_EQ(m_messages.Messages().size(), 1u);
+    EXPECT_EQ(m_messages.Messages().back().szText,
+              "文件" + szPath + "过大(" + std::to_string(kMaxConfigFileBytes + 7) + "字节)，超过上限" +
+                  std::to_string(kMaxConfigFileBytes) + "字节，未读入!");
+    EXPECT_EQ(m_messages.Messages().back().icon, EMessageIcon::Stop);
+}
+
+TEST_F(CfgLoaderTest, ALineOverTheLengthBoundIsRefusedNamingItsNumber) {
+    struct CCase {
+        const char* szWhat;
+        std::string szContent;
+        int iLongLine;  // 0: loads
+        std::size_t nLength;
+    };
+    const std::string szAtBound(kMaxConfigLineBytes, 'v');
+    const std::string szOver(kMaxConfigLineBytes + 1, 'v');
+    const CCase cases[] = {
+        {"a caption just at the bound", "[preview]\nok=button\nok_cap1=" + szAtBound.substr(8) + "\n", 0, 0},
+        {"a caption one byte over", "[preview]\nok=button\nok_cap1=" + szOver.substr(8) + "\r\n", 3,
+         szOver.size()},
+        {"a name over, in the second window", "[preview]\nok=button\n[two]\n" + szOver + "=button\n", 4,
+         szOver.size() + 7},
+        {"the last line, without a line end", "[preview]\nok=button\n" + szOver, 3, szOver.size()},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.szWhat);
+        const std::size_t nBefore = m_messages.Messages().size();
+        CCfgFile file = Load(c.szContent, kCaptionChinese);
+        EXPECT_EQ(file.IsLoaded(), c.iLongLine == 0);
+        if (c.iLongLine == 0) {
+            EXPECT_EQ(m_messages.Messages().size(), nBefore);
+            EXPECT_EQ(Section(file, 0).m_iControlNum, 1);
+            continue;
+        }
+        EXPECT_EQ(file.GetSectionCount(), 0);
+        ASSERT_EQ(m_messages.Messages().size(), nBefore + 1);
+        EXPECT_EQ(m_messages.Messages().back().szText,
+                  "文件" + m_folder.PathOf("1024x768.cfg") + "的第" + std::to_string(c.iLongLine) +
+                      "行过长(" + std::to_string(c.nLength) + "字节)，超过上限" +
+                      std::to_string(kMaxConfigLineBytes) + "字节，未读入!");
     }
 }
 

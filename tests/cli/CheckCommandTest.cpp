@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
+
 #include "platform/CodePage.h"
+#include "platform/InputLimits.h"
 #include "support/RunCommand.h"
 #include "support/TempFolder.h"
 
@@ -78,6 +82,42 @@ TEST_F(CheckCommandTest, BadWordsAreRefusedWithStatus2) {
     EXPECT_EQ(Run("check " + kExamples + "1024x768.cfg --format xml").iExitCode, 2);
     EXPECT_EQ(Run("check " + m_folder.PathOf("missing.cfg")).iExitCode, 2);
     EXPECT_EQ(Run("check-type a.cfg b.cfg").iExitCode, 2);
+}
+
+TEST_F(CheckCommandTest, AFloodOfFindingsIsCutShortByOneLastRowAndStillFails) {
+    // Two windows of 320 controls of one name: 2 x 51,040 pairs, more than the rows one check lists.
+    std::string szText = "[systemfont]\n[preview]\n";
+    for (const char* szWindow : {"[one]", "[two]"}) {
+        szText += std::string(szWindow) + "\n";
+        for (int i = 0; i < 320; ++i) szText += "ok=button\n";
+    }
+    const std::string szPath = m_folder.Write("1024x768.cfg", WithCrLf(szText));
+    const CCommandOutput out = Run("check-same " + ShellQuote(szPath) + " --format tsv");
+    EXPECT_EQ(out.iExitCode, 1);
+    std::vector<std::string> lstLines;
+    std::stringstream stream(out.szOut);
+    for (std::string szLine; std::getline(stream, szLine);) lstLines.push_back(szLine);
+    ASSERT_GE(lstLines.size(), 2u);
+    const std::size_t nPairs = 2 * 320 * 319 / 2;
+    const std::string szLast = lstLines.back();
+    EXPECT_NE(szLast.find("另有" + std::to_string(nPairs - kMaxFindingRows) + "条结果未列出(每项最多列出" +
+                          std::to_string(kMaxFindingRows) + "条)"),
+              std::string::npos)
+        << szLast;
+    EXPECT_EQ(std::count_if(
+                  lstLines.begin(), lstLines.end(),
+                  [](const std::string& szLine) { return szLine.find("相同Key值") != std::string::npos; }),
+              static_cast<long>(kMaxFindingRows + 1));
+}
+
+TEST_F(CheckCommandTest, AFileOverTheSizeBoundIsRefusedWithItsSizeWhateverItsName) {
+    // Not a main file's name: the refusal still comes first, not the question for a main file.
+    const std::string szPath = m_folder.Write("big.cfg", "[preview]\nok=button\n");
+    std::filesystem::resize_file(szPath, kMaxConfigFileBytes + 1);  // sparse
+    const CCommandOutput out = Run("check " + ShellQuote(szPath), true);
+    EXPECT_EQ(out.iExitCode, 2);
+    EXPECT_NE(out.szOut.find(szPath + "过大(" + std::to_string(kMaxConfigFileBytes + 1) + "字节)"), std::string::npos)
+        << out.szOut;
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
+#include "platform/InputLimits.h"
 #include "platform/Path.h"
 #include "platform/ProgressState.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -53,6 +57,38 @@ TEST(ProgressStateTest, SharesDivideByWorkerCountAndZeroWorkersShowNothing) {
     state.Reset();
     EXPECT_FALSE(state.IsCancelRequested());
     EXPECT_EQ(state.GetCounter(), 0);
+}
+
+TEST(PathTest, BoundedReadRefusesAFileOverTheBoundBeforeReadingIt) {
+    CTempFolder folder;
+    const std::string szSmall = folder.Write("small.cfg", "12345");
+    // Sparse: the size is there without the bytes, so only a refusal before reading is quick.
+    const std::string szHuge = folder.PathOf("huge.cfg");
+    std::ofstream(szHuge).close();
+    std::filesystem::resize_file(szHuge, kMaxConfigFileBytes + 1);
+    struct CCase {
+        const char* szWhat;
+        std::string szPath;
+        std::uint64_t nBound;
+        EReadResult result;
+        std::uint64_t nSize;
+        std::string szContent;
+    };
+    const CCase cases[] = {
+        {"exactly the bound", szSmall, 5, EReadResult::Ok, 5, "12345"},
+        {"one byte over", szSmall, 4, EReadResult::TooLarge, 5, ""},
+        {"far over, sparse", szHuge, kMaxConfigFileBytes, EReadResult::TooLarge, kMaxConfigFileBytes + 1, ""},
+        {"missing", folder.PathOf("missing.cfg"), 100, EReadResult::Failed, 0, ""},
+        {"a folder", folder.Path(), 100, EReadResult::Failed, 0, ""},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.szWhat);
+        std::string content = "stale";
+        std::uint64_t nSize = 99;
+        EXPECT_EQ(ReadWholeFileWithin(c.szPath, c.nBound, content, nSize), c.result);
+        EXPECT_EQ(content, c.szContent);
+        if (c.result != EReadResult::Failed) EXPECT_EQ(nSize, c.nSize);
+    }
 }
 
 }  // namespace

@@ -10,6 +10,9 @@
 #include <filesystem>
 #include <random>
 
+#include "platform/InputLimits.h"
+#include "support/TempFolder.h"
+
 namespace {
 
 // Two GBK characters whose trail bytes are "A" and "a": different characters, which a fold
@@ -278,6 +281,16 @@ TEST_F(ProfileFileTest, WritesCreateOrReplaceTheFileAndKeepItsPermissions) {
     EXPECT_FALSE(WriteProfileString("s", "k", "v", (m_dir / "no" / "such" / "folder.ini").string()));
     EXPECT_FALSE(WriteProfileString("s", "k", "v", m_dir.string()));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir), {}), 1);
+}
+
+TEST(ProfileLimitTest, AFileOverTheConfigurationBoundIsNeitherReadNorReplaced) {
+    CTempFolder folder;
+    const std::string szPath = folder.Write("big.cfg", "[menuinfo]\nwin_number=12\n");
+    EXPECT_EQ(ReadProfileInt("menuinfo", "win_number", -1, szPath), 12);
+    std::filesystem::resize_file(szPath, kMaxConfigFileBytes + 1);  // sparse
+    EXPECT_EQ(ReadProfileInt("menuinfo", "win_number", -1, szPath), -1);
+    EXPECT_FALSE(WriteProfileString("menuinfo", "win_number", "3", szPath));
+    EXPECT_EQ(std::filesystem::file_size(szPath), kMaxConfigFileBytes + 1);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "platform/CodePage.h"
+#include "platform/InputLimits.h"
 #include "platform/Path.h"
 #include "support/TempFolder.h"
 
@@ -133,6 +135,19 @@ TEST(ReverseRtlTest, ProposesTheOutputNameFromTheFirstLine) {
     EXPECT_EQ(ProposeReversedFileName("name\xA3\xA8x" + szClose + "2_CP1255"), "gui_value2.cfg");
     EXPECT_EQ(ProposeReversedFileName("no bracket_here"), "gui_value.cfg");
     EXPECT_EQ(ProposeReversedFileName("under_score before" + szClose + "x"), "gui_value.cfg");
+}
+
+TEST(ReverseRtlTest, RefusesAnInputOverTheSizeBoundNamingIt) {
+    CTempFolder folder;
+    const std::string szIn = folder.Write("raw.cfg", kAlef + "\n");
+    std::filesystem::resize_file(szIn, kMaxConfigFileBytes + 1);  // sparse
+    const std::string szOut = folder.Write("out.cfg", "kept");
+    const CReverseRtlResult result = ReverseRtlFile(szIn, szOut);
+    EXPECT_EQ(result.outcome, EReverseRtlOutcome::InputTooLarge);
+    EXPECT_EQ(GbkToUtf8(result.szMessage), "文件" + szIn + "过大(" + std::to_string(kMaxConfigFileBytes + 1) +
+                                               "字节)，超过上限" + std::to_string(kMaxConfigFileBytes) +
+                                               "字节，未读入!");
+    EXPECT_EQ(folder.Read("out.cfg"), "kept");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "workbook/ConflictCheck.h"
 
 #include "TranslationCheckFixture.h"
+#include "excel/Workbook.h"
+#include "platform/ProgressState.h"
 
 namespace {
 
@@ -63,6 +65,39 @@ TEST_F(ConflictCheckTest, EndsWithoutFindingsOrWithTheRowThatSaysWhy) {
     EXPECT_EQ(Run(&CMainWindow::OnExcelConflicts, szOneRow, -1), std::vector<std::string>{"检查冲突 失败 未选择语言!"});
     EXPECT_EQ(Run(&CMainWindow::OnExcelConflicts, m_folder.PathOf("none.xlsx"), 2).at(0).rfind("检查冲突 失败 无法打开EXCEL文件:", 0),
               0u);
+}
+
+TEST_F(ConflictCheckTest, BeyondTheBoundPairsAreCountedAndStillMarked) {
+    // One English text with six translations: fifteen pairs, each later row's translation marked.
+    std::vector<std::vector<std::string>> lstRows = {kFixtureHeader};
+    for (const char* szTranslation : {"А", "Б", "В", "Г", "Д", "Е"})
+        lstRows.push_back({"k", "甲", "OK", szTranslation, "", "V1"});
+    const std::string szBook = WriteWorkbook(m_folder, "many.xlsx", lstRows);
+    auto check = [&](std::size_t nBound, CWorkbook& book) {
+        EXPECT_TRUE(book.Open(szBook));
+        CTranslationCheckRequest request;
+        request.pBook = &book;
+        request.iLanguage = 2;  // Russian
+        request.iMarkColour = 0xFF0000;
+        CTranslationCheckResult result;
+        result.cap = CFindingCap(nBound);
+        CProgressState progress;
+        EXPECT_EQ(CheckConflicts(request, result, progress).status, EWorkbookStatus::Done);
+        return result;
+    };
+    CWorkbook whole, capped;
+    const CTranslationCheckResult all = check(100, whole);
+    const CTranslationCheckResult some = check(4, capped);
+    ASSERT_EQ(all.lstFindings.size(), 15u);
+    EXPECT_EQ(some.lstFindings,
+              std::vector<std::string>(all.lstFindings.begin(), all.lstFindings.begin() + 4));
+    EXPECT_EQ(some.cap.LeftOut(), 11u);
+    EXPECT_EQ(some.FoundCount(), 15u);
+    for (int r = 3; r <= 7; ++r)
+        EXPECT_EQ(capped.GetWorksheet(1)->GetStyle(r, 4).iFillColour,
+                  whole.GetWorksheet(1)->GetStyle(r, 4).iFillColour)
+            << r;
+    EXPECT_EQ(capped.GetWorksheet(1)->GetStyle(7, 4).iFillColour, 0xFF0000);
 }
 
 }  // namespace
