@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/WriteError.h"
+
 // Lines are handled in pieces of at most this many bytes, the line end counted (a longer line
 // becomes several pieces, each converted on its own).
 inline constexpr std::size_t kReverseLinePiece = 1023;
@@ -31,6 +33,7 @@ struct CReverseRtlResult {
     // 1-based input lines whose converted value begins with "[": the device would read them
     // as section headers, so the user is told about each.
     std::vector<int> lstBracketLines;
+    EWriteError eWriteError = EWriteError::None;  // why the output was not written
 };
 
 // The whole text of a file: every line converted or kept, each written with CR LF (a last
