@@ -75,14 +75,14 @@ void PrintTo(const CWriteCase& write, std::ostream* os) { *os << write.szName; }
 void PrintTo(const CFailureCase& failure, std::ostream* os) { *os << failure.szName; }
 
 // "F" or "S" for failed or succeeded, then the message the user saw.
-std::string AttemptWrite(const CWriteCase& write, const CTempFolder& folder) {
+std::string AttemptWrite(const CWriteCase& write, const CTempFolder& folder, const std::string& szCli = TQ_CLI_PATH) {
     if (write.szArgs.empty()) {
         const bool bOk = WriteProfileString("check", "note", std::string(4 * kSizeLimit, 'x'),
                                             folder.PathOf(write.szTarget));
         return (bOk ? "S" : "F") + LastWriteErrorText();
     }
     const CCommandOutput output =
-        RunCommand("cd " + ShellQuote(folder.Path()) + " && " + TQ_CLI_PATH + " --settings SysCfg.ini --format tsv " +
+        RunCommand("cd " + ShellQuote(folder.Path()) + " && " + ShellQuote(szCli) + " --settings SysCfg.ini --format tsv " +
                    write.szArgs + " 2>&1");
     return (output.iExitCode == 0 ? "S" : "F") + output.szOut;
 }
@@ -118,7 +118,8 @@ class FailedWriteTest : public ::testing::TestWithParam<std::tuple<CWriteCase, C
                 return AttemptWrite(write, m_folder);
             }
             case EFailure::FolderNotWritable: {
-                const CChildReport report = RunWithoutWriteRight(m_folder.Path(), [&] { return AttemptWrite(write, m_folder); });
+                const CChildReport report = RunWithoutWriteRight(
+                    m_folder.Path(), TQ_CLI_PATH, [&](const std::string& szCli) { return AttemptWrite(write, m_folder, szCli); });
                 return report.bRan ? report.szReport : "the unprivileged child did not run";
             }
             case EFailure::ReadOnlyFile: {

@@ -2,6 +2,7 @@
 // The ways a write fails for users, made to happen in a test: a full disk, a folder the user may
 // not write into, a read-only file. Each works when the tests run as root, as they do in CI.
 
+#include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -49,7 +50,11 @@ struct CChildReport {
 // returned. The folder is made 0555 for the time (enough for an ordinary user); root ignores
 // permissions, so a child of root drops to the unprivileged user 65534 first, to whom the
 // root-owned folder is not writable either way. The folder's mode is restored afterwards.
-inline CChildReport RunWithoutWriteRight(const std::string& szFolder, const std::function<std::string()>& work) {
+// szProgram, a program the work runs, may lie in a folder the unprivileged user cannot enter (a
+// fresh checkout in a 0700 temporary folder): the child opens it before dropping its rights, and
+// work gets a path that runs it through that descriptor ("/proc/self/fd/N").
+inline CChildReport RunWithoutWriteRight(const std::string& szFolder, const std::string& szProgram,
+                                         const std::function<std::string(const std::string&)>& work) {
     CChildReport report;
     struct stat st {};
     if (::stat(szFolder.c_str(), &st) != 0 || ::chmod(szFolder.c_str(), 0555) != 0) return report;
@@ -61,9 +66,11 @@ inline CChildReport RunWithoutWriteRight(const std::string& szFolder, const std:
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(fds[0]);
+        const int iProgram = ::open(szProgram.c_str(), O_RDONLY);  // inherited by the programs started
+        if (iProgram < 0) ::_exit(5);
         if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
             ::_exit(3);
-        const std::string szText = work();
+        const std::string szText = work("/proc/self/fd/" + std::to_string(iProgram));
         for (std::size_t iDone = 0; iDone < szText.size();) {
             const ssize_t n = ::write(fds[1], szText.data() + iDone, szText.size() - iDone);
             if (n <= 0) ::_exit(4);
