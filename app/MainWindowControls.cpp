@@ -23,9 +23,22 @@ void ShowEditMessage(CFrontEnd& frontEnd, EControlEditResult result, bool bAdd,
     frontEnd.ShowMessage(ControlEditMessage(result, bAdd, szName), "", icon, EMessageButtons::Ok);
 }
 
+struct CWriteFailureText {
+    int iWriteResult;
+    const char* szText;
+};
+
+constexpr CWriteFailureText kWriteFailureTexts[] = {
+    {kWriteNothing, "配置文件中有窗口的控件超过400个，不能重写该文件!"},
+    {kWriteReadOnly, "配置文件为只读文件，未写入，文件未改变!"},
+    {kWritePermissionDenied, "没有写入权限，配置文件写入失败，文件未改变!"},
+    {kWriteDiskFull, "磁盘已满，配置文件写入失败，文件未改变!"},
+};
+
 const char* WriteFailureText(int iWriteResult) {
-    return iWriteResult == kWriteNothing ? "配置文件中有窗口的控件超过400个，不能重写该文件!"
-                                         : "配置文件写入失败，文件未改变!";
+    for (const CWriteFailureText& failure : kWriteFailureTexts)
+        if (failure.iWriteResult == iWriteResult) return failure.szText;
+    return "配置文件写入失败，文件未改变!";
 }
 
 constexpr const char* kAddItem = "增加控件";

@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 #include "platform/Path.h"
 #include "platform/ProgramText.h"
+#include "platform/WriteError.h"
 #include "tools/KeyValueExport.h"
 #include "tools/KeyValueRows.h"
 #include "tools/ValueImport.h"
@@ -38,6 +39,13 @@ int ExportToChosenFile(CFrontEnd& frontEnd, const CFileDialogRequest& request, C
     return kKeyValueDone;
 }
 
+// Why an export file was not written, when the cause is one the user can act on: a full disk,
+// a folder without write permission, a read-only file.
+std::string ExportFailureRemark(int iOutcome) {
+    const std::string szCause = LastWriteErrorRemark();
+    return iOutcome == kKeyValueFailed && !szCause.empty() ? GbkText("无法写入文件") + szCause : std::string();
+}
+
 // Asks for the language and the import file and writes its values into the configuration
 // file; gives the row of the outcome and, when a file was written, its path in szWritten.
 CResultRow ImportValues(CFrontEnd& frontEnd, const CCheckContext* pContext, std::string& szWritten) {
@@ -65,7 +73,9 @@ CResultRow ImportValues(CFrontEnd& frontEnd, const CCheckContext* pContext, std:
     const CValueImportPlan plan = PlanValueImport(importFile, pContext->File(), language);
     const std::string szTarget =
         language == ECaptionLanguage::English ? pContext->GetReferencePath() : pContext->GetPath();
-    if (!ApplyValueImport(plan, szTarget)) return failed("写入配置文件失败");
+    if (!ApplyValueImport(plan, szTarget))
+        return MakeKeyValueRow(EKeyValueOperation::ImportValues, kKeyValueFailed,
+                               GbkText("写入配置文件失败") + LastWriteErrorRemark());
     szWritten = szTarget;
     std::string szRemark;
     if (plan.iSkipped > 0)
@@ -86,7 +96,7 @@ void CMainWindow::OnExportKeys() {
     const int iOutcome = ExportToChosenFile(
         m_frontEnd, SaveRequest("", "Key Files(*.txt)|*.txt||", "*.txt"),
         [&] { return ComposeKeyFile(pContext->Reference()); }, szWritten);
-    AddRow(MakeKeyValueRow(EKeyValueOperation::ExportKeys, iOutcome));
+    AddRow(MakeKeyValueRow(EKeyValueOperation::ExportKeys, iOutcome, ExportFailureRemark(iOutcome)));
     if (!szWritten.empty() && m_settings.ReadInt(ESetting::AutoOpenFolder) == 1)
         m_frontEnd.OpenFolder(FolderOf(szWritten));
     m_frontEnd.SetBusy(false);
@@ -105,7 +115,7 @@ void CMainWindow::OnExportValues() {
     const int iOutcome = ExportToChosenFile(
         m_frontEnd, SaveRequest("请选择保存Value值的文件!", "Value Files(*.cfg)|*.cfg||", "*.cfg"),
         [&] { return ComposeValueFile(source); }, szWritten);
-    AddRow(MakeKeyValueRow(EKeyValueOperation::ExportValues, iOutcome));
+    AddRow(MakeKeyValueRow(EKeyValueOperation::ExportValues, iOutcome, ExportFailureRemark(iOutcome)));
     if (!szWritten.empty() && m_settings.ReadInt(ESetting::AutoOpenFolder) == 1)
         m_frontEnd.OpenFolder(FolderOf(szWritten));
     m_frontEnd.SetBusy(false);

@@ -53,7 +53,8 @@ void CMainWindow::OnReverse() {
             m_frontEnd.ShowMessage(result.szMessage, "", EMessageIcon::Exclamation, EMessageButtons::Ok);
             break;
         case EReverseRtlOutcome::OutputNotWritten:
-            m_frontEnd.ShowMessage(GbkText("无法写入文件") + Utf8ToGbk(output.front()) + GbkText("，未转换!"),
+            m_frontEnd.ShowMessage(GbkText("无法写入文件") + Utf8ToGbk(output.front()) +
+                                       WriteErrorRemark(result.eWriteError) + GbkText("，未转换!"),
                                    "", EMessageIcon::Exclamation, EMessageButtons::Ok);
             break;
     }

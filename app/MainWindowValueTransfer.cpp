@@ -30,7 +30,7 @@ std::string NoteRemark(const CLanguageFileNote& note) {
         case CLanguageFileNote::NotWritten:
             break;
     }
-    return GbkText("无法写入文件") + note.szFileName;
+    return GbkText("无法写入文件") + note.szFileName + WriteErrorRemark(note.eWriteError);
 }
 
 }  // namespace

@@ -1,13 +1,14 @@
 // Rewriting a configuration file safely: the file is copied to its backup first, the new text
 // is built whole in memory and written through a temporary file, and the backup goes only
-// once the new file is in place. At every moment the original text is on disk, in the file
-// itself or in the backup.
+// once the new file is in place (or the write failed without touching it). At every moment the
+// original text is on disk, in the file itself or in the backup. A read-only file is refused.
 
 #include "cfg/ConfigWriter.h"
 
 #include "cfg/CfgFile.h"
 #include "cfg/ConfigWriterLayout.h"
 #include "platform/Path.h"
+#include "platform/WriteError.h"
 
 namespace {
 
@@ -27,6 +28,24 @@ std::size_t StartOfLastCharacters(std::string_view szName, std::size_t n) {
         while (pos > 0 && IsUtf8Continuation(szName[pos])) --pos;
     }
     return pos;
+}
+
+struct CWriteFailure {
+    EWriteError error;
+    EWriteResult result;
+};
+
+constexpr CWriteFailure kWriteFailures[] = {
+    {EWriteError::ReadOnlyFile, kWriteReadOnly},
+    {EWriteError::PermissionDenied, kWritePermissionDenied},
+    {EWriteError::DiskFull, kWriteDiskFull},
+};
+
+// The result naming the cause of the write that just failed.
+int FailedWriteResult() {
+    for (const CWriteFailure& failure : kWriteFailures)
+        if (failure.error == LastWriteError()) return failure.result;
+    return kWriteOpenFailed;
 }
 
 }  // namespace
@@ -51,7 +70,8 @@ int WriteConfigFile(const CCfgFile& file, const CCfgFile* pReference, const std:
     if (file.GetControlOverflowTotal() > 0) return kWriteNothing;
 
     const std::string szBackupPath = BackupPathOf(file.GetPath());
-    if (!CopyFileTo(file.GetPath(), szBackupPath)) return kWriteOpenFailed;
+    // A read-only file is refused before its backup is made.
+    if (!CanReplaceFile(szOutputPath) || !CopyFileTo(file.GetPath(), szBackupPath)) return FailedWriteResult();
     std::string szOriginal;
     if (!ReadWholeFile(szBackupPath, szOriginal)) return kWriteOpenFailed;
 
@@ -61,7 +81,13 @@ int WriteConfigFile(const CCfgFile& file, const CCfgFile* pReference, const std:
         DeleteFile(szBackupPath);
         return kWriteOpenFailed;
     }
-    if (!WriteFileAtomically(szOutputPath, szText)) return kWriteOpenFailed;
+    if (!WriteFileAtomically(szOutputPath, szText)) {
+        const int iResult = FailedWriteResult();
+        // A failed write leaves its target untouched: rewriting in place, the backup holds
+        // nothing the file does not. Written elsewhere, it stays for the user to compare.
+        if (szOutputPath == file.GetPath()) DeleteFile(szBackupPath);
+        return iResult;
+    }
     DeleteFile(szBackupPath);
     return kWriteOk;
 }

@@ -11,6 +11,10 @@ enum EWriteResult {
     kWriteNothing = 1,      // nothing to write (file not loaded, a main file without reference, or a
                             // window with more than 400 controls, which the model does not hold whole)
     kWriteOpenFailed = -1,  // the backup or the output could not be opened or written
+    // The same failure where its cause is known; the original file is unchanged in each case.
+    kWriteReadOnly = -2,          // the file has no write permission bit (kept read-only on purpose)
+    kWritePermissionDenied = -3,  // the folder or the file may not be written
+    kWriteDiskFull = -4,          // no space left, or the file size limit reached
 };
 
 // file: the file under check (structure and Chinese captions, caption mode 0);

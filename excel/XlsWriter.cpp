@@ -17,6 +17,7 @@
 #include "excel/XlsComments.h"
 #include "excel/XmlScanner.h"
 #include "platform/Path.h"
+#include "platform/WriteError.h"
 
 #include <algorithm>
 #include <cctype>
@@ -148,7 +149,8 @@ CExcelResult CXlsWriter::Write(const CWorkbook& book, const std::string& szPath)
     CExcelResult r = BuildFile(book, bytes);
     if (!r) return r;
     if (!WriteFileAtomically(szPath, bytes))
-        return CExcelResult::Failure("The workbook could not be written to " + szPath + ".");
+        return CExcelResult::Failure("The workbook could not be written to " + szPath + ": " + LastWriteErrorText() +
+                                     ".");
     return CExcelResult::Success();
 }
 

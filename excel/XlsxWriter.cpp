@@ -13,15 +13,13 @@
 #include "excel/XlsxRelations.h"
 #include "excel/XmlText.h"
 #include "platform/Path.h"
+#include "platform/WriteError.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zip.h>
 #include <pugixml.hpp>
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <map>
@@ -439,6 +437,20 @@ bool LoadPart(pugi::xml_document& doc, CPackageSource* pSource, const std::strin
         doc.load_buffer(szTemplate.data(), szTemplate.size(), pugi::parse_default | pugi::parse_declaration));
 }
 
+// A system error's errno, else a general write error.
+void NoteZipError(zip_error_t* pError) {
+    const bool bSystem = zip_error_system_type(pError) == ZIP_ET_SYS && zip_error_code_system(pError) != 0;
+    if (bSystem)
+        NoteWriteErrno(zip_error_code_system(pError));
+    else
+        NoteWriteError(EWriteError::Other);
+}
+
+CExcelResult WriteFailure(const std::string& szPath) {
+    return CExcelResult::Failure("The workbook could not be written to " + szPath + ": " + LastWriteErrorText() +
+                                 ".");
+}
+
 class CZipOut {
   public:
     ~CZipOut() {
@@ -447,6 +459,12 @@ class CZipOut {
     bool Open(const std::string& szPath) {
         int error = 0;
         m_pZip = zip_open(szPath.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        if (!m_pZip) {
+            zip_error_t zipError;
+            zip_error_init_with_code(&zipError, error);
+            NoteZipError(&zipError);
+            zip_error_fini(&zipError);
+        }
         return m_pZip != nullptr;
     }
     bool AddData(const std::string& szName, const std::string& data) {
@@ -472,15 +490,16 @@ class CZipOut {
         }
         return true;
     }
-    std::string Close() {
+    // False with the cause noted (platform/WriteError.h). libzip writes through its own
+    // temporary file and removes it when the write fails.
+    bool Close() {
         if (zip_close(m_pZip) != 0) {
-            std::string why = zip_strerror(m_pZip);
-            return why.empty() ? "write error" : why;
+            NoteZipError(zip_get_error(m_pZip));
+            return false;
         }
         m_pZip = nullptr;
-        return {};
+        return true;
     }
-    std::string Error() const { return m_pZip ? zip_strerror(m_pZip) : "cannot create the file"; }
 
   private:
     zip_t* m_pZip = nullptr;
@@ -853,14 +872,11 @@ CExcelResult CXlsxWriter::Write(CWorkbook& book, const std::string& szPath, bool
     }
 
     // Write a temporary file beside the target, then put it in place.
-    static std::atomic<unsigned> s_counter{0};
-    std::string folder = FolderOf(szPath);
-    std::string temp = JoinPath(folder, "." + FileNameOf(szPath) + ".tq" + std::to_string(::getpid()) + "_" +
-                                            std::to_string(s_counter++) + ".tmp");
+    if (!CanReplaceFile(szPath)) return WriteFailure(szPath);
+    const std::string temp = TemporaryPathBeside(szPath);
     {
         CZipOut zipOut;
-        if (!zipOut.Open(temp))
-            return CExcelResult::Failure("Cannot create a file in the folder of " + szPath + ".");
+        if (!zipOut.Open(temp)) return WriteFailure(szPath);
         bool bOk = true;
         std::set<std::string> written;
         auto writeNamed = [&](const std::string& name) {
@@ -881,19 +897,12 @@ CExcelResult CXlsxWriter::Write(CWorkbook& book, const std::string& szPath, bool
                     writeNamed(name);
         for (const auto& [name, data] : newParts)
             if (!written.count(name)) writeNamed(name);
-        std::string why = bOk ? zipOut.Close() : zipOut.Error();
-        if (!bOk || !why.empty()) {
+        if (!bOk) NoteWriteError(EWriteError::Other);  // a part libzip would not take
+        if (!bOk || !zipOut.Close()) {
             DeleteFile(temp);
-            return CExcelResult::Failure("The workbook could not be written to " + szPath + " (" + why +
-                                         ").");
+            return WriteFailure(szPath);
         }
     }
-    // The new file keeps the permissions of the one it replaces.
-    struct stat original {};
-    if (::stat(szPath.c_str(), &original) == 0) ::chmod(temp.c_str(), original.st_mode & 07777);
-    if (!RenameFile(temp, szPath)) {
-        DeleteFile(temp);
-        return CExcelResult::Failure("The workbook could not replace " + szPath + ".");
-    }
+    if (!PlaceTemporaryFile(temp, szPath)) return WriteFailure(szPath);
     return CExcelResult::Success();
 }

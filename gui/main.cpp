@@ -1,9 +1,12 @@
 // tolvaquist-gui: the desktop program of the configuration and translation tool.
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <QTimer>
+
+#include <cstdio>
 
 #include "app/CommandIds.h"
 #include "app/SettingsStore.h"
@@ -11,7 +14,9 @@
 #include "gui/GuiText.h"
 #include "gui/QtMainWindow.h"
 #include "gui/Skin.h"
+#include "platform/Path.h"
 #include "platform/ProcessMemory.h"
+#include "platform/WriteError.h"
 
 int main(int argc, char** argv) {
     RestartWithLargeMemoryPages(argv);
@@ -58,7 +63,16 @@ int main(int argc, char** argv) {
             if (!files.isEmpty()) window.DropFiles(files);
             if (parser.isSet(checkOption)) window.RunCommand(kCmdStartCheck);
             if (parser.isSet(grabOption)) {
-                const bool bSaved = window.grab().save(parser.value(grabOption), "PNG");
+                // Encoded in memory and written whole, as every file the program replaces.
+                QByteArray png;
+                QBuffer buffer(&png);
+                const bool bEncoded = buffer.open(QIODevice::WriteOnly) && window.grab().save(&buffer, "PNG");
+                const std::string szPath = ToPath(parser.value(grabOption));
+                const bool bSaved =
+                    bEncoded && WriteFileAtomically(szPath, std::string_view(png.constData(), static_cast<std::size_t>(png.size())));
+                if (bEncoded && !bSaved)
+                    std::fprintf(stderr, "tolvaquist-gui: %s could not be written: %s\n", szPath.c_str(),
+                                 LastWriteErrorText().c_str());
                 QCoreApplication::exit(bSaved ? 0 : 1);
             }
         });

@@ -1,5 +1,7 @@
 #include "platform/Path.h"
 
+#include "platform/WriteError.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,7 +65,11 @@ bool FolderExists(const std::string& szPath) {
 
 bool CopyFileTo(const std::string& szFrom, const std::string& szTo) {
     std::string content;
-    return ReadWholeFile(szFrom, content) && WriteFileAtomically(szTo, content);
+    if (!ReadWholeFile(szFrom, content)) {
+        NoteWriteErrno(errno);
+        return false;
+    }
+    return WriteFileAtomically(szTo, content);
 }
 
 bool DeleteFile(const std::string& szPath) { return ::unlink(szPath.c_str()) == 0; }
@@ -151,17 +157,66 @@ EReadResult ReadWholeFileWithin(const std::string& szPath, std::uint64_t nMaxByt
     return result;
 }
 
-bool WriteFileAtomically(const std::string& szPath, std::string_view content) {
-    static std::atomic<unsigned> s_counter{0};
-    std::string szTemp = szPath + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(s_counter++);
-    int fd = ::open(szTemp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    // Keep the permissions of the file being replaced.
+bool CanReplaceFile(const std::string& szPath) {
+    // Decided by the mode bits, not access(2): root may write anything, and version control
+    // marks a file read-only until it is checked out, for root too.
     struct stat st {};
-    if (::stat(szPath.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
-    bool bOk = WriteAll(fd, content) && ::fsync(fd) == 0;
-    bOk = (::close(fd) == 0) && bOk;
-    if (bOk && ::rename(szTemp.c_str(), szPath.c_str()) == 0) return true;
-    ::unlink(szTemp.c_str());
-    return false;
+    if (::stat(szPath.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0) {
+        NoteWriteError(EWriteError::ReadOnlyFile);
+        return false;
+    }
+    return true;
+}
+
+std::string TemporaryPathBeside(const std::string& szPath) {
+    static std::atomic<unsigned> s_counter{0};
+    return JoinPath(FolderOf(szPath), "." + FileNameOf(szPath) + ".tq" + std::to_string(::getpid()) + "_" +
+                                          std::to_string(s_counter++) + ".tmp");
+}
+
+bool PlaceTemporaryFile(const std::string& szTemp, const std::string& szPath) {
+    auto fail = [&](int iErrno) {
+        if (iErrno != 0) NoteWriteErrno(iErrno);
+        ::unlink(szTemp.c_str());
+        return false;
+    };
+    int fd = ::open(szTemp.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return fail(errno);
+    // On disk before the name points at it, or a crash could leave an empty file in its place.
+    if (::fsync(fd) != 0) {
+        const int iErrno = errno;
+        ::close(fd);
+        return fail(iErrno);
+    }
+    struct stat original {};
+    if (::stat(szPath.c_str(), &original) == 0) ::fchmod(fd, original.st_mode & 07777);
+    ::close(fd);
+    if (!CanReplaceFile(szPath)) return fail(0);
+    if (::rename(szTemp.c_str(), szPath.c_str()) != 0) return fail(errno);
+    std::string szFolder = FolderOf(szPath);
+    int folder = ::open(szFolder.empty() ? "." : szFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);  // the rename itself; a folder that cannot be synced loses nothing more
+        ::close(folder);
+    }
+    return true;
+}
+
+bool WriteFileAtomically(const std::string& szPath, std::string_view content) {
+    NoteWriteErrno(0);
+    if (!CanReplaceFile(szPath)) return false;
+    const std::string szTemp = TemporaryPathBeside(szPath);
+    int fd = ::open(szTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        NoteWriteErrno(errno);
+        return false;
+    }
+    int iErrno = WriteAll(fd, content) ? 0 : errno;
+    if (::close(fd) != 0 && iErrno == 0) iErrno = errno;
+    if (iErrno != 0) {
+        NoteWriteErrno(iErrno);
+        ::unlink(szTemp.c_str());
+        return false;
+    }
+    return PlaceTemporaryFile(szTemp, szPath);
 }

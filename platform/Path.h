@@ -29,5 +29,16 @@ enum class EReadResult { Ok, Failed, TooLarge };
 EReadResult ReadWholeFileWithin(const std::string& szPath, std::uint64_t nMaxBytes, std::string& content,
                                 std::uint64_t& nSize);
 // Writes a temporary file beside szPath and renames it over szPath only when complete,
-// so a failure never leaves a half-written file behind.
+// so a failure never leaves a half-written file behind, nor the temporary file. False, with the
+// cause in LastWriteError() (platform/WriteError.h), when it could not be written.
 bool WriteFileAtomically(const std::string& szPath, std::string_view content);
+
+// False (and EWriteError::ReadOnlyFile noted) when szPath is a file without any write
+// permission bit: such a file is refused, not replaced behind the user's back.
+bool CanReplaceFile(const std::string& szPath);
+// A new name for a temporary file in szPath's folder (hidden, unique in this process).
+std::string TemporaryPathBeside(const std::string& szPath);
+// Puts the finished, closed file szTemp in place of szPath: flushes it to disk, gives it the
+// replaced file's permissions and renames it; on failure removes it and notes the cause.
+// Every replacing write goes through here.
+bool PlaceTemporaryFile(const std::string& szTemp, const std::string& szPath);

@@ -2,6 +2,7 @@
 
 #include "platform/InputLimits.h"
 #include "platform/Path.h"
+#include "platform/WriteError.h"
 
 #include <sys/stat.h>
 
@@ -459,6 +460,7 @@ bool WriteProfileString(std::string_view szSection, std::string_view szKey, std:
 }
 
 bool WriteProfileStrings(const std::vector<CProfileEdit>& edits, const std::string& szLinkedPath) {
+    NoteWriteErrno(0);
     const std::string szPath = FileBehindLinks(szLinkedPath);
     std::string content;
     // A file that is there but cannot be read (or is over the bound) must not be replaced by the

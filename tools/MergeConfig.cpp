@@ -9,18 +9,19 @@
 #include "platform/Profile.h"
 #include "platform/ProgramText.h"
 #include "platform/ProgressState.h"
+#include "platform/WriteError.h"
 
 namespace {
 
 constexpr const char* kNoticeCancelled = "用户选择了取消";
 
 void Notice(CCheckContext& context, int iCode, const char* szTextUtf8, CMergeOutcome& outcome,
-            EMergeStatus status = EMergeStatus::Failed) {
+            EMergeStatus status = EMergeStatus::Failed, const std::string& szCauseGbk = {}) {
     CCheckResult result;
     result.m_iCode = iCode;
     result.m_iCheckItem = kItemMergeNotice;
     result.m_szFile = context.GetFileName();
-    result.m_szDetail = GbkText(szTextUtf8);
+    result.m_szDetail = GbkText(szTextUtf8) + szCauseGbk;
     outcome.status = status;
     outcome.szNotice = result.m_szDetail;
     context.AddResult(std::move(result));
@@ -156,7 +157,7 @@ CMergeOutcome MergeWithPartner(CCheckContext& context, const std::string& szPart
     });
     const std::string szMergedPath = JoinPath(FolderOf(context.GetPath()), kMergedFileName);
     if (!WriteFileAtomically(szMergedPath, ApplyProfileEdits(content, edits))) {
-        Notice(context, kErrorMergeInit, "合并后的文件无法写入", outcome);
+        Notice(context, kErrorMergeInit, "合并后的文件无法写入", outcome, EMergeStatus::Failed, LastWriteErrorRemark());
         return outcome;
     }
     outcome.status = EMergeStatus::Done;

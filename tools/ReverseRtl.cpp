@@ -184,6 +184,7 @@ CReverseRtlResult ReverseRtlFile(const std::string& szInputPath, const std::stri
     const std::string converted = ReverseRtlText(content, &result.lstBracketLines);
     if (!WriteFileAtomically(szOutputPath, converted)) {
         result.outcome = EReverseRtlOutcome::OutputNotWritten;
+        result.eWriteError = LastWriteError();
         result.lstBracketLines.clear();
     }
     return result;

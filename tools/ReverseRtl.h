@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/WriteError.h"
+
 // Lines are handled in pieces of at most this many bytes, the line end counted (a longer line
 // becomes several pieces, each converted on its own).
 inline constexpr std::size_t kReverseLinePiece = 1023;
@@ -33,6 +35,7 @@ struct CReverseRtlResult {
     // as section headers, so the user is told about each.
     std::vector<int> lstBracketLines;
     std::string szMessage;  // GBK
+    EWriteError eWriteError = EWriteError::None;  // why the output was not written
 };
 
 // The whole text of a file: every line converted or kept, each written with CR LF (a last

@@ -9,6 +9,7 @@
 #include "platform/Path.h"
 #include "platform/ProgramText.h"
 #include "platform/ProgressState.h"
+#include "platform/WriteError.h"
 #include "tools/PartnerFile.h"
 #include "tools/SplitSources.h"
 
@@ -138,11 +139,11 @@ CSplitResult SplitMergedFile(const CSplitRequest& request, CProgressState& progr
         if (FileExists(szPath)) {
             const std::string szBackup = BackupPathOf(szPath);
             if (!CopyFileTo(szPath, szBackup))
-                return fail(ESplitStatus::WriteFailed, GbkText("无法备份文件:") + Utf8ToGbk(szPath));
+                return fail(ESplitStatus::WriteFailed, GbkText("无法备份文件:") + Utf8ToGbk(szPath) + LastWriteErrorRemark());
             result.szBackups[i] = szBackup;
         }
         if (!WriteFileAtomically(szPath, texts[i]))
-            return fail(ESplitStatus::WriteFailed, GbkText("无法写入文件:") + Utf8ToGbk(szPath));
+            return fail(ESplitStatus::WriteFailed, GbkText("无法写入文件:") + Utf8ToGbk(szPath) + LastWriteErrorRemark());
         result.szPaths[i] = szPath;
         progress.SetPercentage(75 + i * 25);
     }

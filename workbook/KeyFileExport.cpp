@@ -5,6 +5,7 @@
 #include "platform/Path.h"
 #include "platform/ProgramText.h"
 #include "platform/ProgressState.h"
+#include "platform/WriteError.h"
 #include "workbook/CellText.h"
 #include "workbook/SheetLayout.h"
 
@@ -31,6 +32,7 @@ CWorkbookOutcome ExportKeyFile(const CKeyFileRequest& request, CProgressState& p
         if (progress.IsCancelRequested()) return stop(EWorkbookStatus::Cancelled, {});
     }
     if (!WriteFileAtomically(request.szOutputPath, szText))
-        return stop(EWorkbookStatus::Failed, GbkText("无法写入文件:") + Utf8ToGbk(request.szOutputPath));
+        return stop(EWorkbookStatus::Failed, GbkText("无法写入文件:") + Utf8ToGbk(request.szOutputPath) +
+                                                    LastWriteErrorRemark());
     return outcome;
 }

@@ -5,6 +5,7 @@
 #include "platform/Path.h"
 #include "platform/ProgramText.h"
 #include "platform/ProgressState.h"
+#include "platform/WriteError.h"
 #include "tools/ReverseRtl.h"
 #include "workbook/CellText.h"
 #include "workbook/LanguageTables.h"
@@ -77,13 +78,22 @@ CLanguageFilesOutcome ExportLanguageFiles(const CLanguageFilesRequest& request, 
     }
     if (progress.IsCancelRequested()) return stop(EWorkbookStatus::Cancelled, {});
 
+    std::string szFirstFailure;
     for (const CComposedFile& file : lstFiles) {
         const std::string szPath = bOne ? request.szFilePath : JoinPath(request.szFolder, file.szFileName);
-        if (WriteFileAtomically(szPath, file.szBytes))
+        if (WriteFileAtomically(szPath, file.szBytes)) {
             result.lstWritten.push_back(szPath);
-        else
-            result.lstNotes.push_back({CLanguageFileNote::NotWritten, file.szFileName, 0, 0});
+            continue;
+        }
+        if (szFirstFailure.empty())
+            szFirstFailure = GbkText("无法写入文件") + file.szFileName + LastWriteErrorRemark();
+        result.lstNotes.push_back({CLanguageFileNote::NotWritten, file.szFileName, 0, 0, LastWriteError()});
     }
     progress.SetPercentage(100);
+    // Nothing written is a failure, told once: not a finished export with a failed file.
+    if (result.lstWritten.empty() && !szFirstFailure.empty()) {
+        std::erase_if(result.lstNotes, [](const CLanguageFileNote& note) { return note.eKind == CLanguageFileNote::NotWritten; });
+        return stop(EWorkbookStatus::Failed, szFirstFailure);
+    }
     return result;
 }

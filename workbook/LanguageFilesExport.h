@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/WriteError.h"
 #include "workbook/WorkbookOutcome.h"
 
 class CProgressState;
@@ -26,13 +27,14 @@ struct CLanguageFilesRequest {
 
 // What the user is to look at in a file: a line whose text its code page cannot hold (written
 // with '?' in its place), a reversed line the device would read as a window name, or a file
-// that could not be written.
+// that could not be written while others were (when none was, the outcome failed instead).
 struct CLanguageFileNote {
     enum EKind { Unrepresentable, ReadAsWindowName, NotWritten };
     EKind eKind = Unrepresentable;
     std::string szFileName;  // "gui_value2.cfg"
     int iRow = 0;            // worksheet row = line of the file (1: the native name)
     int iCodePage = 0;
+    EWriteError eWriteError = EWriteError::None;  // why a file was not written
 };
 
 struct CLanguageFilesOutcome {

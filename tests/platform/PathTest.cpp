@@ -1,11 +1,16 @@
 #include "platform/InputLimits.h"
 #include "platform/Path.h"
 #include "platform/ProgressState.h"
+#include "platform/WriteError.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+
+#include "support/TempFolder.h"
 
 #include "support/TempFolder.h"
 
@@ -45,6 +50,45 @@ TEST(PathTest, AtomicWriteReplacesWholeFileAndLeavesNoTemporary) {
     EXPECT_FALSE(ReadWholeFile((dir / "nothing.txt").string(), content));
     EXPECT_FALSE(ReadWholeFile(dir.string(), content));
     std::filesystem::remove_all(dir);
+}
+
+int ModeOf(const std::string& szPath) {
+    struct stat st {};
+    return ::stat(szPath.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+}
+
+// Whether a file may be replaced is read from its mode alone: root, for whom access(2) always
+// says yes, is refused a file kept read-only too. Any write bit makes it replaceable, and the
+// new file keeps the old one's mode.
+TEST(PathTest, AtomicWriteRefusesAFileWithoutWriteBitsAndKeepsTheModeOfOthers) {
+    CTempFolder folder;
+    const std::string file = folder.Write("f.cfg", "original");
+    const struct {
+        int iMode;
+        bool bReplaced;
+    } cases[] = {{0444, false}, {0400, false}, {0000, false}, {0600, true}, {0464, true}, {0446, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.iMode);
+        folder.Write("f.cfg", "original");
+        ASSERT_EQ(::chmod(file.c_str(), static_cast<mode_t>(c.iMode)), 0);
+        EXPECT_EQ(WriteFileAtomically(file, "new"), c.bReplaced);
+        EXPECT_EQ(folder.Read("f.cfg"), c.bReplaced ? "new" : "original");
+        EXPECT_EQ(ModeOf(file), c.iMode);
+        EXPECT_EQ(LastWriteError(), c.bReplaced ? EWriteError::None : EWriteError::ReadOnlyFile);
+        if (!c.bReplaced) {
+            EXPECT_EQ(LastWriteErrorText(), "read-only file");
+        }
+        ::chmod(file.c_str(), 0644);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
+    }
+}
+
+TEST(PathTest, FailedWriteNamesItsCauseInTheSystemsWordsWhenNoneOfOurOwnFits) {
+    CTempFolder folder;
+    EXPECT_FALSE(WriteFileAtomically(folder.PathOf("missing/f.txt"), "x"));
+    EXPECT_EQ(LastWriteError(), EWriteError::Other);
+    EXPECT_EQ(LastWriteErrorText(), std::strerror(ENOENT));
+    EXPECT_EQ(LastWriteErrorRemark(), "");
 }
 
 TEST(ProgressStateTest, SharesDivideByWorkerCountAndZeroWorkersShowNothing) {
