@@ -20,8 +20,8 @@
 
 namespace {
 
-// Edge = origin + size in 32-bit arithmetic: absurd numbers in a file wrap around instead of
-// overflowing, which is undefined behaviour.
+// Sums of numbers read from a file (an edge = origin + size, the declared totals) in 32-bit
+// arithmetic: absurd numbers wrap around instead of overflowing, which is undefined behaviour.
 int AddWrapping(int iOrigin, int iSize) {
     return static_cast<int>(static_cast<unsigned>(iOrigin) + static_cast<unsigned>(iSize));
 }
@@ -266,14 +266,16 @@ void CCfgLoader::ReadMainLine(EMainLine lineClass, std::string_view line, const 
         case EMainLine::ControlNumber:
             if (section.m_iControlNumDefine == 0) {
                 section.m_iControlNumDefine = ReadNumber(ValueOf(line));  // not split: classified early
-                m_file.m_iControlNumDefineTotal += section.m_iControlNumDefine;
+                m_file.m_iControlNumDefineTotal =
+                    AddWrapping(m_file.m_iControlNumDefineTotal, section.m_iControlNumDefine);
             }
             return;
         case EMainLine::Picture:
             if (TrimView(split.key) == "bmpnumber") {
                 if (section.m_iPictureNumDefine == 0) {
                     section.m_iPictureNumDefine = ReadNumber(split.value);
-                    m_file.m_iPictureNumDefineTotal += section.m_iPictureNumDefine;
+                    m_file.m_iPictureNumDefineTotal =
+                        AddWrapping(m_file.m_iPictureNumDefineTotal, section.m_iPictureNumDefine);
                 }
             } else {
                 section.m_lstPictures.emplace_back(line);

@@ -96,6 +96,16 @@ TEST_F(CfgLoaderTest, MainFileGivesSectionsControlsPicturesAndTotals) {
     EXPECT_EQ(title.m_iIndex, 1);
 }
 
+TEST_F(CfgLoaderTest, DeclaredTotalsWrapAsTheDevicesIntegersDo) {
+    // Each count saturates on its own; their sum wraps like the edges do instead of overflowing.
+    CCfgFile file = Load("[preview]\ncontrolnumber=2147483647\nbmpnumber=2147483647\n"
+                         "[two]\ncontrolnumber=16\nbmpnumber=1\n",
+                         kCaptionChinese);
+    ASSERT_TRUE(file.IsLoaded());
+    EXPECT_EQ(file.GetControlNumDefineTotal(), -2147483647 - 1 + 15);
+    EXPECT_EQ(file.GetPictureNumDefineTotal(), -2147483647 - 1);
+}
+
 TEST_F(CfgLoaderTest, CaptionModesDifferOnlyInValuesAndKind) {
     std::string content = Utf8ToGbk(kMainFile);
     CCfgFile chinese = Load(content, kCaptionChinese, "lang_named.cfg");
