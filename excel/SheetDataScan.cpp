@@ -230,6 +230,8 @@ const char* CXlsxReader::ScanSheetData(CWorksheet& sheet, const char* pBegin, co
     int& iLastRow = state.iLastRow;
     std::size_t& iPreviousWidth = state.iPreviousWidth;
     CCellDamageTally& damage = state.damage;
+    CWorkbook::CReadCounts& counts = sheet.GetWorkbook().m_read;
+    const CWorkbookLimits& limits = sheet.GetWorkbook().m_limits;
     while (scanner.NextTag(tag)) {
         if (tag.bClosing) {
             if (tag.szName == "sheetData") {
@@ -403,6 +405,10 @@ const char* CXlsxReader::ScanSheetData(CWorksheet& sheet, const char* pBegin, co
             }
             const bool bRefKind = cell.eKind == ECellKind::Text || cell.eKind == ECellKind::Error;
             if (bHasFormula) {
+                if (++counts.iFormulas > limits.iMaxFormulas) [[unlikely]] {
+                    state.szRefusal = TooManyFormulasMessage(sheet.GetName(), limits.iMaxFormulas);
+                    return nullptr;
+                }
                 CWorksheet::CFormula formula;
                 formula.szText = std::move(parts.szFormula);
                 formula.szAttributes = std::move(parts.szFormulaAttributes);
@@ -423,6 +429,12 @@ const char* CXlsxReader::ScanSheetData(CWorksheet& sheet, const char* pBegin, co
                 sheet.m_mapCellAttributes[{row->iRow, iCol}] = parts.szKeptAttributes;
             else if (cell.eKind == ECellKind::Empty && cell.iStyle == 0 && !cell.bFormula)
                 continue;
+            // Counted as written: a row may repeat one cell, and each copy is held until the
+            // row ends.
+            if (++counts.iCells > limits.iMaxCells) [[unlikely]] {
+                state.szRefusal = TooManyCellsMessage(sheet.GetName(), limits.iMaxCells);
+                return nullptr;
+            }
             row->lstCells.push_back(cell);
         }
         if (scanner.Failed()) return nullptr;

@@ -8,12 +8,14 @@
 #include "excel/BiffTokens.h"
 #include "excel/CellAddress.h"
 #include "excel/CellDamage.h"
+#include "excel/SharedStringsScan.h"
 #include "excel/SheetRules.h"
 #include "excel/RichTextRuns.h"
 #include "excel/SheetSettingsBiff.h"
 #include "excel/StringPool.h"
 #include "excel/StyleTable.h"
 #include "excel/Workbook.h"
+#include "excel/WorkbookLimits.h"
 #include "excel/XlsComments.h"
 #include "excel/XlsSource.h"
 #include "excel/XlsStyleImport.h"
@@ -87,6 +89,15 @@ CExcelResult Damaged(const std::string& szWhat) {
     return CExcelResult::Failure("The workbook is damaged: " + szWhat + ".");
 }
 
+CExcelResult TooMuchFormulaText(std::uint64_t iMaxBytes) {
+    return CExcelResult::Failure("The workbook's formulas are too large to be read safely: their text passes " +
+                                 GroupedNumber(iMaxBytes) + " bytes.");
+}
+
+CExcelResult TooManyStrings(std::uint64_t iMaxItems) {
+    return CExcelResult::Failure(TooManyStringsMessage(iMaxItems));
+}
+
 }  // namespace
 
 struct CXlsReader::CGlobals {
@@ -107,6 +118,7 @@ struct CXlsReader::CGlobals {
     };
     std::vector<CXti> lstXti;
     CBiffFormulaNames names;
+    CBiffFormulaBudget budget;  // names.pBudget
     std::uint32_t iXfCount = 0;
     // BIFF5 3-D references name sheets by number: the entries made for them in names.
     std::map<std::pair<int, int>, int> mapBiff5Extern;
@@ -160,6 +172,26 @@ struct CXlsReader::CSheetState {
     // The key of a pending cell kept as a value whose text a STRING record brings.
     static constexpr std::uint32_t kValuePending = 0xFFFFFFFFu;
     CCellDamageTally damage;  // cells not read as written, told once the sheet is read
+    // Why the sheet is refused when it passes a limit of the workbook; cells past the limit
+    // go to the spare cell until the record ends.
+    std::string szRefusal;
+    CWorksheet::CCell spare;
+    std::uint64_t iMergedSkipped = 0;  // merged blocks past the limit
+    // Counts a new cell (or formula) against the workbook's limit; false past it.
+    bool CountCell() {
+        CWorkbook& book = sheet.GetWorkbook();
+        if (++book.m_read.iCells <= book.m_limits.iMaxCells) [[likely]]
+            return true;
+        if (szRefusal.empty()) szRefusal = TooManyCellsMessage(sheet.GetName(), book.m_limits.iMaxCells);
+        return false;
+    }
+    bool CountFormula() {
+        CWorkbook& book = sheet.GetWorkbook();
+        if (++book.m_read.iFormulas <= book.m_limits.iMaxFormulas) [[likely]]
+            return true;
+        if (szRefusal.empty()) szRefusal = TooManyFormulasMessage(sheet.GetName(), book.m_limits.iMaxFormulas);
+        return false;
+    }
 };
 
 CExcelResult CXlsReader::Read(CWorkbook& book, std::string_view szBytes, const std::string& szFileName) {
@@ -182,6 +214,9 @@ CExcelResult CXlsReader::Read(CWorkbook& book, std::string_view szBytes, const s
     if (source.szStream.size() >= 0xFFFFFFF0u) return Damaged("the workbook stream is too large");
 
     CGlobals globals;
+    globals.budget.iMaxTextBytes = book.m_limits.iMaxFormulaTextBytes;
+    globals.budget.iWorkLeft = book.m_limits.iMaxFormulaWorkBytes;
+    globals.names.pBudget = &globals.budget;
     r = ReadGlobals(book, source, globals, szFileName);
     if (!r) return r;
 
@@ -228,6 +263,7 @@ CExcelResult CXlsReader::Read(CWorkbook& book, std::string_view szBytes, const s
     }
     if (book.m_lstSheets.empty()) return CExcelResult::Failure("The workbook has no worksheet.");
     ReadDefinedNames(book, source, globals);
+    if (globals.budget.bExhausted) return TooMuchFormulaText(book.m_limits.iMaxFormulaWorkBytes);
     return CExcelResult::Success();
 }
 
@@ -363,6 +399,8 @@ CExcelResult CXlsReader::ReadGlobals(CWorkbook& book, CXlsSource& source, CGloba
                 break;
             case BiffId::kBoundSheet: {
                 if (body.size() < 7) return Damaged("a sheet entry is cut off");
+                if (globals.lstSheetNames.size() >= book.m_limits.iMaxSheets)
+                    return CExcelResult::Failure(TooManySheetsMessage(book.m_limits.iMaxSheets));
                 std::string name;
                 CBiffSegmentReader reader(body.substr(6));
                 if (!ReadBiffString(reader, 1, globals.iBiffVersion, globals.iCodePage, name))
@@ -374,8 +412,11 @@ CExcelResult CXlsReader::ReadGlobals(CWorkbook& book, CXlsSource& source, CGloba
             case BiffId::kSst: {
                 segments.assign(1, body);
                 ReadContinues(cursor, segments);
-                if (!ReadSharedStringTable(segments, *book.m_pStrings, source.iSstCount))
-                    return Damaged("the shared-string table is cut off");
+                bool bTooMany = false;
+                if (!ReadSharedStringTable(segments, *book.m_pStrings, source.iSstCount,
+                                           book.m_limits.iMaxSharedStrings, &bTooMany))
+                    return bTooMany ? TooManyStrings(book.m_limits.iMaxSharedStrings)
+                                    : Damaged("the shared-string table is cut off");
                 ApplySharedStringRuns(segments, styles, *book.m_pStrings);
                 break;
             }
@@ -653,6 +694,10 @@ CExcelResult CXlsReader::ReadSubstream(CXlsSource& source, CGlobals& globals, CX
                 ReadBiffSheetSetting(pSheet->m_settings, iId, body, settingsContext);
                 break;
         }
+        if (!s.szRefusal.empty()) [[unlikely]]
+            return CExcelResult::Failure(s.szRefusal);
+        if (globals.budget.bExhausted) [[unlikely]]
+            return TooMuchFormulaText(pSheet->GetWorkbook().m_limits.iMaxFormulaWorkBytes);
     }
     if (iDepth > 0)
         return Damaged(cursor.Failed()
@@ -665,6 +710,10 @@ CExcelResult CXlsReader::ReadSubstream(CXlsSource& source, CGlobals& globals, CX
         FinishSheet(*state);
         for (std::string& szMessage : state->damage.Messages("sheet \"" + szSheetName + "\"", source.iSstCount))
             pSheet->GetWorkbook().Warn(EExcelWarning::Damaged, std::move(szMessage));
+        if (state->iMergedSkipped > 0)
+            pSheet->GetWorkbook().Warn(EExcelWarning::Damaged,
+                                       MergedRangesSkippedMessage("sheet \"" + szSheetName + "\"", state->iMergedSkipped,
+                                                                  pSheet->GetWorkbook().m_limits.iMaxMergedRanges));
     }
     return CExcelResult::Success();
 }
@@ -713,11 +762,14 @@ void CXlsReader::ReadCellRecord(CSheetState& s, std::uint16_t iId, std::string_v
         CWorksheet::CRow& row = RowAt(sheet.m_lstRows, s.iRowHint, iRow);
         CWorksheet::CCell* cell;
         if (row.lstCells.empty() || row.lstCells.back().iCol < iCol) {
-            cell = &row.lstCells.emplace_back();
+            cell = s.CountCell() ? &row.lstCells.emplace_back() : &s.spare;
         } else {
             auto it = std::lower_bound(row.lstCells.begin(), row.lstCells.end(), iCol,
                                        [](const CWorksheet::CCell& c, int i) { return c.iCol < i; });
-            if (it == row.lstCells.end() || it->iCol != iCol) it = row.lstCells.emplace(it);
+            if (it == row.lstCells.end() || it->iCol != iCol) {
+                if (!s.CountCell()) return s.spare;
+                it = row.lstCells.emplace(it);
+            }
             *it = CWorksheet::CCell();
             cell = &*it;
         }
@@ -814,6 +866,9 @@ bool ExpandSharedInto(const std::string& szShared, const std::string& szExtra, i
                       const CBiffFormulaNames& names, int iBiffVersion, Formula& formula) {
     std::string expanded;
     if (!ExpandSharedBiffFormula(szShared, iRow0, iCol0, expanded)) return false;
+    // Each cell holds its own copy of the tokens: counted as text built, as a small record
+    // may point many cells at a large shared formula.
+    if (names.pBudget && !names.pBudget->Spend(expanded.size() + szExtra.size())) return true;
     formula.szText = DecompileBiffFormula(expanded, szExtra, iRow0, iCol0, names).value_or("");
     if (iBiffVersion >= 8) formula.szBiffTokens = TwoBytes(expanded.size()) + expanded + szExtra;
     return true;
@@ -882,6 +937,7 @@ void CXlsReader::ReadFormula(CSheetState& s, std::string_view szBody) {
     cell.iStyle = iXf < s.globals.iXfCount ? iXf : 0;
     cell.eKind = eKind;
     const auto iFormula = static_cast<std::uint32_t>(sheet.m_lstFormula.size());
+    const std::uint64_t iTooLongBefore = s.globals.budget.iTooLong;
     if (!bAsValue) {
         if (bExp) {
             auto shared = s.mapShared.find(iKey);
@@ -896,6 +952,9 @@ void CXlsReader::ReadFormula(CSheetState& s, std::string_view szBody) {
                 formula.szBiffTokens = TwoBytes(tokens->size()) + *tokens + std::string(extra);
         }
     }
+    if (s.globals.budget.iTooLong != iTooLongBefore) [[unlikely]]
+        s.damage.Count(ECellDamage::FormulaTooLong, iRow0 + 1, iCol0 + 1, {});
+    if (!s.CountCell() || !s.CountFormula()) return;
     CWorksheet::CRow& row = RowAt(sheet.m_lstRows, s.iRowHint, iRow0 + 1);
     CWorksheet::CCell* pCell;
     if (row.lstCells.empty() || row.lstCells.back().iCol < cell.iCol)
@@ -969,9 +1028,14 @@ void CXlsReader::ResolveSharedFormula(CSheetState& s, std::uint16_t iId, std::st
     shared.szTokens = std::move(*tokens);
     shared.szExtra = s.globals.iBiffVersion >= 8 ? std::string(szBody.substr(10 + iTokens)) : std::string();
     std::erase_if(s.lstPending, [&](const CSheetState::CPending& pending) {
-        return pending.iKey == iKey &&
-               ExpandSharedInto(shared.szTokens, shared.szExtra, pending.iRow, pending.iCol, s.globals.names,
-                                s.globals.iBiffVersion, sheet.m_lstFormula[pending.iFormula]);
+        if (pending.iKey != iKey) return false;
+        const std::uint64_t iTooLongBefore = s.globals.budget.iTooLong;
+        const bool bExpanded =
+            ExpandSharedInto(shared.szTokens, shared.szExtra, pending.iRow, pending.iCol, s.globals.names,
+                             s.globals.iBiffVersion, sheet.m_lstFormula[pending.iFormula]);
+        if (s.globals.budget.iTooLong != iTooLongBefore)
+            s.damage.Count(ECellDamage::FormulaTooLong, pending.iRow + 1, pending.iCol + 1, {});
+        return bExpanded;
     });
 }
 
@@ -1047,9 +1111,13 @@ void CXlsReader::ReadSheetLayoutRecord(CSheetState& s, std::uint16_t iId, std::s
                 range.iLastRow = ReadU16(m + 2) + 1;
                 range.iFirstCol = ReadU16(m + 4) + 1;
                 range.iLastCol = ReadU16(m + 6) + 1;
-                if (range.iFirstRow <= range.iLastRow && range.iFirstCol <= range.iLastCol &&
-                    range.iLastCol <= kMaxSheetColumns)
+                if (range.iFirstRow > range.iLastRow || range.iFirstCol > range.iLastCol ||
+                    range.iLastCol > kMaxSheetColumns)
+                    continue;
+                if (sheet.m_lstMerged.size() < sheet.GetWorkbook().m_limits.iMaxMergedRanges)
                     sheet.m_lstMerged.push_back(range);
+                else
+                    ++s.iMergedSkipped;
             }
             break;
         }

@@ -43,6 +43,7 @@ class CXlsxReader {
         std::vector<std::string> lstLocalTexts;
         std::vector<std::pair<std::uint32_t, std::uint32_t>> lstFormulaStrings;  // formula, shared index
         CCellDamageTally damage;  // cells not read as written, told once the sheet is read
+        std::string szRefusal;    // why the scan stopped when the sheet passes a limit
     };
     static constexpr std::uint32_t kLocalText = 0x80000000u;
     class CStringsReading;
