@@ -453,17 +453,52 @@ const char* CXlsxReader::ScanSheetData(CWorksheet& sheet, const char* pBegin, co
             cells = std::move(unique);
         }
         iPreviousWidth = row->lstCells.size();
-        if (!bAppend) {
-            // A row out of order (or repeated) joins the rows read so far.
-            CWorksheet::CRow& target = sheet.TouchRow(scratchRow.iRow);
-            for (const auto& cell : scratchRow.lstCells) sheet.TouchCell(scratchRow.iRow, cell.iCol) = cell;
-            if (scratchRow.dHeight > 0) {
-                target.dHeight = scratchRow.dHeight;
-                target.bCustomHeight = scratchRow.bCustomHeight;
-            }
-        }
+        // A row out of order (or repeated) joins the rows read so far once the sheet is read.
+        if (!bAppend) state.lstLateRows.push_back(std::move(scratchRow));
     }
     return scanner.Failed() ? nullptr : pEnd;
+}
+
+void CXlsxReader::JoinLateRows(CWorksheet& sheet, CSheetScanState& state) {
+    std::vector<CWorksheet::CRow>& late = state.lstLateRows;
+    if (late.empty()) return;
+    // In file order among rows of one number: a later write wins.
+    std::stable_sort(late.begin(), late.end(), [](const auto& a, const auto& b) { return a.iRow < b.iRow; });
+    std::vector<CWorksheet::CRow> rows;
+    rows.reserve(sheet.m_lstRows.size() + late.size());
+    auto next = sheet.m_lstRows.begin();
+    const auto end = sheet.m_lstRows.end();
+    std::vector<CWorksheet::CCell> joined;
+    for (CWorksheet::CRow& row : late) {
+        while (next != end && next->iRow < row.iRow) rows.push_back(std::move(*next++));
+        if (rows.empty() || rows.back().iRow != row.iRow) {
+            if (next != end && next->iRow == row.iRow) {
+                rows.push_back(std::move(*next++));
+            } else {
+                rows.emplace_back();
+                rows.back().iRow = row.iRow;
+            }
+        }
+        CWorksheet::CRow& target = rows.back();
+        // Both are in column order, each column once: the late row's cell wins a tie.
+        joined.clear();
+        joined.reserve(target.lstCells.size() + row.lstCells.size());
+        auto a = target.lstCells.begin();
+        for (const CWorksheet::CCell& cell : row.lstCells) {
+            while (a != target.lstCells.end() && a->iCol < cell.iCol) joined.push_back(*a++);
+            if (a != target.lstCells.end() && a->iCol == cell.iCol) ++a;
+            joined.push_back(cell);
+        }
+        joined.insert(joined.end(), a, target.lstCells.end());
+        target.lstCells.swap(joined);
+        if (row.dHeight > 0) {
+            target.dHeight = row.dHeight;
+            target.bCustomHeight = row.bCustomHeight;
+        }
+    }
+    while (next != end) rows.push_back(std::move(*next++));
+    sheet.m_lstRows = std::move(rows);
+    late.clear();
 }
 
 void CXlsxReader::ResolvePendingStrings(CWorksheet& sheet, CSheetScanState& state) {

@@ -35,6 +35,11 @@ struct CWorkbookLimits {
     std::uint64_t iMaxSheets = 10000;
     // Merged blocks of one sheet; those past it are skipped with a warning.
     std::uint64_t iMaxMergedRanges = 1u << 20;
+    // Column formats of one sheet as set from its column entries, each column an entry costs
+    // 64 bytes and its attributes: one entry may cover all 16,384 columns, and a file may repeat
+    // such entries without end. A sheet formatting every column once costs a few MB; entries
+    // past the limit are skipped with a warning.
+    std::uint64_t iMaxColumnBytes = 64u << 20;
     CPackageLimits package;
 };
 
@@ -63,4 +68,8 @@ inline std::string MergedRangesSkippedMessage(const std::string& szWhere, std::u
                                               std::uint64_t iMax) {
     return szWhere + ": " + GroupedNumber(iSkipped) + " merged blocks skipped past the first " +
            GroupedNumber(iMax) + ", too many to be read safely";
+}
+inline std::string ColumnsSkippedMessage(const std::string& szWhere, std::uint64_t iSkipped) {
+    return szWhere + ": " + GroupedNumber(iSkipped) +
+           " column entries skipped, their columns formatted over and over, too many to be read safely";
 }

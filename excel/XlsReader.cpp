@@ -177,6 +177,7 @@ struct CXlsReader::CSheetState {
     std::string szRefusal;
     CWorksheet::CCell spare;
     std::uint64_t iMergedSkipped = 0;  // merged blocks past the limit
+    std::uint64_t iColumnBytes = 0, iColumnsSkipped = 0;  // column formats set, and COLINFO past the limit
     // Counts a new cell (or formula) against the workbook's limit; false past it.
     bool CountCell() {
         CWorkbook& book = sheet.GetWorkbook();
@@ -710,6 +711,9 @@ CExcelResult CXlsReader::ReadSubstream(CXlsSource& source, CGlobals& globals, CX
         FinishSheet(*state);
         for (std::string& szMessage : state->damage.Messages("sheet \"" + szSheetName + "\"", source.iSstCount))
             pSheet->GetWorkbook().Warn(EExcelWarning::Damaged, std::move(szMessage));
+        if (state->iColumnsSkipped > 0)
+            pSheet->GetWorkbook().Warn(EExcelWarning::Damaged,
+                                       ColumnsSkippedMessage("sheet \"" + szSheetName + "\"", state->iColumnsSkipped));
         if (state->iMergedSkipped > 0)
             pSheet->GetWorkbook().Warn(EExcelWarning::Damaged,
                                        MergedRangesSkippedMessage("sheet \"" + szSheetName + "\"", state->iMergedSkipped,
@@ -1091,6 +1095,14 @@ void CXlsReader::ReadSheetLayoutRecord(CSheetState& s, std::uint16_t iId, std::s
             if (iFlags & 0x0700)
                 column.szAttributes += " outlineLevel=\"" + std::to_string((iFlags >> 8) & 7) + "\"";
             if (iFlags & 0x1000) column.szAttributes += " collapsed=\"1\"";
+            if (iLast < iFirst) break;
+            const std::uint64_t iCost =
+                static_cast<std::uint64_t>(iLast - iFirst + 1) * (64 + column.szAttributes.size());
+            if (s.iColumnBytes + iCost > sheet.GetWorkbook().m_limits.iMaxColumnBytes) {
+                ++s.iColumnsSkipped;
+                break;
+            }
+            s.iColumnBytes += iCost;
             for (int c = iFirst; c <= iLast; ++c) sheet.m_mapColumns[c + 1] = column;
             break;
         }

@@ -182,16 +182,27 @@ void CXlsxReader::ReadSheetLayout(CWorksheet& sheet, const pugi::xml_node& root)
             sheet.m_dDefaultRowHeight =
                 part.attribute("defaultRowHeight").as_double(sheet.m_dDefaultRowHeight);
         } else if (partName == "cols") {
+            const std::uint64_t iMaxBytes = sheet.GetWorkbook().m_limits.iMaxColumnBytes;
+            std::uint64_t iBytes = 0, iSkipped = 0;
             for (pugi::xml_node col : part.children()) {
                 if (LocalNameOf(col) != "col") continue;
                 int first = std::max(1, col.attribute("min").as_int(1));
                 int last = std::min(kMaxSheetColumns, col.attribute("max").as_int(first));
+                if (last < first) continue;
                 CWorksheet::CColumn info;
                 info.dWidth = col.attribute("width").as_double(0);
                 info.bCustomWidth = col.attribute("customWidth").as_bool();
                 info.szAttributes = AttributesExcept(col, {"min", "max", "width", "customWidth"});
+                const std::uint64_t iCost = static_cast<std::uint64_t>(last - first + 1) * (64 + info.szAttributes.size());
+                if (iBytes + iCost > iMaxBytes) {
+                    ++iSkipped;
+                    continue;
+                }
+                iBytes += iCost;
                 for (int c = first; c <= last; ++c) sheet.m_mapColumns[c] = info;
             }
+            if (iSkipped > 0)
+                sheet.GetWorkbook().Warn(EExcelWarning::Damaged, ColumnsSkippedMessage(sheet.m_szPartName, iSkipped));
         } else if (partName == "mergeCells") {
             const std::uint64_t iMax = sheet.GetWorkbook().m_limits.iMaxMergedRanges;
             std::uint64_t iSkipped = 0;
@@ -325,6 +336,7 @@ CExcelResult CXlsxReader::ReadSheetFrom(CWorksheet& sheet, CPackageSource* pPack
     if (!scan.szRefusal.empty()) return CExcelResult::Failure(scan.szRefusal);
     if (bDamaged || (state == kData && !scan.bEnded))
         return CExcelResult::Failure("The cell data of worksheet \"" + sheet.GetName() + "\" is damaged.");
+    JoinLateRows(sheet, scan);
 
     std::string around = state == kHead ? head : head + "<" + prefix + "sheetData/>" + tail;
     pugi::xml_document doc;

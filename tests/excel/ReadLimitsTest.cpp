@@ -358,4 +358,64 @@ TEST(ReadLimitsTest, SheetCountsAndMergedBlocksAreBounded) {
     }
 }
 
+TEST(ReadLimitsTest, RowsWrittenBottomToTopReadAsInOrder) {
+    // 50,000 rows from the last to the first, then row 2 again with a cell of its own and one
+    // that replaces the first write: each row is put in its place once the sheet is read (not
+    // inserted one by one before all rows read so far).
+    std::string rows;
+    for (int r = 50000; r >= 1; --r) {
+        const std::string n = std::to_string(r);
+        rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + n + "</v></c><c r=\"C" + n + "\"><v>" + n +
+                "</v></c></row>";
+    }
+    rows += "<row r=\"2\" ht=\"30\" customHeight=\"1\"><c r=\"B2\"><v>-1</v></c><c r=\"C2\"><v>-2</v></c></row>";
+    CScratchFolder folder;
+    const std::string path = folder.File("reversed.xlsx");
+    ASSERT_TRUE(tqtest::WriteOneSheetPackage(path, rows));
+    CWorkbook book;
+    ASSERT_TRUE(book.Open(path));
+    const CWorksheet& sheet = *book.GetWorksheet(1);
+    EXPECT_EQ(sheet.GetUsedRange(), (CRangeRef{1, 1, 50000, 3}));
+    for (int r : {1, 3, 25000, 50000}) {
+        EXPECT_EQ(sheet.GetText(r, 1), std::to_string(r));
+        EXPECT_EQ(sheet.GetText(r, 2), "");
+        EXPECT_EQ(sheet.GetText(r, 3), std::to_string(r));
+    }
+    EXPECT_EQ(sheet.GetText(2, 1), "2");
+    EXPECT_EQ(sheet.GetText(2, 2), "-1");
+    EXPECT_EQ(sheet.GetText(2, 3), "-2");
+    EXPECT_DOUBLE_EQ(sheet.GetRowHeight(2), 30);
+    EXPECT_FALSE(book.HasWarning(EExcelWarning::Damaged)) << AllWarnings(book);
+}
+
+TEST(ReadLimitsTest, ColumnEntriesCoveringAllColumnsOverAndOverAreBounded) {
+    // Each entry formats every column of the sheet; the third passes the lowered limit.
+    CScratchFolder folder;
+    struct Case {
+        std::string path, where;
+        std::uint64_t iMaxColumnBytes;
+    };
+    const Case cases[] = {{folder.File("cols.xlsx"), "xl/worksheets/sheet1.xml", 2'500'000},
+                          {folder.File("cols.xls"), "sheet \"S1\"", 40'000}};
+    ASSERT_TRUE(tqtest::WriteOneSheetPackage(
+        cases[0].path, "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>",
+        "<cols>" + Repeated("<col min=\"1\" max=\"16384\" width=\"20\" customWidth=\"1\" style=\"0\"/>", 2) +
+            "<col min=\"1\" max=\"16384\" width=\"30\" customWidth=\"1\" style=\"0\"/></cols>"));
+    const std::string colInfo = Record(0x007D, U16(0) + U16(255) + U16(20 * 256) + U16(15) + U16(2) + U16(0));
+    ASSERT_TRUE(WriteXls(cases[1].path, "",
+                         {colInfo + colInfo + Record(0x007D, U16(0) + U16(255) + U16(30 * 256) + U16(15) + U16(2) + U16(0))}));
+    for (const Case& c : cases) {
+        CWorkbookLimits limits;
+        limits.iMaxColumnBytes = c.iMaxColumnBytes;
+        CWorkbook book;
+        ASSERT_TRUE(book.Open(c.path, limits)) << c.path;
+        EXPECT_DOUBLE_EQ(book.GetWorksheet(1)->GetColumnWidth(1), 20) << c.path;
+        EXPECT_NE(AllWarnings(book).find(c.where + ": 1 column entries skipped"), std::string::npos)
+            << AllWarnings(book);
+        ASSERT_TRUE(book.Open(c.path)) << c.path;
+        EXPECT_DOUBLE_EQ(book.GetWorksheet(1)->GetColumnWidth(1), 30) << c.path;
+        EXPECT_FALSE(book.HasWarning(EExcelWarning::Damaged)) << AllWarnings(book);
+    }
+}
+
 }  // namespace
