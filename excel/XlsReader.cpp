@@ -151,7 +151,31 @@ struct CXlsReader::CSheetState {
     CWorksheet& sheet;
     CGlobals& globals;
     std::uint32_t iSstCount = 0;
-    std::size_t iRowHint = 0;
+    // Where each row is in the sheet's rows (a .xls sheet has at most 65,536): rows are added
+    // as they are met and cells to the end of their row, and both are put in order once the
+    // sheet is read (FinishSheet), so that a sheet written bottom to top or right to left costs
+    // no more than one written in order.
+    std::vector<std::int32_t> lstRowPlace;
+    bool bRowsUnordered = false, bCellsUnordered = false;
+    CWorksheet::CRow& RowAt(int iRow) {
+        if (lstRowPlace.empty()) lstRowPlace.assign(kRowPlaces, -1);
+        std::vector<CWorksheet::CRow>& rows = sheet.m_lstRows;
+        std::int32_t& iPlace = lstRowPlace[static_cast<std::size_t>(iRow)];
+        if (iPlace < 0) {
+            bRowsUnordered = bRowsUnordered || (!rows.empty() && rows.back().iRow > iRow);
+            iPlace = static_cast<std::int32_t>(rows.size());
+            rows.emplace_back().iRow = iRow;
+        }
+        return rows[static_cast<std::size_t>(iPlace)];
+    }
+    // A new cell at the end of its row, out of column order or not.
+    CWorksheet::CCell& AddCell(CWorksheet::CRow& row, int iCol) {
+        bCellsUnordered = bCellsUnordered || (!row.lstCells.empty() && row.lstCells.back().iCol >= iCol);
+        CWorksheet::CCell& cell = row.lstCells.emplace_back();
+        cell.iCol = static_cast<std::uint16_t>(iCol);
+        return cell;
+    }
+    static constexpr std::size_t kRowPlaces = 65536 + 1;  // rows 1 to 65,536
     std::size_t iBytesLeft = 0;  // of the stream after the sheet's start: bounds what is reserved
     std::string scratch;         // text of LABEL and STRING records
     std::vector<std::string_view> lstSegments;
@@ -724,28 +748,6 @@ CExcelResult CXlsReader::ReadSubstream(CXlsSource& source, CGlobals& globals, CX
 
 namespace {
 
-// The row of the sheet, found from the last one used: cells come row by row, after the ROW
-// records of their block of 32 rows.
-template <class Rows>
-typename Rows::value_type& RowAt(Rows& rows, std::size_t& iHint, int iRow) {
-    if (iHint < rows.size() && rows[iHint].iRow == iRow) return rows[iHint];
-    if (iHint + 1 < rows.size() && rows[iHint + 1].iRow == iRow) return rows[++iHint];
-    if (rows.empty() || rows.back().iRow < iRow) {
-        rows.emplace_back();
-        rows.back().iRow = iRow;
-        iHint = rows.size() - 1;
-        return rows.back();
-    }
-    auto it =
-        std::lower_bound(rows.begin(), rows.end(), iRow, [](const auto& r, int i) { return r.iRow < i; });
-    if (it == rows.end() || it->iRow != iRow) {
-        it = rows.emplace(it);
-        it->iRow = iRow;
-    }
-    iHint = static_cast<std::size_t>(it - rows.begin());
-    return *it;
-}
-
 // The format's grid has 256 columns; a cell past them is damage, read while a workbook can hold it.
 constexpr int kMaxXlsColumns = 256;
 
@@ -763,20 +765,8 @@ void CXlsReader::ReadCellRecord(CSheetState& s, std::uint16_t iId, std::string_v
     CWorksheet& sheet = s.sheet;
     auto cellAt = [&](int iCol0, std::uint16_t iXf) -> CWorksheet::CCell& {
         const int iCol = iCol0 + 1;
-        CWorksheet::CRow& row = RowAt(sheet.m_lstRows, s.iRowHint, iRow);
-        CWorksheet::CCell* cell;
-        if (row.lstCells.empty() || row.lstCells.back().iCol < iCol) {
-            cell = s.CountCell() ? &row.lstCells.emplace_back() : &s.spare;
-        } else {
-            auto it = std::lower_bound(row.lstCells.begin(), row.lstCells.end(), iCol,
-                                       [](const CWorksheet::CCell& c, int i) { return c.iCol < i; });
-            if (it == row.lstCells.end() || it->iCol != iCol) {
-                if (!s.CountCell()) return s.spare;
-                it = row.lstCells.emplace(it);
-            }
-            *it = CWorksheet::CCell();
-            cell = &*it;
-        }
+        // A cell written again is added again: the last one counts (FinishSheet).
+        CWorksheet::CCell* cell = s.CountCell() ? &s.AddCell(s.RowAt(iRow), iCol) : &(s.spare = {});
         cell->iCol = static_cast<std::uint16_t>(iCol);
         cell->iStyle = iXf < s.globals.iXfCount ? iXf : 0;
         return *cell;
@@ -959,12 +949,7 @@ void CXlsReader::ReadFormula(CSheetState& s, std::string_view szBody) {
     if (s.globals.budget.iTooLong != iTooLongBefore) [[unlikely]]
         s.damage.Count(ECellDamage::FormulaTooLong, iRow0 + 1, iCol0 + 1, {});
     if (!s.CountCell() || !s.CountFormula()) return;
-    CWorksheet::CRow& row = RowAt(sheet.m_lstRows, s.iRowHint, iRow0 + 1);
-    CWorksheet::CCell* pCell;
-    if (row.lstCells.empty() || row.lstCells.back().iCol < cell.iCol)
-        pCell = &row.lstCells.emplace_back();
-    else
-        pCell = &sheet.TouchCell(iRow0 + 1, cell.iCol);
+    CWorksheet::CCell* pCell = &s.AddCell(s.RowAt(iRow0 + 1), cell.iCol);
     if (bAsValue) {
         *pCell = cell;
         if (eKind == ECellKind::Text) {
@@ -1049,7 +1034,7 @@ void CXlsReader::ReadSheetLayoutRecord(CSheetState& s, std::uint16_t iId, std::s
     switch (iId) {
         case BiffId::kRow: {
             if (szBody.size() < 16) return;
-            CWorksheet::CRow& row = RowAt(sheet.m_lstRows, s.iRowHint, ReadU16(p) + 1);
+            CWorksheet::CRow& row = s.RowAt(ReadU16(p) + 1);
             const std::uint16_t iHeight = ReadU16(p + 6) & 0x7FFF;
             const std::uint32_t iFlags = ReadU32(p + 12);
             row.dHeight = iHeight / 20.0;
@@ -1139,9 +1124,33 @@ void CXlsReader::ReadSheetLayoutRecord(CSheetState& s, std::uint16_t iId, std::s
 }
 
 void CXlsReader::FinishSheet(CSheetState& s) {
+    CWorksheet& sheet = s.sheet;
+    // Rows and cells in order, each cell once: of a cell written twice the later one counts.
+    if (s.bRowsUnordered)
+        std::sort(sheet.m_lstRows.begin(), sheet.m_lstRows.end(),
+                  [](const auto& a, const auto& b) { return a.iRow < b.iRow; });
+    if (s.bCellsUnordered) {
+        auto byColumn = [](const CWorksheet::CCell& a, const CWorksheet::CCell& b) { return a.iCol < b.iCol; };
+        for (CWorksheet::CRow& row : sheet.m_lstRows) {
+            std::vector<CWorksheet::CCell>& cells = row.lstCells;
+            if (std::adjacent_find(cells.begin(), cells.end(), [](const auto& a, const auto& b) {
+                    return a.iCol >= b.iCol;
+                }) == cells.end())
+                continue;
+            std::stable_sort(cells.begin(), cells.end(), byColumn);
+            std::size_t iKept = 0;
+            for (std::size_t i = 0; i < cells.size(); ++i) {
+                if (iKept > 0 && cells[iKept - 1].iCol == cells[i].iCol)
+                    cells[iKept - 1] = cells[i];
+                else
+                    cells[iKept++] = cells[i];
+            }
+            cells.resize(iKept);
+        }
+    }
+    s.lstRowPlace = {};
     // Cells whose shared formula never came, and cells kept as values whose text came in a
     // STRING record, become plain values.
-    CWorksheet& sheet = s.sheet;
     for (const CSheetState::CPending& pending : s.lstPending) {
         CWorksheet::CFormula& formula = sheet.m_lstFormula[pending.iFormula];
         CWorksheet::CRow* row = sheet.FindRow(pending.iRow + 1);

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -386,6 +387,31 @@ TEST(ReadLimitsTest, RowsWrittenBottomToTopReadAsInOrder) {
     EXPECT_EQ(sheet.GetText(2, 3), "-2");
     EXPECT_DOUBLE_EQ(sheet.GetRowHeight(2), 30);
     EXPECT_FALSE(book.HasWarning(EExcelWarning::Damaged)) << AllWarnings(book);
+}
+
+TEST(ReadLimitsTest, XlsCellsWrittenBottomToTopAndRightToLeftReadAsInOrder) {
+    // Rows from 20,000 down to 1, each cell C before A; then A2 written again: the later wins.
+    auto number = [](unsigned iRow, unsigned iCol, double d) {
+        std::string bytes(8, '\0');
+        std::memcpy(bytes.data(), &d, 8);
+        return Record(0x0203, U16(iRow) + U16(iCol) + U16(0) + bytes);
+    };
+    std::string records;
+    for (unsigned r = 20000; r-- > 0;) records += number(r, 2, r + 1) + number(r, 0, -(r + 1.0));
+    records += number(1, 0, 0.5);
+    CScratchFolder folder;
+    const std::string path = folder.File("reversed.xls");
+    ASSERT_TRUE(WriteXls(path, "", {records}));
+    CWorkbook book;
+    ASSERT_TRUE(book.Open(path));
+    const CWorksheet& sheet = *book.GetWorksheet(1);
+    EXPECT_EQ(sheet.GetUsedRange(), (CRangeRef{1, 1, 20000, 3}));
+    for (int r : {1, 3, 12345, 20000}) {
+        EXPECT_EQ(sheet.GetText(r, 1), "-" + std::to_string(r));
+        EXPECT_EQ(sheet.GetText(r, 3), std::to_string(r));
+    }
+    EXPECT_EQ(sheet.GetText(2, 1), "0.5");
+    EXPECT_EQ(sheet.GetValue(2, 2), CCellValue());
 }
 
 TEST(ReadLimitsTest, ColumnEntriesCoveringAllColumnsOverAndOverAreBounded) {
