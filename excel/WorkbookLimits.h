@@ -33,6 +33,10 @@ struct CWorkbookLimits {
     std::uint64_t iMaxFormulaWorkBytes = 4ull << 30;
     // Sheets of a workbook (the spreadsheet's own limit is memory; real workbooks have tens).
     std::uint64_t iMaxSheets = 10000;
+    // Cell formats, fonts and number formats of a .xls file, each: a cell, a format and a font
+    // name them by a 16-bit index, so no more can be used; each is turned into a styles part of
+    // several times its size.
+    std::uint64_t iMaxXlsStyleRecords = 65536;
     // Merged blocks of one sheet; those past it are skipped with a warning.
     std::uint64_t iMaxMergedRanges = 1u << 20;
     // Column formats of one sheet as set from its column entries, each column an entry costs

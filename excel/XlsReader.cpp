@@ -94,6 +94,11 @@ CExcelResult TooMuchFormulaText(std::uint64_t iMaxBytes) {
                                  GroupedNumber(iMaxBytes) + " bytes.");
 }
 
+CExcelResult TooManyStyles(const char* pWhat, std::uint64_t iMax) {
+    return CExcelResult::Failure("The workbook is too large to be read safely: it has more than " +
+                                 GroupedNumber(iMax) + " " + pWhat + ".");
+}
+
 CExcelResult TooManyStrings(std::uint64_t iMaxItems) {
     return CExcelResult::Failure(TooManyStringsMessage(iMaxItems));
 }
@@ -388,6 +393,7 @@ CExcelResult CXlsReader::ReadGlobals(CWorkbook& book, CXlsSource& source, CGloba
         return joined;
     };
     bool bEnded = false;
+    std::uint64_t iFonts = 0, iFormats = 0, iXfs = 0;
     while (!bEnded && cursor.Next(rec, body)) {
         const char* p = body.data();
         switch (rec.iId) {
@@ -450,14 +456,17 @@ CExcelResult CXlsReader::ReadGlobals(CWorkbook& book, CXlsSource& source, CGloba
                 ReadContinues(cursor, segments);
                 break;
             case BiffId::kFont:
+                if (++iFonts > book.m_limits.iMaxXlsStyleRecords) return TooManyStyles("fonts", book.m_limits.iMaxXlsStyleRecords);
                 source.lstGlobals.push_back(rec);
                 styles.AddFont(body);
                 break;
             case BiffId::kFormat:
+                if (++iFormats > book.m_limits.iMaxXlsStyleRecords) return TooManyStyles("number formats", book.m_limits.iMaxXlsStyleRecords);
                 source.lstGlobals.push_back(rec);
                 styles.AddFormat(joinContinues(body, true));
                 break;
             case BiffId::kXf:
+                if (++iXfs > book.m_limits.iMaxXlsStyleRecords) return TooManyStyles("cell formats", book.m_limits.iMaxXlsStyleRecords);
                 source.lstGlobals.push_back(rec);
                 styles.AddXf(body);
                 break;

@@ -317,7 +317,7 @@ TEST(ReadLimitsTest, SharedFormulasCannotMultiplyTheirTextPastTheLimits) {
 
 // ---- sheets and merged blocks
 
-TEST(ReadLimitsTest, SheetCountsAndMergedBlocksAreBounded) {
+TEST(ReadLimitsTest, SheetStyleAndMergedBlockCountsAreBounded) {
     CScratchFolder folder;
     CWorkbookLimits limits;
     limits.iMaxSheets = 1;
@@ -333,6 +333,19 @@ TEST(ReadLimitsTest, SheetCountsAndMergedBlocksAreBounded) {
         EXPECT_NE(r.szMessage.find("too large to be read safely: it has more than 1 sheets"), std::string::npos)
             << r.szMessage;
     }
+
+    // Cell formats past what a 16-bit index can name.
+    limits.iMaxXlsStyleRecords = 3;
+    const std::string xf = Record(0x00E0, U16(0) + U16(0) + U16(0xFFF5) + std::string(14, '\0'));
+    const std::string styles = folder.File("styles.xls");
+    ASSERT_TRUE(WriteXls(styles, Repeated(xf, 4), {""}));
+    CWorkbook book;
+    const CExcelResult r = book.Open(styles, limits);
+    EXPECT_FALSE(r);
+    EXPECT_NE(r.szMessage.find("too large to be read safely: it has more than 3 cell formats"), std::string::npos)
+        << r.szMessage;
+    ASSERT_TRUE(WriteXls(styles, Repeated(xf, 3), {""}));
+    EXPECT_TRUE(book.Open(styles, limits)) << book.Open(styles, limits).szMessage;
 
     // Merged blocks past the limit are skipped with a warning; the cells are all read.
     const std::string merged = folder.File("merged.xlsx"), mergedXls = folder.File("merged.xls");
