@@ -73,7 +73,7 @@ std::vector<std::string> CCellDamageTally::Messages(std::string_view szWhere, st
                 break;
             case ECellDamage::FormulaTooLong:
                 sz += szCells + " with a formula too long to be read safely, the first " +
-                      PlaceOf(kind.iRow, kind.iCol) + ": kept as the file stores it, with its last value";
+                      PlaceOf(kind.iRow, kind.iCol) + ": read as its last value";
                 break;
         }
         lst.push_back(std::move(sz));

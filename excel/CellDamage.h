@@ -19,7 +19,7 @@ enum class ECellDamage {
     UnreadableNumber,     // left empty
     UnreadableDate,       // left empty
     UnreadableStringIndex,  // left empty
-    FormulaTooLong,       // a .xls formula whose text passes the limit: kept as stored, not shown
+    FormulaTooLong,       // a formula whose text passes the limit: read as its last value (.xls: tokens kept)
 };
 
 class CCellDamageTally {

@@ -23,9 +23,9 @@ struct CWorkbookLimits {
     std::uint64_t iMaxFormulas = 10'000'000;
     // Texts of the shared-string table; each takes 16 bytes before its characters.
     std::uint64_t iMaxSharedStrings = 16u << 20;
-    // The text of one formula read from a .xls file's tokens. The spreadsheet allows 8,192
-    // characters (at most 24 KiB as UTF-8); a longer text comes from crafted tokens, and the
-    // cell keeps its last value.
+    // The text of one formula, as an .xlsx file writes it or as read from a .xls file's tokens.
+    // The spreadsheet allows 8,192 characters (at most 24 KiB as UTF-8); a longer text comes from
+    // a crafted file, and the cell is read as its last value with a warning.
     std::uint64_t iMaxFormulaTextBytes = 64u << 10;
     // Text built while turning all formula tokens of a .xls file into text, every step counted
     // (a shared formula is turned into text once per cell that uses it): bounds the time and

@@ -310,7 +310,7 @@ TEST(ReadLimitsTest, SharedFormulasCannotMultiplyTheirTextPastTheLimits) {
     ASSERT_TRUE(book.Open(path, limits));
     EXPECT_EQ(book.GetWorksheet(1)->GetText(50, 1), "0");
     EXPECT_NE(AllWarnings(book).find("sheet \"S1\": 50 cells with a formula too long to be read safely, the first "
-                                     "A1: kept as the file stores it"),
+                                     "A1: read as its last value"),
               std::string::npos)
         << AllWarnings(book);
 }
@@ -400,6 +400,28 @@ TEST(ReadLimitsTest, RowsWrittenBottomToTopReadAsInOrder) {
     EXPECT_EQ(sheet.GetText(2, 3), "-2");
     EXPECT_DOUBLE_EQ(sheet.GetRowHeight(2), 30);
     EXPECT_FALSE(book.HasWarning(EExcelWarning::Damaged)) << AllWarnings(book);
+}
+
+TEST(ReadLimitsTest, XlsxFormulasLongerThanTheLimitAreReadAsTheirValues) {
+    // A shared formula of 70,000 characters heading a group: its cells keep their values.
+    const std::string longFormula = "1" + Repeated("+1", 35000);
+    CScratchFolder folder;
+    const std::string path = folder.File("long.xlsx");
+    ASSERT_TRUE(tqtest::WriteOneSheetPackage(
+        path, "<row r=\"1\"><c r=\"A1\"><f t=\"shared\" ref=\"A1:A2\" si=\"0\">" + longFormula +
+                  "</f><v>35001</v></c><c r=\"B1\"><f>1+1</f><v>2</v></c></row>"
+                  "<row r=\"2\"><c r=\"A2\"><f t=\"shared\" si=\"0\"/><v>35001</v></c></row>"));
+    CWorkbook book;
+    ASSERT_TRUE(book.Open(path));
+    const CWorksheet& sheet = *book.GetWorksheet(1);
+    EXPECT_EQ(sheet.GetFormula(1, 1), "");
+    EXPECT_EQ(sheet.GetText(1, 1), "35001");
+    EXPECT_EQ(sheet.GetText(2, 1), "35001");
+    EXPECT_EQ(sheet.GetFormula(1, 2), "=1+1");
+    EXPECT_NE(AllWarnings(book).find("xl/worksheets/sheet1.xml: 1 cell with a formula too long to be read safely, "
+                                     "the first A1: read as its last value"),
+              std::string::npos)
+        << AllWarnings(book);
 }
 
 TEST(ReadLimitsTest, XlsCellsWrittenBottomToTopAndRightToLeftReadAsInOrder) {
