@@ -321,13 +321,13 @@ const char* CXlsxReader::ScanSheetData(CWorksheet& sheet, const char* pBegin, co
             CWorksheet::CCell cell;
             cell.iCol = static_cast<std::uint16_t>(iCol);
             cell.iStyle = parts.iStyle;
-            // The value first; a formula keeps it in its record, other cells in themselves.
             // A formula longer than the spreadsheet allows comes from a crafted file; kept, each
             // cell of its shared group would make a copy of it when moved or saved as .xls.
             if (parts.bHasFormula && parts.szFormula.size() > limits.iMaxFormulaTextBytes) [[unlikely]] {
                 damage.Count(ECellDamage::FormulaTooLong, iRow, iCol, {});
                 parts.bHasFormula = false;
             }
+            // The value first; a formula keeps it in its record, other cells in themselves.
             const std::string_view type = parts.szType, cellValue = parts.szValue;
             const bool bHasValue = parts.bHasValue, bHasFormula = parts.bHasFormula;
             double dNumber = 0;
