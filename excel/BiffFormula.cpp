@@ -254,11 +254,15 @@ class CDecompiler {
           m_extra(szExtra),
           m_iRow(iRow),
           m_iCol(iCol),
-          m_names(names) {}
+          m_names(names),
+          m_pBudget(names.pBudget ? names.pBudget : &m_ownBudget) {}
 
     std::optional<std::string> Run() {
         while (!m_tokens.AtEnd())
-            if (!Step()) return std::nullopt;
+            if (!Step()) {
+                if (m_bTooLong) ++m_pBudget->iTooLong;
+                return std::nullopt;
+            }
         if (m_lstStack.size() != 1) return std::nullopt;
         return std::move(m_lstStack.back());
     }
@@ -270,7 +274,15 @@ class CDecompiler {
         m_lstStack.pop_back();
         return true;
     }
+    // Every text pushed is counted, so that a formula built up step by step (a long chain of
+    // parentheses) costs no more than its work allows, however few its tokens.
     bool Push(std::string sz) {
+        m_iWork += sz.size();
+        if (sz.size() > m_pBudget->iMaxTextBytes || m_iWork > m_pBudget->iMaxTextBytes * kWorkPerText) {
+            m_bTooLong = true;
+            return false;
+        }
+        if (!m_pBudget->Spend(sz.size())) return false;
         m_lstStack.push_back(std::move(sz));
         return true;
     }
@@ -310,6 +322,13 @@ class CDecompiler {
     int m_iRow;
     int m_iCol;
     const CBiffFormulaNames& m_names;
+    // One formula may build up to this many times its longest text: a real formula nested as
+    // deep as the spreadsheet allows (64 levels) builds far less.
+    static constexpr std::uint64_t kWorkPerText = 32;
+    CBiffFormulaBudget m_ownBudget;
+    CBiffFormulaBudget* m_pBudget;
+    std::uint64_t m_iWork = 0;
+    bool m_bTooLong = false;
     std::vector<std::string> m_lstStack;
 };
 

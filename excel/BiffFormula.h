@@ -11,6 +11,26 @@
 #include <string_view>
 #include <vector>
 
+#include <cstdint>
+
+// Bounds on turning tokens into text, against crafted tokens: the text of one formula, and the
+// text built while turning all of a workbook's formulas into text, every step counted.
+struct CBiffFormulaBudget {
+    std::uint64_t iMaxTextBytes = 64u << 10;  // one formula's text, and any part of it
+    std::uint64_t iWorkLeft = UINT64_MAX;     // all formulas together
+    bool bExhausted = false;                  // iWorkLeft ran out (a formula then gives nullopt)
+    std::uint64_t iTooLong = 0;               // formulas given up for their text's length
+    // Counts iBytes of text built; false when the work left does not cover them.
+    bool Spend(std::uint64_t iBytes) {
+        if (iBytes > iWorkLeft) {
+            bExhausted = true;
+            return false;
+        }
+        iWorkLeft -= iBytes;
+        return true;
+    }
+};
+
 // What the tokens of a workbook refer to by number.
 struct CBiffFormulaNames {
     // Per entry of the workbook's EXTERNSHEET list: the sheet part of a reference as written
@@ -32,10 +52,14 @@ struct CBiffFormulaNames {
     };
     std::vector<CSupBook> lstSupBooks{};
     std::vector<int> lstExternSheetBooks{};  // per EXTERNSHEET entry: its SUPBOOK (-1: none)
+    // Where the work of turning tokens into text is counted; nullptr: only the default length
+    // limit of one formula holds.
+    CBiffFormulaBudget* pBudget = nullptr;
 };
 
 // The formula text of a token array, for the cell at (iRow, iCol); nullopt when it holds a
-// token this engine does not know (the caller keeps the tokens and the last value).
+// token this engine does not know, or its text would pass the budget of names.pBudget (the
+// caller keeps the tokens and the last value).
 std::optional<std::string> DecompileBiffFormula(std::string_view szTokens, int iRow, int iCol,
                                                 const CBiffFormulaNames& names);
 // The same with the data a FORMULA record keeps after the tokens ("rgcb": the values of

@@ -131,18 +131,23 @@ bool ReadBiffByteString(CBiffSegmentReader& reader, int iLengthBytes, int iCodeP
 }
 
 bool ReadSharedStringTable(const std::vector<std::string_view>& lstSegments, CStringPool& pool,
-                           std::uint32_t& iCount) {
+                           std::uint32_t& iCount, std::uint64_t iMaxItems, bool* pbTooMany) {
     iCount = 0;
+    if (pbTooMany) *pbTooMany = false;
     CBiffSegmentReader reader(lstSegments);
     std::uint32_t iTotal = 0, iUnique = 0;
     if (!reader.ReadU32(iTotal) || !reader.ReadU32(iUnique)) return false;
     // Each item takes at least 3 bytes: the count bounds what is reserved, not the header.
     const std::size_t iBytes = reader.RemainingBytes();
-    pool.Reserve(std::min<std::size_t>(iUnique, iBytes / 3), iBytes);
+    pool.Reserve(static_cast<std::size_t>(std::min<std::uint64_t>({iUnique, iBytes / 3, iMaxItems})), iBytes);
     std::string text;
     while (reader.RemainingBytes() > 0) {
         // Bytes too few for an item header at the very end are padding, not an item.
         if (reader.RemainingBytes() < 3) break;
+        if (iCount >= iMaxItems) {
+            if (pbTooMany) *pbTooMany = true;
+            return false;
+        }
         text.clear();
         if (!ReadBiffUnicodeString(reader, 2, text)) return iCount > 0 && iCount >= iUnique;
         pool.AppendFromFile(text, {});

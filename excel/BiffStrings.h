@@ -37,6 +37,8 @@ inline bool ReadBiffString(CBiffSegmentReader& reader, int iLengthBytes, int iBi
 // The shared-string table (an SST record's body and its CONTINUE bodies) appended to pool in
 // order; iCount gets the number read. The file's unique count is only a hint: some writers get
 // it wrong, so the items are read until the bytes end. False when an item is cut off before
-// its characters are complete and nothing sensible can follow.
+// its characters are complete and nothing sensible can follow, or when the table holds more
+// than iMaxItems texts (then *pbTooMany is set).
 bool ReadSharedStringTable(const std::vector<std::string_view>& lstSegments, CStringPool& pool,
-                           std::uint32_t& iCount);
+                           std::uint32_t& iCount, std::uint64_t iMaxItems = UINT32_MAX,
+                           bool* pbTooMany = nullptr);

@@ -71,6 +71,10 @@ std::vector<std::string> CCellDamageTally::Messages(std::string_view szWhere, st
                 sz += szCells + " left empty, the first " + PlaceOf(kind.iRow, kind.iCol) + ": " + szWritten +
                       " is no shared-string index";
                 break;
+            case ECellDamage::FormulaTooLong:
+                sz += szCells + " with a formula too long to be read safely, the first " +
+                      PlaceOf(kind.iRow, kind.iCol) + ": read as its last value";
+                break;
         }
         lst.push_back(std::move(sz));
     }

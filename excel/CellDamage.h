@@ -19,6 +19,7 @@ enum class ECellDamage {
     UnreadableNumber,     // left empty
     UnreadableDate,       // left empty
     UnreadableStringIndex,  // left empty
+    FormulaTooLong,       // a formula whose text passes the limit: read as its last value (.xls: tokens kept)
 };
 
 class CCellDamageTally {
@@ -53,5 +54,5 @@ class CCellDamageTally {
         int iRow = 0, iCol = 0;
         std::string szWritten;
     };
-    std::array<CKind, 9> m_lstKinds;
+    std::array<CKind, 10> m_lstKinds;
 };

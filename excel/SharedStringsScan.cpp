@@ -2,6 +2,7 @@
 
 #include "excel/StringPool.h"
 #include "excel/XmlScanner.h"
+#include "excel/WorkbookLimits.h"
 #include "excel/XmlText.h"
 
 #include <algorithm>
@@ -12,6 +13,7 @@ namespace {
 
 // An item takes at least "<si/>"; a count beyond what the part can hold is not believed.
 constexpr std::uint64_t kMinItemBytes = 5;
+constexpr std::uint64_t kMaxReservedItems = 1u << 20;
 
 // The uniqueCount (or count) attribute among the attributes of the table's start tag, or 0.
 std::uint64_t DeclaredItemCount(std::string_view szStartTag) {
@@ -74,8 +76,13 @@ bool ReadRichText(CXmlScanner& scanner, std::string& out) {
     return depth == 0;
 }
 
-CSharedStringsScan::CSharedStringsScan(CStringPool& pool, std::uint64_t iDeclaredBytes)
-    : m_pool(pool), m_iDeclaredBytes(iDeclaredBytes) {}
+std::string TooManyStringsMessage(std::uint64_t iMaxItems) {
+    return "The shared-string table of the workbook is too large to be read safely: it holds more than " +
+           GroupedNumber(iMaxItems) + " strings.";
+}
+
+CSharedStringsScan::CSharedStringsScan(CStringPool& pool, std::uint64_t iDeclaredBytes, std::uint64_t iMaxItems)
+    : m_pool(pool), m_iDeclaredBytes(iDeclaredBytes), m_iMaxItems(iMaxItems) {}
 
 bool CSharedStringsScan::AddPiece(std::string_view szPiece) {
     if (m_bDamaged) return false;
@@ -96,7 +103,9 @@ bool CSharedStringsScan::AddPiece(std::string_view szPiece) {
         std::uint64_t iItems =
             DeclaredItemCount(std::string_view(m_szPending).substr(iAttributes, iTagEnd - iAttributes));
         if (iItems == 0 || iItems > m_iDeclaredBytes / kMinItemBytes) iItems = m_iDeclaredBytes / 24;
-        m_pool.Reserve(static_cast<std::size_t>(std::min<std::uint64_t>(iItems, 1u << 24)), 0);
+        // A hint only: the declared count and size are the file's word, so what is reserved on
+        // them stays small (16 MB of entries); a larger table grows as it is read.
+        m_pool.Reserve(static_cast<std::size_t>(std::min<std::uint64_t>({iItems, kMaxReservedItems, m_iMaxItems})), 0);
         // Items are kept as XML only when they can stand alone in the table we write.
         m_bKeepRaw = prefix.empty();
         m_szItemOpen = "<" + prefix + "si";
@@ -136,6 +145,10 @@ bool CSharedStringsScan::ReadItems(const char* pBegin, const char* pEnd) {
         m_bDamaged = true;
         return false;
     };
+    auto tooMany = [&] {
+        m_bTooMany = true;
+        return damaged();
+    };
     for (;;) {
         std::string_view plain;
         if (const char* after = ReadPlainItem(scanner.Position(), pEnd, plain)) {
@@ -144,7 +157,7 @@ bool CSharedStringsScan::ReadItems(const char* pBegin, const char* pEnd) {
                 m_szDecoded = DecodeEscapedText(plain);
                 plain = m_szDecoded;
             }
-            m_pool.AppendFromFile(plain, {});
+            if (m_pool.AppendFromFile(plain, {}) >= m_iMaxItems) return tooMany();
             continue;
         }
         if (!scanner.NextTag(tag)) break;
@@ -203,7 +216,7 @@ bool CSharedStringsScan::ReadItems(const char* pBegin, const char* pEnd) {
         std::string_view raw;
         if (m_bKeepRaw && (!bPlain || iChildren > 1))
             raw = std::string_view(itemStart, static_cast<std::size_t>(scanner.Position() - itemStart));
-        m_pool.AppendFromFile(text, raw);
+        if (m_pool.AppendFromFile(text, raw) >= m_iMaxItems) return tooMany();
     }
     if (scanner.Failed()) return damaged();
     return true;

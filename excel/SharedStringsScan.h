@@ -12,12 +12,14 @@ class CXmlScanner;
 
 class CSharedStringsScan {
   public:
-    // iDeclaredBytes, the part's size as the archive declares it, only sizes the pool.
-    CSharedStringsScan(CStringPool& pool, std::uint64_t iDeclaredBytes);
+    // iDeclaredBytes, the part's size as the archive declares it, only sizes the pool. A table
+    // of more than iMaxItems texts is refused (TooMany then says so).
+    CSharedStringsScan(CStringPool& pool, std::uint64_t iDeclaredBytes, std::uint64_t iMaxItems);
     // Takes the next piece of the part; false when the table is damaged.
     bool AddPiece(std::string_view szPiece);
     // After the last piece: false when the table is damaged or cut short.
     bool Finish();
+    bool TooMany() const { return m_bTooMany; }
 
   private:
     // Reads the complete items in [pBegin, pEnd).
@@ -26,6 +28,8 @@ class CSharedStringsScan {
     enum class EState { Head, Items, Tail };
     CStringPool& m_pool;
     std::uint64_t m_iDeclaredBytes;
+    std::uint64_t m_iMaxItems;
+    bool m_bTooMany = false;
     EState m_eState = EState::Head;
     bool m_bDamaged = false;
     bool m_bKeepRaw = true;
@@ -38,3 +42,6 @@ class CSharedStringsScan {
 // Joins the text runs of an inline or shared string whose start tag was just read (phonetic runs
 // are not shown text); false when the XML is damaged.
 bool ReadRichText(CXmlScanner& scanner, std::string& szOut);
+
+// The refusal of a table of more than iMaxItems texts, in either format.
+std::string TooManyStringsMessage(std::uint64_t iMaxItems);

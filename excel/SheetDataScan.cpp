@@ -231,6 +231,8 @@ const char* CXlsxReader::ScanSheetData(CWorksheet& sheet, const char* pBegin, co
     int& iLastRow = state.iLastRow;
     std::size_t& iPreviousWidth = state.iPreviousWidth;
     CCellDamageTally& damage = state.damage;
+    CWorkbook::CReadCounts& counts = sheet.GetWorkbook().m_read;
+    const CWorkbookLimits& limits = sheet.GetWorkbook().m_limits;
     while (scanner.NextTag(tag)) {
         if (tag.bClosing) {
             if (tag.szName == "sheetData") {
@@ -320,6 +322,12 @@ const char* CXlsxReader::ScanSheetData(CWorksheet& sheet, const char* pBegin, co
             CWorksheet::CCell cell;
             cell.iCol = static_cast<std::uint16_t>(iCol);
             cell.iStyle = parts.iStyle;
+            // A formula longer than the spreadsheet allows comes from a crafted file; kept, each
+            // cell of its shared group would make a copy of it when moved or saved as .xls.
+            if (parts.bHasFormula && parts.szFormula.size() > limits.iMaxFormulaTextBytes) [[unlikely]] {
+                damage.Count(ECellDamage::FormulaTooLong, iRow, iCol, {});
+                parts.bHasFormula = false;
+            }
             // The value first; a formula keeps it in its record, other cells in themselves.
             const std::string_view type = parts.szType, cellValue = parts.szValue;
             const bool bHasValue = parts.bHasValue, bHasFormula = parts.bHasFormula;
@@ -404,6 +412,10 @@ const char* CXlsxReader::ScanSheetData(CWorksheet& sheet, const char* pBegin, co
             }
             const bool bRefKind = cell.eKind == ECellKind::Text || cell.eKind == ECellKind::Error;
             if (bHasFormula) {
+                if (++counts.iFormulas > limits.iMaxFormulas) [[unlikely]] {
+                    state.szRefusal = TooManyFormulasMessage(sheet.GetName(), limits.iMaxFormulas);
+                    return nullptr;
+                }
                 CWorksheet::CFormula formula;
                 formula.szText = std::move(parts.szFormula);
                 formula.szAttributes = std::move(parts.szFormulaAttributes);
@@ -424,6 +436,12 @@ const char* CXlsxReader::ScanSheetData(CWorksheet& sheet, const char* pBegin, co
                 sheet.m_mapCellAttributes[{row->iRow, iCol}] = parts.szKeptAttributes;
             else if (cell.eKind == ECellKind::Empty && cell.iStyle == 0 && !cell.bFormula)
                 continue;
+            // Counted as written: a row may repeat one cell, and each copy is held until the
+            // row ends.
+            if (++counts.iCells > limits.iMaxCells) [[unlikely]] {
+                state.szRefusal = TooManyCellsMessage(sheet.GetName(), limits.iMaxCells);
+                return nullptr;
+            }
             row->lstCells.push_back(cell);
         }
         if (scanner.Failed()) return nullptr;
@@ -442,17 +460,52 @@ const char* CXlsxReader::ScanSheetData(CWorksheet& sheet, const char* pBegin, co
             cells = std::move(unique);
         }
         iPreviousWidth = row->lstCells.size();
-        if (!bAppend) {
-            // A row out of order (or repeated) joins the rows read so far.
-            CWorksheet::CRow& target = sheet.TouchRow(scratchRow.iRow);
-            for (const auto& cell : scratchRow.lstCells) sheet.TouchCell(scratchRow.iRow, cell.iCol) = cell;
-            if (scratchRow.dHeight > 0) {
-                target.dHeight = scratchRow.dHeight;
-                target.bCustomHeight = scratchRow.bCustomHeight;
-            }
-        }
+        // A row out of order (or repeated) joins the rows read so far once the sheet is read.
+        if (!bAppend) state.lstLateRows.push_back(std::move(scratchRow));
     }
     return scanner.Failed() ? nullptr : pEnd;
+}
+
+void CXlsxReader::JoinLateRows(CWorksheet& sheet, CSheetScanState& state) {
+    std::vector<CWorksheet::CRow>& late = state.lstLateRows;
+    if (late.empty()) return;
+    // In file order among rows of one number: a later write wins.
+    std::stable_sort(late.begin(), late.end(), [](const auto& a, const auto& b) { return a.iRow < b.iRow; });
+    std::vector<CWorksheet::CRow> rows;
+    rows.reserve(sheet.m_lstRows.size() + late.size());
+    auto next = sheet.m_lstRows.begin();
+    const auto end = sheet.m_lstRows.end();
+    std::vector<CWorksheet::CCell> joined;
+    for (CWorksheet::CRow& row : late) {
+        while (next != end && next->iRow < row.iRow) rows.push_back(std::move(*next++));
+        if (rows.empty() || rows.back().iRow != row.iRow) {
+            if (next != end && next->iRow == row.iRow) {
+                rows.push_back(std::move(*next++));
+            } else {
+                rows.emplace_back();
+                rows.back().iRow = row.iRow;
+            }
+        }
+        CWorksheet::CRow& target = rows.back();
+        // Both are in column order, each column once: the late row's cell wins a tie.
+        joined.clear();
+        joined.reserve(target.lstCells.size() + row.lstCells.size());
+        auto a = target.lstCells.begin();
+        for (const CWorksheet::CCell& cell : row.lstCells) {
+            while (a != target.lstCells.end() && a->iCol < cell.iCol) joined.push_back(*a++);
+            if (a != target.lstCells.end() && a->iCol == cell.iCol) ++a;
+            joined.push_back(cell);
+        }
+        joined.insert(joined.end(), a, target.lstCells.end());
+        target.lstCells.swap(joined);
+        if (row.dHeight > 0) {
+            target.dHeight = row.dHeight;
+            target.bCustomHeight = row.bCustomHeight;
+        }
+    }
+    while (next != end) rows.push_back(std::move(*next++));
+    sheet.m_lstRows = std::move(rows);
+    late.clear();
 }
 
 void CXlsxReader::ResolvePendingStrings(CWorksheet& sheet, CSheetScanState& state) {

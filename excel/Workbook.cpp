@@ -43,12 +43,21 @@ bool IsEncryptedPackage(std::string_view bytes) {
     return bytes.find(pattern) != std::string_view::npos;
 }
 
-// The whole file in one read into its final place: workbooks are read often and whole.
-bool ReadFileBytes(const std::string& szPath, std::string& bytes) {
+enum class EFileRead { Read, Unreadable, TooLarge };
+
+// The whole file in one read into its final place: workbooks are read often and whole. A file
+// over iMaxBytes is not read at all (iSize says how large it is).
+EFileRead ReadFileBytes(const std::string& szPath, std::uint64_t iMaxBytes, std::string& bytes,
+                        std::uint64_t& iSize) {
     int fd = ::open(szPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) return EFileRead::Unreadable;
     struct stat st {};
     bool bOk = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    iSize = bOk ? static_cast<std::uint64_t>(st.st_size) : 0;
+    if (bOk && iSize > iMaxBytes) {
+        ::close(fd);
+        return EFileRead::TooLarge;
+    }
     if (bOk) {
         bytes.resize(static_cast<std::size_t>(st.st_size));
         std::size_t done = 0;
@@ -62,7 +71,7 @@ bool ReadFileBytes(const std::string& szPath, std::string& bytes) {
         }
     }
     ::close(fd);
-    return bOk;
+    return bOk ? EFileRead::Read : EFileRead::Unreadable;
 }
 
 }  // namespace
@@ -97,8 +106,10 @@ void CWorkbook::Reset(int iSheets) {
     for (int i = 0; i < iSheets; ++i) AddWorksheet();
 }
 
-CExcelResult CWorkbook::Open(const std::string& szPath) {
+CExcelResult CWorkbook::Open(const std::string& szPath, const CWorkbookLimits& limits) {
     m_lstWarnings.clear();
+    m_limits = limits;
+    m_read = {};
     // Nothing may escape as an exception: a damaged file that trips the library itself (or
     // memory running out) is one more file that cannot be read.
     try {
@@ -116,7 +127,15 @@ CExcelResult CWorkbook::OpenFile(const std::string& szPath) {
         if (FolderExists(szPath)) return CExcelResult::Failure(szPath + " is a folder, not a workbook.");
         return CExcelResult::Failure("The file " + szPath + " does not exist.");
     }
-    if (!ReadFileBytes(szPath, bytes)) {
+    std::uint64_t iSize = 0;
+    const EFileRead eRead = ReadFileBytes(szPath, m_limits.iMaxFileBytes, bytes, iSize);
+    if (eRead == EFileRead::TooLarge) {
+        Reset(3);
+        return CExcelResult::Failure("The file " + FileNameOf(szPath) + " is too large to be read safely: " +
+                                     GroupedNumber(iSize) + " bytes, the limit is " +
+                                     GroupedNumber(m_limits.iMaxFileBytes) + " bytes.");
+    }
+    if (eRead != EFileRead::Read) {
         Reset(3);
         return CExcelResult::Failure("The file " + szPath + " cannot be read.");
     }
@@ -132,7 +151,7 @@ CExcelResult CWorkbook::OpenFile(const std::string& szPath) {
         r = CExcelResult::Failure("The file " + FileNameOf(szPath) + " is not a workbook.");
     } else {
         m_pSource = std::make_unique<CPackageSource>();
-        r = m_pSource->Open(std::move(bytes));
+        r = m_pSource->Open(std::move(bytes), m_limits.package);
         if (r) r = CXlsxReader::Read(*this, *m_pSource);
     }
     if (!r) {

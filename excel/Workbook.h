@@ -15,6 +15,7 @@
 #include "excel/DefinedNames.h"
 #include "excel/ExcelResult.h"
 #include "excel/ExcelWarning.h"
+#include "excel/WorkbookLimits.h"
 #include "excel/Worksheet.h"
 
 #include <cstdint>
@@ -35,8 +36,9 @@ class CWorkbook {
     CWorkbook& operator=(const CWorkbook&) = delete;
 
     // Reads a workbook file, replacing what this object held. The format is found from the
-    // content, not the name. On failure the object is a new empty workbook again.
-    CExcelResult Open(const std::string& szPath);
+    // content, not the name. On failure the object is a new empty workbook again. A file beyond
+    // the limits (see WorkbookLimits.h) is refused with a message naming the limit.
+    CExcelResult Open(const std::string& szPath, const CWorkbookLimits& limits = {});
     // Writes to the file it was read from or last saved as; refuses a workbook never saved.
     CExcelResult Save();
     // Writes to szPath in the format its extension names (.xlsx, .xlsm, .xls); the workbook is from
@@ -132,6 +134,13 @@ class CWorkbook {
     std::uint32_t m_iFileStringCount = 0;  // shared strings the file had
     std::vector<CDifferentialFormat> m_lstDifferentialFormats;  // the styles part's <dxfs>, as read
     std::vector<CExcelWarning> m_lstWarnings;
+    // What the reader of the file being opened accepts, and what it has taken so far.
+    CWorkbookLimits m_limits;
+    struct CReadCounts {
+        std::uint64_t iCells = 0;
+        std::uint64_t iFormulas = 0;
+        std::uint64_t iFormulaWork = 0;  // bytes of text built from .xls formula tokens
+    } m_read;
     const CWorksheet* m_pActiveSheet = nullptr;  // nullptr: the first, or a sheet not modelled
     std::vector<CDefinedName> m_lstNames;
     // The names differ from the ones the file read had (the writer of the same format then

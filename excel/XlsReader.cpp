@@ -8,12 +8,14 @@
 #include "excel/BiffTokens.h"
 #include "excel/CellAddress.h"
 #include "excel/CellDamage.h"
+#include "excel/SharedStringsScan.h"
 #include "excel/SheetRules.h"
 #include "excel/RichTextRuns.h"
 #include "excel/SheetSettingsBiff.h"
 #include "excel/StringPool.h"
 #include "excel/StyleTable.h"
 #include "excel/Workbook.h"
+#include "excel/WorkbookLimits.h"
 #include "excel/XlsComments.h"
 #include "excel/XlsSource.h"
 #include "excel/XlsStyleImport.h"
@@ -87,6 +89,20 @@ CExcelResult Damaged(const std::string& szWhat) {
     return CExcelResult::Failure("The workbook is damaged: " + szWhat + ".");
 }
 
+CExcelResult TooMuchFormulaText(std::uint64_t iMaxBytes) {
+    return CExcelResult::Failure("The workbook's formulas are too large to be read safely: their text passes " +
+                                 GroupedNumber(iMaxBytes) + " bytes.");
+}
+
+CExcelResult TooManyStyles(const char* pWhat, std::uint64_t iMax) {
+    return CExcelResult::Failure("The workbook is too large to be read safely: it has more than " +
+                                 GroupedNumber(iMax) + " " + pWhat + ".");
+}
+
+CExcelResult TooManyStrings(std::uint64_t iMaxItems) {
+    return CExcelResult::Failure(TooManyStringsMessage(iMaxItems));
+}
+
 }  // namespace
 
 struct CXlsReader::CGlobals {
@@ -107,6 +123,7 @@ struct CXlsReader::CGlobals {
     };
     std::vector<CXti> lstXti;
     CBiffFormulaNames names;
+    CBiffFormulaBudget budget;  // names.pBudget
     std::uint32_t iXfCount = 0;
     // BIFF5 3-D references name sheets by number: the entries made for them in names.
     std::map<std::pair<int, int>, int> mapBiff5Extern;
@@ -139,7 +156,31 @@ struct CXlsReader::CSheetState {
     CWorksheet& sheet;
     CGlobals& globals;
     std::uint32_t iSstCount = 0;
-    std::size_t iRowHint = 0;
+    // Where each row is in the sheet's rows (a .xls sheet has at most 65,536): rows are added
+    // as they are met and cells to the end of their row, and both are put in order once the
+    // sheet is read (FinishSheet), so that a sheet written bottom to top or right to left costs
+    // no more than one written in order.
+    std::vector<std::int32_t> lstRowPlace;
+    bool bRowsUnordered = false, bCellsUnordered = false;
+    CWorksheet::CRow& RowAt(int iRow) {
+        if (lstRowPlace.empty()) lstRowPlace.assign(kRowPlaces, -1);
+        std::vector<CWorksheet::CRow>& rows = sheet.m_lstRows;
+        std::int32_t& iPlace = lstRowPlace[static_cast<std::size_t>(iRow)];
+        if (iPlace < 0) {
+            bRowsUnordered = bRowsUnordered || (!rows.empty() && rows.back().iRow > iRow);
+            iPlace = static_cast<std::int32_t>(rows.size());
+            rows.emplace_back().iRow = iRow;
+        }
+        return rows[static_cast<std::size_t>(iPlace)];
+    }
+    // A new cell at the end of its row, out of column order or not.
+    CWorksheet::CCell& AddCell(CWorksheet::CRow& row, int iCol) {
+        bCellsUnordered = bCellsUnordered || (!row.lstCells.empty() && row.lstCells.back().iCol >= iCol);
+        CWorksheet::CCell& cell = row.lstCells.emplace_back();
+        cell.iCol = static_cast<std::uint16_t>(iCol);
+        return cell;
+    }
+    static constexpr std::size_t kRowPlaces = 65536 + 1;  // rows 1 to 65,536
     std::size_t iBytesLeft = 0;  // of the stream after the sheet's start: bounds what is reserved
     std::string scratch;         // text of LABEL and STRING records
     std::vector<std::string_view> lstSegments;
@@ -160,6 +201,27 @@ struct CXlsReader::CSheetState {
     // The key of a pending cell kept as a value whose text a STRING record brings.
     static constexpr std::uint32_t kValuePending = 0xFFFFFFFFu;
     CCellDamageTally damage;  // cells not read as written, told once the sheet is read
+    // Why the sheet is refused when it passes a limit of the workbook; cells past the limit
+    // go to the spare cell until the record ends.
+    std::string szRefusal;
+    CWorksheet::CCell spare;
+    std::uint64_t iMergedSkipped = 0;  // merged blocks past the limit
+    std::uint64_t iColumnBytes = 0, iColumnsSkipped = 0;  // column formats set, and COLINFO past the limit
+    // Counts a new cell (or formula) against the workbook's limit; false past it.
+    bool CountCell() {
+        CWorkbook& book = sheet.GetWorkbook();
+        if (++book.m_read.iCells <= book.m_limits.iMaxCells) [[likely]]
+            return true;
+        if (szRefusal.empty()) szRefusal = TooManyCellsMessage(sheet.GetName(), book.m_limits.iMaxCells);
+        return false;
+    }
+    bool CountFormula() {
+        CWorkbook& book = sheet.GetWorkbook();
+        if (++book.m_read.iFormulas <= book.m_limits.iMaxFormulas) [[likely]]
+            return true;
+        if (szRefusal.empty()) szRefusal = TooManyFormulasMessage(sheet.GetName(), book.m_limits.iMaxFormulas);
+        return false;
+    }
 };
 
 CExcelResult CXlsReader::Read(CWorkbook& book, std::string_view szBytes, const std::string& szFileName) {
@@ -182,6 +244,9 @@ CExcelResult CXlsReader::Read(CWorkbook& book, std::string_view szBytes, const s
     if (source.szStream.size() >= 0xFFFFFFF0u) return Damaged("the workbook stream is too large");
 
     CGlobals globals;
+    globals.budget.iMaxTextBytes = book.m_limits.iMaxFormulaTextBytes;
+    globals.budget.iWorkLeft = book.m_limits.iMaxFormulaWorkBytes;
+    globals.names.pBudget = &globals.budget;
     r = ReadGlobals(book, source, globals, szFileName);
     if (!r) return r;
 
@@ -228,6 +293,7 @@ CExcelResult CXlsReader::Read(CWorkbook& book, std::string_view szBytes, const s
     }
     if (book.m_lstSheets.empty()) return CExcelResult::Failure("The workbook has no worksheet.");
     ReadDefinedNames(book, source, globals);
+    if (globals.budget.bExhausted) return TooMuchFormulaText(book.m_limits.iMaxFormulaWorkBytes);
     return CExcelResult::Success();
 }
 
@@ -327,6 +393,7 @@ CExcelResult CXlsReader::ReadGlobals(CWorkbook& book, CXlsSource& source, CGloba
         return joined;
     };
     bool bEnded = false;
+    std::uint64_t iFonts = 0, iFormats = 0, iXfs = 0;
     while (!bEnded && cursor.Next(rec, body)) {
         const char* p = body.data();
         switch (rec.iId) {
@@ -363,6 +430,8 @@ CExcelResult CXlsReader::ReadGlobals(CWorkbook& book, CXlsSource& source, CGloba
                 break;
             case BiffId::kBoundSheet: {
                 if (body.size() < 7) return Damaged("a sheet entry is cut off");
+                if (globals.lstSheetNames.size() >= book.m_limits.iMaxSheets)
+                    return CExcelResult::Failure(TooManySheetsMessage(book.m_limits.iMaxSheets));
                 std::string name;
                 CBiffSegmentReader reader(body.substr(6));
                 if (!ReadBiffString(reader, 1, globals.iBiffVersion, globals.iCodePage, name))
@@ -374,8 +443,11 @@ CExcelResult CXlsReader::ReadGlobals(CWorkbook& book, CXlsSource& source, CGloba
             case BiffId::kSst: {
                 segments.assign(1, body);
                 ReadContinues(cursor, segments);
-                if (!ReadSharedStringTable(segments, *book.m_pStrings, source.iSstCount))
-                    return Damaged("the shared-string table is cut off");
+                bool bTooMany = false;
+                if (!ReadSharedStringTable(segments, *book.m_pStrings, source.iSstCount,
+                                           book.m_limits.iMaxSharedStrings, &bTooMany))
+                    return bTooMany ? TooManyStrings(book.m_limits.iMaxSharedStrings)
+                                    : Damaged("the shared-string table is cut off");
                 ApplySharedStringRuns(segments, styles, *book.m_pStrings);
                 break;
             }
@@ -384,14 +456,17 @@ CExcelResult CXlsReader::ReadGlobals(CWorkbook& book, CXlsSource& source, CGloba
                 ReadContinues(cursor, segments);
                 break;
             case BiffId::kFont:
+                if (++iFonts > book.m_limits.iMaxXlsStyleRecords) return TooManyStyles("fonts", book.m_limits.iMaxXlsStyleRecords);
                 source.lstGlobals.push_back(rec);
                 styles.AddFont(body);
                 break;
             case BiffId::kFormat:
+                if (++iFormats > book.m_limits.iMaxXlsStyleRecords) return TooManyStyles("number formats", book.m_limits.iMaxXlsStyleRecords);
                 source.lstGlobals.push_back(rec);
                 styles.AddFormat(joinContinues(body, true));
                 break;
             case BiffId::kXf:
+                if (++iXfs > book.m_limits.iMaxXlsStyleRecords) return TooManyStyles("cell formats", book.m_limits.iMaxXlsStyleRecords);
                 source.lstGlobals.push_back(rec);
                 styles.AddXf(body);
                 break;
@@ -653,6 +728,10 @@ CExcelResult CXlsReader::ReadSubstream(CXlsSource& source, CGlobals& globals, CX
                 ReadBiffSheetSetting(pSheet->m_settings, iId, body, settingsContext);
                 break;
         }
+        if (!s.szRefusal.empty()) [[unlikely]]
+            return CExcelResult::Failure(s.szRefusal);
+        if (globals.budget.bExhausted) [[unlikely]]
+            return TooMuchFormulaText(pSheet->GetWorkbook().m_limits.iMaxFormulaWorkBytes);
     }
     if (iDepth > 0)
         return Damaged(cursor.Failed()
@@ -665,33 +744,18 @@ CExcelResult CXlsReader::ReadSubstream(CXlsSource& source, CGlobals& globals, CX
         FinishSheet(*state);
         for (std::string& szMessage : state->damage.Messages("sheet \"" + szSheetName + "\"", source.iSstCount))
             pSheet->GetWorkbook().Warn(EExcelWarning::Damaged, std::move(szMessage));
+        if (state->iColumnsSkipped > 0)
+            pSheet->GetWorkbook().Warn(EExcelWarning::Damaged,
+                                       ColumnsSkippedMessage("sheet \"" + szSheetName + "\"", state->iColumnsSkipped));
+        if (state->iMergedSkipped > 0)
+            pSheet->GetWorkbook().Warn(EExcelWarning::Damaged,
+                                       MergedRangesSkippedMessage("sheet \"" + szSheetName + "\"", state->iMergedSkipped,
+                                                                  pSheet->GetWorkbook().m_limits.iMaxMergedRanges));
     }
     return CExcelResult::Success();
 }
 
 namespace {
-
-// The row of the sheet, found from the last one used: cells come row by row, after the ROW
-// records of their block of 32 rows.
-template <class Rows>
-typename Rows::value_type& RowAt(Rows& rows, std::size_t& iHint, int iRow) {
-    if (iHint < rows.size() && rows[iHint].iRow == iRow) return rows[iHint];
-    if (iHint + 1 < rows.size() && rows[iHint + 1].iRow == iRow) return rows[++iHint];
-    if (rows.empty() || rows.back().iRow < iRow) {
-        rows.emplace_back();
-        rows.back().iRow = iRow;
-        iHint = rows.size() - 1;
-        return rows.back();
-    }
-    auto it =
-        std::lower_bound(rows.begin(), rows.end(), iRow, [](const auto& r, int i) { return r.iRow < i; });
-    if (it == rows.end() || it->iRow != iRow) {
-        it = rows.emplace(it);
-        it->iRow = iRow;
-    }
-    iHint = static_cast<std::size_t>(it - rows.begin());
-    return *it;
-}
 
 // The format's grid has 256 columns; a cell past them is damage, read while a workbook can hold it.
 constexpr int kMaxXlsColumns = 256;
@@ -710,17 +774,8 @@ void CXlsReader::ReadCellRecord(CSheetState& s, std::uint16_t iId, std::string_v
     CWorksheet& sheet = s.sheet;
     auto cellAt = [&](int iCol0, std::uint16_t iXf) -> CWorksheet::CCell& {
         const int iCol = iCol0 + 1;
-        CWorksheet::CRow& row = RowAt(sheet.m_lstRows, s.iRowHint, iRow);
-        CWorksheet::CCell* cell;
-        if (row.lstCells.empty() || row.lstCells.back().iCol < iCol) {
-            cell = &row.lstCells.emplace_back();
-        } else {
-            auto it = std::lower_bound(row.lstCells.begin(), row.lstCells.end(), iCol,
-                                       [](const CWorksheet::CCell& c, int i) { return c.iCol < i; });
-            if (it == row.lstCells.end() || it->iCol != iCol) it = row.lstCells.emplace(it);
-            *it = CWorksheet::CCell();
-            cell = &*it;
-        }
+        // A cell written again is added again: the last one counts (FinishSheet).
+        CWorksheet::CCell* cell = s.CountCell() ? &s.AddCell(s.RowAt(iRow), iCol) : &(s.spare = {});
         cell->iCol = static_cast<std::uint16_t>(iCol);
         cell->iStyle = iXf < s.globals.iXfCount ? iXf : 0;
         return *cell;
@@ -814,6 +869,9 @@ bool ExpandSharedInto(const std::string& szShared, const std::string& szExtra, i
                       const CBiffFormulaNames& names, int iBiffVersion, Formula& formula) {
     std::string expanded;
     if (!ExpandSharedBiffFormula(szShared, iRow0, iCol0, expanded)) return false;
+    // Each cell holds its own copy of the tokens: counted as text built, as a small record
+    // may point many cells at a large shared formula.
+    if (names.pBudget && !names.pBudget->Spend(expanded.size() + szExtra.size())) return true;
     formula.szText = DecompileBiffFormula(expanded, szExtra, iRow0, iCol0, names).value_or("");
     if (iBiffVersion >= 8) formula.szBiffTokens = TwoBytes(expanded.size()) + expanded + szExtra;
     return true;
@@ -882,6 +940,7 @@ void CXlsReader::ReadFormula(CSheetState& s, std::string_view szBody) {
     cell.iStyle = iXf < s.globals.iXfCount ? iXf : 0;
     cell.eKind = eKind;
     const auto iFormula = static_cast<std::uint32_t>(sheet.m_lstFormula.size());
+    const std::uint64_t iTooLongBefore = s.globals.budget.iTooLong;
     if (!bAsValue) {
         if (bExp) {
             auto shared = s.mapShared.find(iKey);
@@ -896,12 +955,10 @@ void CXlsReader::ReadFormula(CSheetState& s, std::string_view szBody) {
                 formula.szBiffTokens = TwoBytes(tokens->size()) + *tokens + std::string(extra);
         }
     }
-    CWorksheet::CRow& row = RowAt(sheet.m_lstRows, s.iRowHint, iRow0 + 1);
-    CWorksheet::CCell* pCell;
-    if (row.lstCells.empty() || row.lstCells.back().iCol < cell.iCol)
-        pCell = &row.lstCells.emplace_back();
-    else
-        pCell = &sheet.TouchCell(iRow0 + 1, cell.iCol);
+    if (s.globals.budget.iTooLong != iTooLongBefore) [[unlikely]]
+        s.damage.Count(ECellDamage::FormulaTooLong, iRow0 + 1, iCol0 + 1, {});
+    if (!s.CountCell() || !s.CountFormula()) return;
+    CWorksheet::CCell* pCell = &s.AddCell(s.RowAt(iRow0 + 1), cell.iCol);
     if (bAsValue) {
         *pCell = cell;
         if (eKind == ECellKind::Text) {
@@ -969,9 +1026,14 @@ void CXlsReader::ResolveSharedFormula(CSheetState& s, std::uint16_t iId, std::st
     shared.szTokens = std::move(*tokens);
     shared.szExtra = s.globals.iBiffVersion >= 8 ? std::string(szBody.substr(10 + iTokens)) : std::string();
     std::erase_if(s.lstPending, [&](const CSheetState::CPending& pending) {
-        return pending.iKey == iKey &&
-               ExpandSharedInto(shared.szTokens, shared.szExtra, pending.iRow, pending.iCol, s.globals.names,
-                                s.globals.iBiffVersion, sheet.m_lstFormula[pending.iFormula]);
+        if (pending.iKey != iKey) return false;
+        const std::uint64_t iTooLongBefore = s.globals.budget.iTooLong;
+        const bool bExpanded =
+            ExpandSharedInto(shared.szTokens, shared.szExtra, pending.iRow, pending.iCol, s.globals.names,
+                             s.globals.iBiffVersion, sheet.m_lstFormula[pending.iFormula]);
+        if (s.globals.budget.iTooLong != iTooLongBefore)
+            s.damage.Count(ECellDamage::FormulaTooLong, pending.iRow + 1, pending.iCol + 1, {});
+        return bExpanded;
     });
 }
 
@@ -981,7 +1043,7 @@ void CXlsReader::ReadSheetLayoutRecord(CSheetState& s, std::uint16_t iId, std::s
     switch (iId) {
         case BiffId::kRow: {
             if (szBody.size() < 16) return;
-            CWorksheet::CRow& row = RowAt(sheet.m_lstRows, s.iRowHint, ReadU16(p) + 1);
+            CWorksheet::CRow& row = s.RowAt(ReadU16(p) + 1);
             const std::uint16_t iHeight = ReadU16(p + 6) & 0x7FFF;
             const std::uint32_t iFlags = ReadU32(p + 12);
             row.dHeight = iHeight / 20.0;
@@ -1027,6 +1089,14 @@ void CXlsReader::ReadSheetLayoutRecord(CSheetState& s, std::uint16_t iId, std::s
             if (iFlags & 0x0700)
                 column.szAttributes += " outlineLevel=\"" + std::to_string((iFlags >> 8) & 7) + "\"";
             if (iFlags & 0x1000) column.szAttributes += " collapsed=\"1\"";
+            if (iLast < iFirst) break;
+            const std::uint64_t iCost =
+                static_cast<std::uint64_t>(iLast - iFirst + 1) * (64 + column.szAttributes.size());
+            if (s.iColumnBytes + iCost > sheet.GetWorkbook().m_limits.iMaxColumnBytes) {
+                ++s.iColumnsSkipped;
+                break;
+            }
+            s.iColumnBytes += iCost;
             for (int c = iFirst; c <= iLast; ++c) sheet.m_mapColumns[c + 1] = column;
             break;
         }
@@ -1047,9 +1117,13 @@ void CXlsReader::ReadSheetLayoutRecord(CSheetState& s, std::uint16_t iId, std::s
                 range.iLastRow = ReadU16(m + 2) + 1;
                 range.iFirstCol = ReadU16(m + 4) + 1;
                 range.iLastCol = ReadU16(m + 6) + 1;
-                if (range.iFirstRow <= range.iLastRow && range.iFirstCol <= range.iLastCol &&
-                    range.iLastCol <= kMaxSheetColumns)
+                if (range.iFirstRow > range.iLastRow || range.iFirstCol > range.iLastCol ||
+                    range.iLastCol > kMaxSheetColumns)
+                    continue;
+                if (sheet.m_lstMerged.size() < sheet.GetWorkbook().m_limits.iMaxMergedRanges)
                     sheet.m_lstMerged.push_back(range);
+                else
+                    ++s.iMergedSkipped;
             }
             break;
         }
@@ -1059,9 +1133,33 @@ void CXlsReader::ReadSheetLayoutRecord(CSheetState& s, std::uint16_t iId, std::s
 }
 
 void CXlsReader::FinishSheet(CSheetState& s) {
+    CWorksheet& sheet = s.sheet;
+    // Rows and cells in order, each cell once: of a cell written twice the later one counts.
+    if (s.bRowsUnordered)
+        std::sort(sheet.m_lstRows.begin(), sheet.m_lstRows.end(),
+                  [](const auto& a, const auto& b) { return a.iRow < b.iRow; });
+    if (s.bCellsUnordered) {
+        auto byColumn = [](const CWorksheet::CCell& a, const CWorksheet::CCell& b) { return a.iCol < b.iCol; };
+        for (CWorksheet::CRow& row : sheet.m_lstRows) {
+            std::vector<CWorksheet::CCell>& cells = row.lstCells;
+            if (std::adjacent_find(cells.begin(), cells.end(), [](const auto& a, const auto& b) {
+                    return a.iCol >= b.iCol;
+                }) == cells.end())
+                continue;
+            std::stable_sort(cells.begin(), cells.end(), byColumn);
+            std::size_t iKept = 0;
+            for (std::size_t i = 0; i < cells.size(); ++i) {
+                if (iKept > 0 && cells[iKept - 1].iCol == cells[i].iCol)
+                    cells[iKept - 1] = cells[i];
+                else
+                    cells[iKept++] = cells[i];
+            }
+            cells.resize(iKept);
+        }
+    }
+    s.lstRowPlace = {};
     // Cells whose shared formula never came, and cells kept as values whose text came in a
     // STRING record, become plain values.
-    CWorksheet& sheet = s.sheet;
     for (const CSheetState::CPending& pending : s.lstPending) {
         CWorksheet::CFormula& formula = sheet.m_lstFormula[pending.iFormula];
         CWorksheet::CRow* row = sheet.FindRow(pending.iRow + 1);

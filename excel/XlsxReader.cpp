@@ -7,6 +7,7 @@
 #include "excel/StringPool.h"
 #include "excel/StyleTable.h"
 #include "excel/Workbook.h"
+#include "excel/WorkbookLimits.h"
 #include "excel/XlsxComments.h"
 #include "excel/XlsxRelations.h"
 #include "excel/XmlScanner.h"
@@ -101,9 +102,10 @@ bool SerialOfIsoDate(std::string_view sz, bool b1904, double& dSerial) {
 }
 
 CExcelResult CXlsxReader::ReadSharedStrings(CWorkbook& book, std::string& szXml) {
-    CSharedStringsScan scan(*book.m_pStrings, szXml.size());
+    CSharedStringsScan scan(*book.m_pStrings, szXml.size(), book.m_limits.iMaxSharedStrings);
     if (!scan.AddPiece(szXml) || !scan.Finish())
-        return CExcelResult::Failure("The shared-string table of the workbook is damaged.");
+        return CExcelResult::Failure(scan.TooMany() ? TooManyStringsMessage(book.m_limits.iMaxSharedStrings)
+                                                    : "The shared-string table of the workbook is damaged.");
     book.m_iFileStringCount = book.m_pStrings->Count();
     return CExcelResult::Success();
 }
@@ -111,14 +113,17 @@ CExcelResult CXlsxReader::ReadSharedStrings(CWorkbook& book, std::string& szXml)
 namespace {
 
 // Reads the shared-string table as it is unpacked, into the (still empty) string pool.
-CExcelResult ReadSharedStringsPart(CStringPool& pool, CPackageSource& package, const std::string& szPart) {
+CExcelResult ReadSharedStringsPart(CStringPool& pool, CPackageSource& package, const std::string& szPart,
+                                   const CWorkbookLimits& limits) {
     const std::string szDamaged = "The shared-string table of the workbook is damaged.";
-    CSharedStringsScan scan(pool, package.DeclaredSize(szPart));
+    CSharedStringsScan scan(pool, package.DeclaredSize(szPart), limits.iMaxSharedStrings);
     CExcelResult r = package.ReadChunks(
-        szPart, CPackageLimits().iMaxSharedStringsBytes,
+        szPart, limits.package.iMaxSharedStringsBytes,
         [&](std::string_view piece) { return scan.AddPiece(piece); }, szDamaged);
+    if (!r && scan.TooMany()) return CExcelResult::Failure(TooManyStringsMessage(limits.iMaxSharedStrings));
     if (!r) return r;
-    if (!scan.Finish()) return CExcelResult::Failure(szDamaged);
+    if (!scan.Finish())
+        return CExcelResult::Failure(scan.TooMany() ? TooManyStringsMessage(limits.iMaxSharedStrings) : szDamaged);
     return CExcelResult::Success();
 }
 
@@ -157,7 +162,7 @@ class CXlsxReader::CStringsReading {
 
   private:
     void Run(CWorkbook& book, CPackageSource& package, const std::string& szPart) {
-        m_result = ReadSharedStringsPart(*book.m_pStrings, package, szPart);
+        m_result = ReadSharedStringsPart(*book.m_pStrings, package, szPart, book.m_limits);
         // Texts added later are the program's, not the file's table.
         if (m_result) book.m_iFileStringCount = book.m_pStrings->Count();
     }
@@ -177,21 +182,41 @@ void CXlsxReader::ReadSheetLayout(CWorksheet& sheet, const pugi::xml_node& root)
             sheet.m_dDefaultRowHeight =
                 part.attribute("defaultRowHeight").as_double(sheet.m_dDefaultRowHeight);
         } else if (partName == "cols") {
+            const std::uint64_t iMaxBytes = sheet.GetWorkbook().m_limits.iMaxColumnBytes;
+            std::uint64_t iBytes = 0, iSkipped = 0;
             for (pugi::xml_node col : part.children()) {
                 if (LocalNameOf(col) != "col") continue;
                 int first = std::max(1, col.attribute("min").as_int(1));
                 int last = std::min(kMaxSheetColumns, col.attribute("max").as_int(first));
+                if (last < first) continue;
                 CWorksheet::CColumn info;
                 info.dWidth = col.attribute("width").as_double(0);
                 info.bCustomWidth = col.attribute("customWidth").as_bool();
                 info.szAttributes = AttributesExcept(col, {"min", "max", "width", "customWidth"});
+                const std::uint64_t iCost = static_cast<std::uint64_t>(last - first + 1) * (64 + info.szAttributes.size());
+                if (iBytes + iCost > iMaxBytes) {
+                    ++iSkipped;
+                    continue;
+                }
+                iBytes += iCost;
                 for (int c = first; c <= last; ++c) sheet.m_mapColumns[c] = info;
             }
+            if (iSkipped > 0)
+                sheet.GetWorkbook().Warn(EExcelWarning::Damaged, ColumnsSkippedMessage(sheet.m_szPartName, iSkipped));
         } else if (partName == "mergeCells") {
+            const std::uint64_t iMax = sheet.GetWorkbook().m_limits.iMaxMergedRanges;
+            std::uint64_t iSkipped = 0;
             for (pugi::xml_node merge : part.children()) {
                 CRangeRef range;
-                if (ParseRangeName(merge.attribute("ref").value(), range)) sheet.m_lstMerged.push_back(range);
+                if (!ParseRangeName(merge.attribute("ref").value(), range)) continue;
+                if (sheet.m_lstMerged.size() < iMax)
+                    sheet.m_lstMerged.push_back(range);
+                else
+                    ++iSkipped;
             }
+            if (iSkipped > 0)
+                sheet.GetWorkbook().Warn(EExcelWarning::Damaged,
+                                         MergedRangesSkippedMessage(sheet.m_szPartName, iSkipped, iMax));
         } else if (partName == "dataValidations") {
             CSheetRules::ReadXlsxValidations(sheet, part);
         } else if (partName == "conditionalFormatting") {
@@ -216,6 +241,7 @@ CExcelResult CXlsxReader::ReadSheetFrom(CWorksheet& sheet, CPackageSource* pPack
     std::string head, pending, tail, prefix, rowOpen;
     std::size_t iResume = 0;
     bool bDamaged = false;
+    const std::uint64_t iPartBytes = pWhole ? pWhole->size() : pPackage->DeclaredSize(szPart);
     auto scanPending = [&](std::size_t iCut) {
         const char* stop = ScanSheetData(sheet, pending.data(), pending.data() + iCut, scan);
         if (!stop) {
@@ -268,8 +294,11 @@ CExcelResult CXlsxReader::ReadSheetFrom(CWorksheet& sheet, CPackageSource* pPack
                 CRangeRef used;
                 if (ref != std::string_view::npos) {
                     std::string_view value = tagText.substr(ref + 5);
+                    // No more rows than the part's bytes could hold, at a few bytes a row.
                     if (ParseRangeName(value.substr(0, value.find('"')), used) && sheet.m_lstRows.empty())
-                        sheet.m_lstRows.reserve(static_cast<std::size_t>(std::min(used.iLastRow, 200000)));
+                        sheet.m_lstRows.reserve(static_cast<std::size_t>(
+                            std::min<std::uint64_t>({static_cast<std::uint64_t>(used.iLastRow), 200000u,
+                                                     iPartBytes / 16})));
                 }
             }
             state = bEmpty ? kTail : kData;
@@ -301,11 +330,13 @@ CExcelResult CXlsxReader::ReadSheetFrom(CWorksheet& sheet, CPackageSource* pPack
     } else {
         CExcelResult r = pPackage->ReadChunks(
             szPart, 0, onChunk, "The cell data of worksheet \"" + sheet.GetName() + "\" is damaged.");
-        if (!r) return r;
+        if (!r) return scan.szRefusal.empty() ? r : CExcelResult::Failure(scan.szRefusal);
     }
-    if (state == kData && !scanPending(pending.size())) bDamaged = true;
+    if (state == kData && !bDamaged && !scanPending(pending.size())) bDamaged = true;
+    if (!scan.szRefusal.empty()) return CExcelResult::Failure(scan.szRefusal);
     if (bDamaged || (state == kData && !scan.bEnded))
         return CExcelResult::Failure("The cell data of worksheet \"" + sheet.GetName() + "\" is damaged.");
+    JoinLateRows(sheet, scan);
 
     std::string around = state == kHead ? head : head + "<" + prefix + "sheetData/>" + tail;
     pugi::xml_document doc;
@@ -433,6 +464,8 @@ CExcelResult CXlsxReader::ReadSheets(CWorkbook& book, CPackageSource& package, c
             if (LocalNameOf(a.name()) == "id" && std::string_view(a.name()) != "id") relationId = a.value();
         const CRelation* rel = findRelation(relationId);
         const int iSourcePosition = iPosition++;
+        if (static_cast<std::uint64_t>(iPosition) > book.m_limits.iMaxSheets)
+            return CExcelResult::Failure(TooManySheetsMessage(book.m_limits.iMaxSheets));
         if (!rel || !IsRelationOfKind(rel->szType, "worksheet")) {
             CWorkbook::COtherSheet other;
             struct CWriter : pugi::xml_writer {

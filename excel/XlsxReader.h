@@ -4,6 +4,7 @@
 
 #include "excel/CellDamage.h"
 #include "excel/ExcelResult.h"
+#include "excel/Worksheet.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -43,6 +44,11 @@ class CXlsxReader {
         std::vector<std::string> lstLocalTexts;
         std::vector<std::pair<std::uint32_t, std::uint32_t>> lstFormulaStrings;  // formula, shared index
         CCellDamageTally damage;  // cells not read as written, told once the sheet is read
+        std::string szRefusal;    // why the scan stopped when the sheet passes a limit
+        // Rows met after a row of a higher number (or again), joined to the others once the
+        // sheet is read: inserting each where it belongs would move all rows after it, and a
+        // sheet written bottom to top would take time growing with the square of its rows.
+        std::vector<CWorksheet::CRow> lstLateRows;
     };
     static constexpr std::uint32_t kLocalText = 0x80000000u;
     class CStringsReading;
@@ -58,6 +64,8 @@ class CXlsxReader {
     // nullptr when the data is damaged.
     static const char* ScanSheetData(CWorksheet& sheet, const char* pBegin, const char* pEnd,
                                      CSheetScanState& state);
+    // Joins the late rows to the rows read in order, as if each had been read in its place.
+    static void JoinLateRows(CWorksheet& sheet, CSheetScanState& state);
     // Once the shared-string table is read: checks the indexes taken on trust and adds the
     // waiting texts.
     static void ResolvePendingStrings(CWorksheet& sheet, CSheetScanState& state);
