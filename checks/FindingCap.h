@@ -11,7 +11,8 @@
 
 class CFindingCap {
   public:
-    explicit CFindingCap(std::size_t nBound = kMaxFindingRows, std::size_t nByteBound = kMaxFindingBytes)
+    CFindingCap() = default;
+    explicit CFindingCap(std::size_t nBound, std::size_t nByteBound = kMaxFindingBytes)
         : m_nBound(nBound), m_nByteBound(nByteBound) {}
 
     // True while the finding (its text nBytes long) is to be kept; false, and counted, once the
@@ -30,8 +31,8 @@ class CFindingCap {
     std::size_t LeftOut() const { return m_nLeftOut; }
 
   private:
-    std::size_t m_nBound;
-    std::size_t m_nByteBound;
+    std::size_t m_nBound = kMaxFindingRows;
+    std::size_t m_nByteBound = kMaxFindingBytes;
     std::size_t m_nKept = 0;
     std::size_t m_nBytes = 0;
     std::size_t m_nLeftOut = 0;
