@@ -1,5 +1,6 @@
 // Replays every saved fuzz input (tests/fuzz-regressions/<target>/*) through the fuzz target
-// of its folder: inputs that once crashed, hung or leaked must now be read quietly.
+// of its folder: inputs that once crashed, hung or leaked must now be read quietly, and a few
+// inputs from each target's fuzzing corpus (corpus-*) keep every target replayed.
 
 #include "fuzz/FuzzTargets.h"
 
