@@ -28,14 +28,6 @@ const char* const kHeader =
     "[menuinfo]\n"
     "win_number=2\n";
 
-std::vector<std::string> FilesIn(const CTempFolder& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 std::vector<CSection> SectionsOf(const CCfgFile& file) {
     std::vector<CSection> sections(file.GetSectionCount());
     for (int i = 0; i < file.GetSectionCount(); ++i) file.CopySection(i, sections[i]);
@@ -254,14 +246,14 @@ TEST_F(ConfigWriterTest, NothingToWriteTouchesNoFile) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(WriteConfigFile(c.file, c.pReference, main), kWriteNothing);
         EXPECT_EQ(m_folder.Read("1024x768.cfg"), content);
-        EXPECT_EQ(FilesIn(m_folder), (std::vector<std::string>{"1024x768.cfg", "720x576.cfg", "gui.cfg"}));
+        EXPECT_EQ(m_folder.Names(), (std::vector<std::string>{"1024x768.cfg", "720x576.cfg", "gui.cfg"}));
     }
 }
 
 TEST_F(ConfigWriterTest, SuccessLeavesNoBackupOrTemporaryFile) {
     const std::string path = m_folder.Write("1024x768.cfg", OnDisk(std::string(kHeader) + "[preview]\n"));
     ASSERT_EQ(RewriteInPlace(path), kWriteOk);
-    EXPECT_EQ(FilesIn(m_folder), std::vector<std::string>{"1024x768.cfg"});
+    EXPECT_EQ(m_folder.Names(), std::vector<std::string>{"1024x768.cfg"});
 }
 
 TEST_F(ConfigWriterTest, UnwritableOutputKeepsOriginalAndBackup) {
@@ -291,7 +283,7 @@ TEST_F(ConfigWriterTest, FileThatLostItsPreviewLineSinceLoadingIsLeftAsItIs) {
     m_folder.Write("1024x768.cfg", changed);
     EXPECT_EQ(WriteConfigFile(file, &reference, path), kWriteOpenFailed);
     EXPECT_EQ(m_folder.Read("1024x768.cfg"), changed);
-    EXPECT_EQ(FilesIn(m_folder), std::vector<std::string>{"1024x768.cfg"});
+    EXPECT_EQ(m_folder.Names(), std::vector<std::string>{"1024x768.cfg"});
 }
 
 TEST(BackupPathTest, MarkGoesBeforeTheLastFourCharactersOfTheName) {

@@ -96,14 +96,6 @@ void PrepareFolder(const CWriteCase& write, const CTempFolder& folder) {
     if (!write.szOriginal.empty()) folder.Write(write.szTarget, WithCrLf(Utf8ToGbk(write.szOriginal)));
 }
 
-std::vector<std::string> FilesIn(const CTempFolder& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 class FailedWriteTest : public ::testing::TestWithParam<std::tuple<CWriteCase, CFailureCase>> {
   protected:
     void SetUp() override { PrepareFolder(std::get<0>(GetParam()), m_folder); }
@@ -144,7 +136,7 @@ TEST_P(FailedWriteTest, OriginalStaysWholeNothingIsLeftAndTheCauseIsNamed) {
     if (write.bBackup) {
         ASSERT_LT(szOriginal.size(), kSizeLimit) << "the backup would fail, not the write";
     }
-    const std::vector<std::string> lstBefore = FilesIn(m_folder);
+    const std::vector<std::string> lstBefore = m_folder.Names();
 
     const std::string szResult = Attempt(failure.failure);
     ASSERT_FALSE(szResult.empty());
@@ -152,7 +144,7 @@ TEST_P(FailedWriteTest, OriginalStaysWholeNothingIsLeftAndTheCauseIsNamed) {
     const std::string szCause = write.bChinese ? failure.szChinese : failure.szEnglish;
     EXPECT_NE(szResult.find(szCause), std::string::npos) << szResult;
     EXPECT_EQ(m_folder.Read(write.szTarget), szOriginal);
-    EXPECT_EQ(FilesIn(m_folder), lstBefore);
+    EXPECT_EQ(m_folder.Names(), lstBefore);
 }
 
 std::string CaseName(const ::testing::TestParamInfo<FailedWriteTest::ParamType>& info) {
@@ -170,14 +162,14 @@ TEST_P(UnhinderedWriteTest, ReplacesTheFileAndLeavesNothingElse) {
     const CWriteCase& write = GetParam();
     PrepareFolder(write, folder);
     const std::string szOriginal = folder.Read(write.szTarget);
-    const std::vector<std::string> lstExpected = FilesIn(folder);
+    const std::vector<std::string> lstExpected = folder.Names();
 
     const std::string szResult = AttemptWrite(write, folder);
     ASSERT_FALSE(szResult.empty());
     EXPECT_EQ(szResult[0], 'S') << szResult;
     EXPECT_NE(folder.Read(write.szTarget), szOriginal);
     EXPECT_GT(folder.Read(write.szTarget).size(), kSizeLimit) << "too small to reach the limit";
-    EXPECT_EQ(FilesIn(folder), lstExpected);
+    EXPECT_EQ(folder.Names(), lstExpected);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWrite, UnhinderedWriteTest, ::testing::ValuesIn(kWrites),

@@ -1,6 +1,7 @@
 // Cell comments travel with the workbook: read from and written to both formats, converted
 // either way, read right by independent readers (openpyxl, xlrd, LibreOffice), kept once on
 // same-format saves, and named in a warning wherever a saved file cannot hold them.
+#include "BiffBytes.h"
 #include "ExcelTestSupport.h"
 #include "excel/BiffRecords.h"
 #include "excel/CompoundFile.h"
@@ -15,6 +16,9 @@
 #include <tuple>
 
 namespace {
+
+using tqtest::U16;
+using tqtest::Record;
 
 using tqtest::CScratchFolder;
 using tqtest::RunPython;
@@ -166,13 +170,6 @@ TEST_F(CellCommentsTest, WhatAFileCannotHoldIsNamedInAWarning) {
         EXPECT_NE(said.find(c.szCell), std::string::npos) << c.szWhat << ": " << said;
         EXPECT_NE(said.find("Sheet"), std::string::npos) << c.szWhat << ": " << said;
     }
-}
-
-std::string U16(unsigned v) {
-    return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
-}
-std::string Record(std::uint16_t iId, const std::string& body) {
-    return U16(iId) + U16(static_cast<unsigned>(body.size())) + body;
 }
 
 // Notes as other programs write them, put at the end of a corpus file's only worksheet: BIFF8

@@ -1,6 +1,7 @@
 // Damaged cells are never read in silence: whatever can be read around them is, and the
 // workbook carries a warning naming the part and the first cell of each kind of damage, which
 // makes the command line exit 1.
+#include "BiffBytes.h"
 #include "ExcelTestSupport.h"
 #include "excel/BiffRecords.h"
 #include "excel/CompoundFile.h"
@@ -15,6 +16,8 @@
 #include <vector>
 
 namespace {
+
+using tqtest::U16;
 
 using tqtest::CScratchFolder;
 
@@ -104,10 +107,6 @@ TEST(DamagedCellsTest, EachDamageReadsTheCellsAroundItAndWarnsOncePerPart) {
 }
 
 // ---- .xls: a workbook written by the engine, its cell records then damaged ------------------
-
-std::string U16(unsigned v) {
-    return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
-}
 
 // The LABELSST records of a workbook stream, in order.
 std::vector<std::size_t> LabelSstOffsets(const std::string& stream) {

@@ -2,6 +2,7 @@
 // naming it, or read around with a warning, and never makes the reader hold memory or spend time
 // in proportion to what it merely declares. The crafted files are small: where a limit cannot be
 // reached cheaply, the test lowers it.
+#include "BiffBytes.h"
 #include "ExcelTestSupport.h"
 #include "excel/BiffFormula.h"
 #include "excel/BiffRecords.h"
@@ -21,20 +22,13 @@
 
 namespace {
 
+using tqtest::U8;
+using tqtest::U16;
+using tqtest::U32;
+using tqtest::Record;
+
 using tqtest::CScratchFolder;
 
-std::string U8(unsigned v) {
-    return std::string(1, static_cast<char>(v & 0xFF));
-}
-std::string U16(unsigned v) {
-    return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
-}
-std::string U32(std::uint32_t v) {
-    return U16(v & 0xFFFF) + U16(v >> 16);
-}
-std::string Record(std::uint16_t iId, const std::string& body) {
-    return U16(iId) + U16(static_cast<unsigned>(body.size())) + body;
-}
 std::string Bof(std::uint16_t iType) {
     return Record(BiffId::kBof, U16(0x0600) + U16(iType) + std::string(12, '\0'));
 }

@@ -1,3 +1,4 @@
+#include "BiffBytes.h"
 #include "ExcelTestSupport.h"
 #include "excel/BiffRecords.h"
 #include "excel/BiffStrings.h"
@@ -18,6 +19,10 @@
 
 namespace {
 
+using tqtest::U16;
+using tqtest::U32;
+using tqtest::Record;
+
 namespace fs = std::filesystem;
 
 using tqtest::CorpusFile;
@@ -32,16 +37,6 @@ std::string ReadBytes(const std::string& path) {
 void WriteBytes(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary);
     out << bytes;
-}
-
-std::string U16(unsigned v) {
-    return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
-}
-std::string U32(std::uint32_t v) {
-    return U16(v & 0xFFFF) + U16(v >> 16);
-}
-std::string Record(std::uint16_t iId, const std::string& body) {
-    return U16(iId) + U16(static_cast<unsigned>(body.size())) + body;
 }
 
 // A .xls file whose workbook stream is the given bytes.
