@@ -7,15 +7,13 @@
 
 #include "app/MainWindow.h"
 #include "checks/CheckItems.h"
+#include "cli/CheckCommands.h"
 #include "cli/CliCommand.h"
 #include "cli/CliFrontEnd.h"
 #include "cli/RowPrinter.h"
 #include "platform/CodePage.h"
 #include "platform/Path.h"
 
-namespace {
-
-// The words "--items" takes, comma-separated.
 std::string CheckItemWordList() {
     // In the order the settings file lists the keys that select the same groups.
     std::string szList;
@@ -29,6 +27,8 @@ std::string CheckItemWordList() {
     }
     return szList;
 }
+
+namespace {
 
 // "format,miss" or "all"; false for an unknown name.
 bool ParseItems(const std::string& szList, CCheckOptions& options, std::string& szError) {
