@@ -4,6 +4,7 @@
 
 #include "app/CommandIds.h"
 #include "cfg/CfgFileKind.h"
+#include "checks/CheckItems.h"
 #include "platform/MessageBox.h"
 #include "platform/Path.h"
 #include "platform/ProgramText.h"
@@ -22,14 +23,6 @@ const CCommandEntry kCommands[] = {
     {kCmdChooseFile, [](CMainWindow& w, int) { w.OnChooseFile(); }},
     {kCmdStartCheck, [](CMainWindow& w, int) { w.OnStartCheck(); }},
     {kCmdBatchCheck, [](CMainWindow& w, int) { w.OnBatchCheck(); }},
-    {kCmdCheckFormat, [](CMainWindow& w, int id) { w.OnSingleCheck(id); }},
-    {kCmdCheckControls, [](CMainWindow& w, int id) { w.OnSingleCheck(id); }},
-    {kCmdCheckPictures, [](CMainWindow& w, int id) { w.OnSingleCheck(id); }},
-    {kCmdCheckWindows, [](CMainWindow& w, int id) { w.OnSingleCheck(id); }},
-    {kCmdCheckLimits, [](CMainWindow& w, int id) { w.OnSingleCheck(id); }},
-    {kCmdCheckMissing, [](CMainWindow& w, int id) { w.OnSingleCheck(id); }},
-    {kCmdCheckSame, [](CMainWindow& w, int id) { w.OnSingleCheck(id); }},
-    {kCmdCheckType, [](CMainWindow& w, int id) { w.OnSingleCheck(id); }},
     {kCmdVgaCvbs, [](CMainWindow& w, int) { w.OnVgaCvbsConsistency(); }},
     {kCmdPictureUsage, [](CMainWindow& w, int) { w.OnPictureUsage(); }},
     {kCmdMerge, [](CMainWindow& w, int) { w.OnMerge(); }},
@@ -80,7 +73,7 @@ CMainWindow::~CMainWindow() {
 bool CMainWindow::HasCommand(int iCommandId) {
     for (const CCommandEntry& entry : kCommands)
         if (entry.iId == iCommandId) return true;
-    return false;
+    return IsSingleCheckCommand(iCommandId);
 }
 
 bool CMainWindow::ExecuteCommand(int iCommandId) {
@@ -89,7 +82,9 @@ bool CMainWindow::ExecuteCommand(int iCommandId) {
         entry.run(*this, iCommandId);
         return true;
     }
-    return false;
+    if (!IsSingleCheckCommand(iCommandId)) return false;
+    OnSingleCheck(iCommandId);
+    return true;
 }
 
 void CMainWindow::ClearRows() {
@@ -146,12 +141,11 @@ std::string CMainWindow::DetailTextOfRow(int iRow) const {
 CCheckOptions CMainWindow::ReadCheckOptions() const {
     if (m_checkOptionsOverride) return *m_checkOptionsOverride;
     CCheckOptions options;
-    options.bFormat = m_settings.ReadInt(ESetting::CheckFormat) != 0;
-    options.bMiss = m_settings.ReadInt(ESetting::CheckMiss) != 0;
-    options.bMaxinfo = m_settings.ReadInt(ESetting::CheckMaxinfo) != 0;
-    options.bType = m_settings.ReadInt(ESetting::CheckType) != 0;
-    options.bNum = m_settings.ReadInt(ESetting::CheckNum) != 0;
-    options.bSamk = m_settings.ReadInt(ESetting::CheckSamk) != 0;
+    for (const CCheckItemInfo& info : CheckItems()) {
+        if (!info.szSettingKey) continue;
+        const std::optional<ESetting> setting = FindSetting(kCheckSection, info.szSettingKey);
+        if (setting && m_settings.ReadInt(*setting) != 0) options.setItems.insert(info.iItem);
+    }
     return options;
 }
 

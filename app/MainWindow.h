@@ -39,6 +39,8 @@ public:
     // Runs the command with that identity; false when this window has no such command.
     bool ExecuteCommand(int iCommandId);
     static bool HasCommand(int iCommandId);
+    // Whether the command is a check item's own entry of the check menu.
+    static bool IsSingleCheckCommand(int iCommandId);
 
     // Choosing the file to check.
     void OnChooseFile();                                      // "..."

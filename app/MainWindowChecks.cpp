@@ -4,14 +4,9 @@
 #include <chrono>
 #include <thread>
 
-#include "app/CommandIds.h"
 #include "app/MainWindow.h"
 #include "cfg/CfgFileKind.h"
 #include "checks/CheckItems.h"
-#include "checks/ControlTypeCheck.h"
-#include "checks/CountChecks.h"
-#include "checks/SameKeyCheck.h"
-#include "checks/ValueChecks.h"
 #include "platform/CodePage.h"
 #include "platform/Path.h"
 #include "platform/ProgramText.h"
@@ -19,32 +14,12 @@
 
 namespace {
 
-// The per-check commands: the item each one shows and how it runs.
-struct CSingleCheck {
-    int iCommandId;
-    int iItem;
-    ERemarkStyle remark;
-    int (*run)(CCheckContext& context, const CLimits& limits);
-};
-
-const CSingleCheck kSingleChecks[] = {
-    {kCmdCheckFormat, kItemStringFormat, ERemarkStyle::WindowAndLine,
-     [](CCheckContext& c, const CLimits&) { return CheckStringFormat(c); }},
-    {kCmdCheckControls, kItemControlCount, ERemarkStyle::WindowAndLine,
-     [](CCheckContext& c, const CLimits&) { return CheckControlCount(c); }},
-    {kCmdCheckPictures, kItemPictureCount, ERemarkStyle::WindowAndLine,
-     [](CCheckContext& c, const CLimits&) { return CheckPictureCount(c); }},
-    {kCmdCheckWindows, kItemWindowCount, ERemarkStyle::ErrorText,
-     [](CCheckContext& c, const CLimits&) { return CheckWindowCount(c); }},
-    {kCmdCheckLimits, kItemLimits, ERemarkStyle::DetailOnly,
-     [](CCheckContext& c, const CLimits& limits) { return CheckLimits(c, limits); }},
-    {kCmdCheckMissing, kItemMissingTranslation, ERemarkStyle::WindowAndLine,
-     [](CCheckContext& c, const CLimits&) { return CheckMissingTranslation(c); }},
-    {kCmdCheckSame, kItemSameKey, ERemarkStyle::WindowAndLine,
-     [](CCheckContext& c, const CLimits&) { return CheckSameKey(c); }},
-    {kCmdCheckType, kItemControlType, ERemarkStyle::WindowAndLine,
-     [](CCheckContext& c, const CLimits&) { return CheckControlType(c); }},
-};
+// The check item whose check-menu entry has this command.
+const CCheckItemInfo* FindCheckItemOfCommand(int iCommandId) {
+    for (const CCheckItemInfo& info : CheckItems())
+        if (info.iCommandId && info.iCommandId == iCommandId && info.run) return &info;
+    return nullptr;
+}
 
 std::string ProgressText(const char* szWhatUtf8, const std::string& szPath) {
     return GbkText(szWhatUtf8) + Utf8ToGbk(FileNameOf(szPath)) + "," + GbkText("请稍后……");
@@ -52,10 +27,10 @@ std::string ProgressText(const char* szWhatUtf8, const std::string& szPath) {
 
 }  // namespace
 
+bool CMainWindow::IsSingleCheckCommand(int iCommandId) { return FindCheckItemOfCommand(iCommandId) != nullptr; }
+
 void CMainWindow::OnSingleCheck(int iCommandId) {
-    const CSingleCheck* check = nullptr;
-    for (const CSingleCheck& entry : kSingleChecks)
-        if (entry.iCommandId == iCommandId) check = &entry;
+    const CCheckItemInfo* check = FindCheckItemOfCommand(iCommandId);
     if (!check) return;
 
     m_frontEnd.SetStartEnabled(false);
@@ -63,9 +38,8 @@ void CMainWindow::OnSingleCheck(int iCommandId) {
     m_frontEnd.SetBusy(true);
     CCheckContext* pContext = GetContext();
     std::vector<CResultRow> rows;
-    const CCheckItemInfo* info = FindCheckItem(check->iItem);
-    if (!pContext || !pContext->IsOk() || (!info->bAppliesToLanguageFiles && !pContext->IsMainFile())) {
-        AppendItemRows(pContext, check->iItem, false, check->remark, rows);
+    if (!pContext || !pContext->IsOk() || (!check->bAppliesToLanguageFiles && !pContext->IsMainFile())) {
+        AppendItemRows(pContext, check->iItem, false, check->commandRemark, rows);
     } else {
         pContext->ResetStore();
         // On a worker, so that a window stays responsive on a large file.
@@ -75,7 +49,7 @@ void CMainWindow::OnSingleCheck(int iCommandId) {
                             bPassed = check->run(*pContext, limits) == 0;
                         }).share();
         WaitForPendingWork();
-        AppendItemRows(pContext, check->iItem, bPassed, check->remark, rows);
+        AppendItemRows(pContext, check->iItem, bPassed, check->commandRemark, rows);
     }
     AddRows(rows);
     m_frontEnd.SetBusy(false);
@@ -87,22 +61,23 @@ bool CMainWindow::RunChecksWithProgress(const CCheckOptions& options) {
     Progress().Reset();
     Progress().SetWorkerCount(0);
     auto results = std::make_shared<CWorkerResults>();
-    m_pendingWork = std::async(std::launch::async, [&context, options, results] {
-                        *results = RunCheckWorkers(context, options, Progress());
+    const CLimits limits = ReadLimits();
+    m_pendingWork = std::async(std::launch::async, [&context, options, limits, results] {
+                        *results = RunCheckWorkers(context, options, limits, Progress());
                     }).share();
     if (!m_frontEnd.WaitWithProgress(ProgressText("正在检查配置文件", context.GetPath()), EProgressMode::Check,
                                      m_pendingWork))
         return false;
     WaitForPendingWork();
     std::vector<CResultRow> rows;
-    AppendCheckRunRows(context, options, *results, ReadLimits(), rows);
+    AppendCheckRunRows(context, options, *results, limits, rows);
     AddRows(rows, context.GetFileName());
     return true;
 }
 
 std::optional<CCheckOptions> CMainWindow::ReadSelectedCheckOptions() {
     const CCheckOptions options = ReadCheckOptions();
-    if (options.CountSelected() > 0) return options;
+    if (options.SelectsAWorker()) return options;
     Message("请选择需要检查的项目!", "", EMessageIcon::Exclamation);
     return std::nullopt;
 }

@@ -40,4 +40,10 @@ const CSettingKey& SettingKeyOf(ESetting setting) {
     return kIntegerSettings[static_cast<int>(setting)].key;
 }
 
+std::optional<ESetting> FindSetting(std::string_view szSection, std::string_view szKey) {
+    for (const CSettingEntry& entry : kIntegerSettings)
+        if (entry.key.szSection == szSection && entry.key.szKey == szKey) return entry.setting;
+    return std::nullopt;
+}
+
 const CSettingKey& SettingKeyOf(EStringSetting setting) { return kStringSettings[static_cast<int>(setting)]; }

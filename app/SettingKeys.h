@@ -1,6 +1,7 @@
 #pragma once
 // Every setting of the settings file "SysCfg.ini": section, key and default, in one table.
 
+#include <optional>
 #include <string_view>
 
 enum class ESetting {
@@ -23,7 +24,12 @@ struct CSettingKey {
     int iDefault;
 };
 
+// The section whose keys select the check items of a check run.
+constexpr std::string_view kCheckSection = "check";
+
 const CSettingKey& SettingKeyOf(ESetting setting);
+// The integer setting of a section and key, for tables that name settings by key.
+std::optional<ESetting> FindSetting(std::string_view szSection, std::string_view szKey);
 const CSettingKey& SettingKeyOf(EStringSetting setting);  // iDefault unused
 
 // The table itself, for dialogs and the command line that list every setting.

@@ -1,62 +1,66 @@
 #include "checks/CheckRun.h"
 
-#include <functional>
+#include <algorithm>
 #include <mutex>
 #include <thread>
 
 #include "checks/CheckContext.h"
 #include "checks/CheckItems.h"
-#include "checks/ControlTypeCheck.h"
-#include "checks/CountChecks.h"
-#include "checks/SameKeyCheck.h"
-#include "checks/ValueChecks.h"
 #include "platform/ProgressState.h"
 
 namespace {
 
-// One group of checks that runs on a worker of its own: the items it fills and how.
-struct CWorkerGroup {
-    bool CCheckOptions::*pOption;
-    bool bMainFilesOnly;
-    std::function<void(CCheckContext&, CWorkerResults&)> run;
-};
+bool RunsOn(const CCheckItemInfo& info, const CCheckContext& context) {
+    return info.bAppliesToLanguageFiles || context.IsMainFile();
+}
 
-const CWorkerGroup kWorkerGroups[] = {
-    {&CCheckOptions::bNum, false,
-     [](CCheckContext& context, CWorkerResults& results) {
-         results[kItemWindowCount] = CheckWindowCount(context) == 0;
-         results[kItemControlCount] = CheckControlCount(context) == 0;
-         results[kItemPictureCount] = CheckPictureCount(context) == 0;
-     }},
-    {&CCheckOptions::bType, true,
-     [](CCheckContext& context, CWorkerResults& results) {
-         results[kItemControlType] = CheckControlType(context) == 0;
-     }},
-    {&CCheckOptions::bSamk, false,
-     [](CCheckContext& context, CWorkerResults& results) { results[kItemSameKey] = CheckSameKey(context) == 0; }},
-    {&CCheckOptions::bFormat, false,
-     [](CCheckContext& context, CWorkerResults& results) {
-         results[kItemStringFormat] = CheckStringFormat(context) == 0;
-     }},
-    {&CCheckOptions::bMiss, false,
-     [](CCheckContext& context, CWorkerResults& results) {
-         results[kItemMissingTranslation] = CheckMissingTranslation(context) == 0;
-     }},
-};
+// The selected items that run on workers, one group per word, groups in the table's order.
+std::vector<std::vector<const CCheckItemInfo*>> WorkerGroups(const CCheckContext& context,
+                                                             const CCheckOptions& options) {
+    std::vector<std::vector<const CCheckItemInfo*>> groups;
+    for (const CCheckItemInfo& info : CheckItems()) {
+        if (!options.Selects(info.iItem) || !info.run || info.bRunsAfterWorkers || !RunsOn(info, context)) continue;
+        auto group = std::find_if(groups.begin(), groups.end(), [&info](const auto& members) {
+            const char* szWord = members.front()->szItemsWord;
+            return szWord && info.szItemsWord && std::string_view(szWord) == info.szItemsWord;
+        });
+        if (group == groups.end()) group = groups.emplace(groups.end());
+        group->push_back(&info);
+    }
+    return groups;
+}
 
 }  // namespace
 
-CWorkerResults RunCheckWorkers(CCheckContext& context, const CCheckOptions& options, CProgressState& progress) {
+bool CCheckOptions::SelectWord(std::string_view szWord) {
+    bool bKnown = false;
+    for (const CCheckItemInfo& info : CheckItems()) {
+        if (!info.szItemsWord || info.szItemsWord != szWord) continue;
+        setItems.insert(info.iItem);
+        bKnown = true;
+    }
+    return bKnown;
+}
+
+bool CCheckOptions::SelectsAWorker() const {
+    for (int iItem : setItems) {
+        const CCheckItemInfo* info = FindCheckItem(iItem);
+        if (info && info->run && !info->bRunsAfterWorkers) return true;
+    }
+    return false;
+}
+
+CWorkerResults RunCheckWorkers(CCheckContext& context, const CCheckOptions& options, const CLimits& limits,
+                               CProgressState& progress) {
     context.ResetStore();
     CWorkerResults results;
     std::mutex resultsLock;
     std::vector<std::thread> workers;
-    for (const CWorkerGroup& group : kWorkerGroups) {
-        if (!(options.*group.pOption)) continue;
-        if (group.bMainFilesOnly && !context.IsMainFile()) continue;
-        workers.emplace_back([&context, &group, &results, &resultsLock, &progress] {
+    const std::vector<std::vector<const CCheckItemInfo*>> groups = WorkerGroups(context, options);
+    for (const std::vector<const CCheckItemInfo*>& group : groups) {
+        workers.emplace_back([&context, &group, &limits, &results, &resultsLock, &progress] {
             CWorkerResults own;
-            group.run(context, own);
+            for (const CCheckItemInfo* info : group) own[info->iItem] = info->run(context, limits) == 0;
             {
                 std::lock_guard<std::mutex> guard(resultsLock);
                 results.insert(own.begin(), own.end());
@@ -72,24 +76,14 @@ CWorkerResults RunCheckWorkers(CCheckContext& context, const CCheckOptions& opti
 
 void AppendCheckRunRows(CCheckContext& context, const CCheckOptions& options, const CWorkerResults& results,
                         const CLimits& limits, std::vector<CResultRow>& rows) {
-    auto passed = [&results](int iItem) {
-        auto it = results.find(iItem);
-        return it != results.end() && it->second;
-    };
-    auto append = [&](int iItem, bool bPassed) { AppendItemRows(&context, iItem, bPassed, RemarkStyleOf(iItem), rows); };
-
-    if (options.bMaxinfo) {
-        bool bLimitsPassed = false;
-        if (context.IsMainFile()) bLimitsPassed = CheckLimits(context, limits) == 0;
-        append(kItemLimits, bLimitsPassed);
+    for (const CCheckItemInfo& info : CheckItems()) {
+        if (!options.Selects(info.iItem)) continue;
+        bool bPassed = false;
+        if (info.bRunsAfterWorkers) {
+            if (RunsOn(info, context)) bPassed = info.run(context, limits) == 0;
+        } else if (auto it = results.find(info.iItem); it != results.end()) {
+            bPassed = it->second;
+        }
+        AppendItemRows(&context, info.iItem, bPassed, info.runRemark, rows);
     }
-    if (options.bNum) {
-        append(kItemWindowCount, passed(kItemWindowCount));
-        append(kItemPictureCount, passed(kItemPictureCount));
-        append(kItemControlCount, passed(kItemControlCount));
-    }
-    if (options.bType) append(kItemControlType, passed(kItemControlType));
-    if (options.bFormat) append(kItemStringFormat, passed(kItemStringFormat));
-    if (options.bSamk) append(kItemSameKey, passed(kItemSameKey));
-    if (options.bMiss) append(kItemMissingTranslation, passed(kItemMissingTranslation));
 }

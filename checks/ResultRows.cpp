@@ -18,11 +18,6 @@ std::string ItemNameOf(int iItem) {
 
 }  // namespace
 
-ERemarkStyle RemarkStyleOf(int iItem) {
-    return (iItem == kItemWindowCount || iItem == kItemLimits) ? ERemarkStyle::DetailOnly
-                                                                 : ERemarkStyle::WindowAndLine;
-}
-
 CResultRow MakeResultRow(int iImage, const std::string& szItem, const char* szStatusUtf8, const std::string& szRemark) {
     CResultRow row;
     row.iImage = iImage;
@@ -62,7 +57,7 @@ void AppendItemRows(const CCheckContext* pContext, int iItem, bool bPassed, ERem
         return;
     }
     for (const CCheckResult& result : pContext->GetResults(iItem)) {
-        const bool bWarning = iItem == kItemControlType && result.m_bWarning;
+        const bool bWarning = info && info->bShowsWarnings && result.m_bWarning;
         rows.push_back(MakeResultRow(bWarning ? kImageWarning : kImageError, szItem, bWarning ? "警告" : "错误",
                                      RemarkOf(result, style)));
     }

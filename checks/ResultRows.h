@@ -33,9 +33,6 @@ enum class ERemarkStyle {
     ErrorText,      // the detail text of the finding's error code
 };
 
-// The remark style an item's rows use in a check run.
-ERemarkStyle RemarkStyleOf(int iItem);
-
 CResultRow MakeResultRow(int iImage, const std::string& szItem, const char* szStatusUtf8,
                          const std::string& szRemark = {});
 

@@ -5,36 +5,30 @@
 #include <ostream>
 #include <sstream>
 
-#include "app/CommandIds.h"
 #include "app/MainWindow.h"
+#include "checks/CheckItems.h"
+#include "cli/CheckCommands.h"
 #include "cli/CliCommand.h"
 #include "cli/CliFrontEnd.h"
 #include "cli/RowPrinter.h"
 #include "platform/CodePage.h"
 #include "platform/Path.h"
 
+std::string CheckItemWordList() {
+    // In the order the settings file lists the keys that select the same groups.
+    std::string szList;
+    for (const CSettingEntry& entry : kIntegerSettings) {
+        if (entry.key.szSection != kCheckSection) continue;
+        for (const CCheckItemInfo& info : CheckItems()) {
+            if (!info.szSettingKey || entry.key.szKey != info.szSettingKey) continue;
+            szList += (szList.empty() ? "" : ",") + std::string(info.szItemsWord);
+            break;
+        }
+    }
+    return szList;
+}
+
 namespace {
-
-struct CSingleCheckCommand {
-    std::string_view szName;
-    int iCommandId;
-};
-
-const CSingleCheckCommand kSingleCheckCommands[] = {
-    {"check-format", kCmdCheckFormat},   {"check-controls", kCmdCheckControls}, {"check-pictures", kCmdCheckPictures},
-    {"check-windows", kCmdCheckWindows}, {"check-limits", kCmdCheckLimits},     {"check-missing", kCmdCheckMissing},
-    {"check-same", kCmdCheckSame},       {"check-type", kCmdCheckType},
-};
-
-struct CItemOption {
-    std::string_view szName;
-    bool CCheckOptions::*pFlag;
-};
-
-const CItemOption kItemOptions[] = {
-    {"format", &CCheckOptions::bFormat}, {"miss", &CCheckOptions::bMiss}, {"maxinfo", &CCheckOptions::bMaxinfo},
-    {"type", &CCheckOptions::bType},     {"num", &CCheckOptions::bNum},   {"samk", &CCheckOptions::bSamk},
-};
 
 // "format,miss" or "all"; false for an unknown name.
 bool ParseItems(const std::string& szList, CCheckOptions& options, std::string& szError) {
@@ -43,17 +37,12 @@ bool ParseItems(const std::string& szList, CCheckOptions& options, std::string& 
     std::string szName;
     while (std::getline(stream, szName, ',')) {
         if (szName == "all") {
-            for (const CItemOption& item : kItemOptions) options.*item.pFlag = true;
+            for (const CCheckItemInfo& info : CheckItems())
+                if (info.szItemsWord) options.SelectWord(info.szItemsWord);
             continue;
         }
-        bool bKnown = false;
-        for (const CItemOption& item : kItemOptions) {
-            if (item.szName != szName) continue;
-            options.*item.pFlag = true;
-            bKnown = true;
-        }
-        if (!bKnown) {
-            szError = "unknown check item '" + szName + "' (--items takes format,miss,maxinfo,type,num,samk or all)";
+        if (!options.SelectWord(szName)) {
+            szError = "unknown check item '" + szName + "' (--items takes " + CheckItemWordList() + " or all)";
             return false;
         }
     }
@@ -124,8 +113,8 @@ int RunSingleCheckCommand(const CCliContext& context) {
     if (!context.ParseArgs(args, {{"--reference", true}})) return kExitFailed;
     if (args.Positionals().size() != 1) return context.Fail("give exactly one configuration file");
     int iCommandId = 0;
-    for (const CSingleCheckCommand& command : kSingleCheckCommands)
-        if (command.szName == context.invocation.szCommand) iCommandId = command.iCommandId;
+    for (const CCheckItemInfo& info : CheckItems())
+        if (info.szCommand && info.szCommand == context.invocation.szCommand) iCommandId = info.iCommandId;
     const std::string szPath = args.Positionals().front();
     return RunWithMainWindow(context, args, [&](CMainWindow& window, CCliFrontEnd& frontEnd) {
         if (!ChooseFile(window, frontEnd, szPath)) return false;

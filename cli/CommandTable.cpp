@@ -1,5 +1,12 @@
 #include "cli/CliCommand.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "checks/CheckItems.h"
+#include "cli/CheckCommands.h"
+
 int RunInfoCommand(const CCliContext& context);
 int RunCheckCommand(const CCliContext& context);
 int RunSingleCheckCommand(const CCliContext& context);
@@ -34,22 +41,16 @@ int RunExcelMissingCommand(const CCliContext& context);
 
 namespace {
 
-const CCliCommand kCommands[] = {
+// The commands before the check items' own ones.
+const CCliCommand kLeadingCommands[] = {
     {"info", "FILE [--caption-mode 0|1] [--code-page N] [--format text|json]",
      "load a configuration file and print its windows, controls and pictures (a language file's values in the "
      "code page its first line names, or N)",
      RunInfoCommand},
-    {"check", "FILE... [--items format,miss,maxinfo,type,num,samk|all] [--reference MAIN] [--format table|json|tsv]",
-     "check one file, or several as a batch (a language file needs --reference)", RunCheckCommand},
-    {"check-format", "FILE [--reference MAIN]", "check the %-format specifiers against the reference",
-     RunSingleCheckCommand},
-    {"check-controls", "FILE [--reference MAIN]", "check the control counts", RunSingleCheckCommand},
-    {"check-pictures", "FILE", "check the picture counts (main files)", RunSingleCheckCommand},
-    {"check-windows", "FILE [--reference MAIN]", "check the window count", RunSingleCheckCommand},
-    {"check-limits", "FILE", "check the device's limits (main files)", RunSingleCheckCommand},
-    {"check-missing", "FILE [--reference MAIN]", "check for missing translations", RunSingleCheckCommand},
-    {"check-same", "FILE", "check for duplicate control names in a window (main files)", RunSingleCheckCommand},
-    {"check-type", "FILE", "check control types against their position lines (main files)", RunSingleCheckCommand},
+};
+
+// The commands after them.
+const CCliCommand kTrailingCommands[] = {
     {"vga-cvbs", "FILE [--partner FILE]", "compare a VGA/CVBS main file with its partner (windows, counts, captions)",
      RunVgaCvbsCommand},
     {"picture-usage", "FILE [--resources DIR] [--partner FILE]",
@@ -151,12 +152,35 @@ const CCliCommand kCommands[] = {
      RunExcelMissingCommand},
 };
 
+std::vector<CCliCommand> BuildCommandTable() {
+    static const std::string szCheckUsage =
+        "FILE... [--items " + CheckItemWordList() + "|all] [--reference MAIN] [--format table|json|tsv]";
+    std::vector<CCliCommand> table(std::begin(kLeadingCommands), std::end(kLeadingCommands));
+    table.push_back({"check", szCheckUsage, "check one file, or several as a batch (a language file needs --reference)",
+                     RunCheckCommand});
+    // One command per check item that has one, in the check menu's order, which is that of their
+    // command ids.
+    std::vector<const CCheckItemInfo*> lstChecks;
+    for (const CCheckItemInfo& info : CheckItems())
+        if (info.szCommand) lstChecks.push_back(&info);
+    std::sort(lstChecks.begin(), lstChecks.end(),
+              [](const CCheckItemInfo* a, const CCheckItemInfo* b) { return a->iCommandId < b->iCommandId; });
+    for (const CCheckItemInfo* info : lstChecks)
+        table.push_back({info->szCommand, info->bAppliesToLanguageFiles ? "FILE [--reference MAIN]" : "FILE",
+                         info->szCommandSummary, RunSingleCheckCommand});
+    table.insert(table.end(), std::begin(kTrailingCommands), std::end(kTrailingCommands));
+    return table;
+}
+
 }  // namespace
 
-std::span<const CCliCommand> CliCommands() { return kCommands; }
+std::span<const CCliCommand> CliCommands() {
+    static const std::vector<CCliCommand> table = BuildCommandTable();
+    return table;
+}
 
 const CCliCommand* FindCliCommand(std::string_view szName) {
-    for (const CCliCommand& command : kCommands)
+    for (const CCliCommand& command : CliCommands())
         if (command.szName == szName) return &command;
     return nullptr;
 }

@@ -6,6 +6,7 @@
 
 #include "app/CommandIds.h"
 #include "app/ScriptedFrontEnd.h"
+#include "checks/CheckItems.h"
 #include "platform/CodePage.h"
 #include "platform/InputLimits.h"
 #include "support/TempFolder.h"
@@ -60,6 +61,24 @@ TEST_F(MainWindowTest, StartCheckShowsEverySelectedGroupInItsOrder) {
     EXPECT_EQ(GbkToUtf8(window.GetRows()[0].szRemark),
               "窗口数量不一致  文件名:1024x768.cfg \n配置文件中定义的窗口数量为:12,实际读取到的窗口数量为:13");
     EXPECT_TRUE(m_frontEnd.m_bStartEnabled);
+}
+
+// The check menu reaches a check item by its command id, the settings by its key: each must lead to
+// that item.
+TEST_F(MainWindowTest, EveryCheckItemsCommandAndSettingsKeyLeadsToThatItem) {
+    CMainWindow window(m_frontEnd, Settings());
+    window.OnDropFiles({kVga});
+    for (const CCheckItemInfo& info : CheckItems()) {
+        SCOPED_TRACE(info.iItem);
+        if (info.szSettingKey) {
+            EXPECT_TRUE(FindSetting(kCheckSection, info.szSettingKey).has_value());
+        }
+        if (!info.iCommandId) continue;
+        EXPECT_TRUE(CMainWindow::HasCommand(info.iCommandId));
+        ASSERT_TRUE(window.ExecuteCommand(info.iCommandId));
+        ASSERT_FALSE(window.GetRows().empty());
+        for (const CResultRow& row : window.GetRows()) EXPECT_EQ(GbkToUtf8(row.szItem), info.szName);
+    }
 }
 
 TEST_F(MainWindowTest, LanguageFilesAskForTheirReferenceAndSkipMainFileItems) {
@@ -219,7 +238,7 @@ TEST_F(MainWindowTest, ASettingsFileOverItsBoundIsToldOnceAndTheDefaultsHold) {
     EXPECT_EQ(MessageTexts(m_frontEnd).front(), "文件" + szPath + "过大(" + std::to_string(kMaxSettingsFileBytes + 1) +
                                                     "字节)，超过上限" + std::to_string(kMaxSettingsFileBytes) +
                                                     "字节，未读入!");
-    EXPECT_FALSE(window.ReadCheckOptions().bType);  // the default, not the file's 1
+    EXPECT_FALSE(window.ReadCheckOptions().Selects(kItemControlType));  // the default, not the file's 1
 }
 
 }  // namespace

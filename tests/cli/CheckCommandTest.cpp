@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <sstream>
 
+#include "checks/CheckItems.h"
 #include "platform/CodePage.h"
 #include "platform/InputLimits.h"
 #include "support/RunCommand.h"
@@ -63,6 +66,39 @@ TEST_F(CheckCommandTest, LanguageFilesNeedTheReferenceOption) {
                                  "720x576.cfg --format tsv");
     EXPECT_EQ(skipped.iExitCode, 0);
     EXPECT_EQ(skipped.szOut, "2\t图片数量\t不明\t\t多语言配置文件，该项未检查!\n");
+}
+
+// The item column of every row of tsv output.
+std::set<std::string> ItemsOf(const std::string& szTsv) {
+    std::set<std::string> items;
+    std::stringstream stream(szTsv);
+    for (std::string szLine; std::getline(stream, szLine);) {
+        const std::size_t iStart = szLine.find('\t') + 1;
+        items.insert(szLine.substr(iStart, szLine.find('\t', iStart) - iStart));
+    }
+    return items;
+}
+
+TEST_F(CheckCommandTest, EveryCheckItemsCommandAndItemsWordRunsThatItem) {
+    const std::string szFile = " " + kExamples + "1024x768.cfg --format tsv";
+    std::map<std::string, std::set<std::string>> itemsOfWord;
+    std::map<std::string, bool> startsAWorker;
+    for (const CCheckItemInfo& info : CheckItems()) {
+        if (info.szItemsWord) {
+            itemsOfWord[info.szItemsWord].insert(info.szName);
+            startsAWorker[info.szItemsWord] |= !info.bRunsAfterWorkers;
+        }
+        if (!info.szCommand) continue;
+        const CCommandOutput out = Run(info.szCommand + szFile);
+        EXPECT_NE(out.iExitCode, 2) << info.szCommand;
+        EXPECT_EQ(ItemsOf(out.szOut), std::set<std::string>{info.szName}) << info.szCommand;
+    }
+    for (const auto& [szWord, items] : itemsOfWord) {
+        const CCommandOutput out = Run("check --items " + szWord + szFile);
+        // A group that starts no worker is not a selection on its own.
+        EXPECT_EQ(ItemsOf(out.szOut), startsAWorker[szWord] ? items : std::set<std::string>{}) << szWord;
+        EXPECT_EQ(out.iExitCode == 2, !startsAWorker[szWord]) << szWord;
+    }
 }
 
 TEST_F(CheckCommandTest, SeveralFilesRunAsABatchInTheGivenOrder) {

@@ -133,7 +133,10 @@ class CMainWindowTest : public QObject {
             }
         }
         QVERIFY(iDisabled > 0);
-        QVERIFY(ActionOf(window.MenuOf(EMenu::Check), kCmdCheckFormat)->isEnabled());
+        // Every entry of the check menu runs; a per-check one only if its id is the one of its
+        // check item's row.
+        for (const QAction* pAction : window.MenuOf(EMenu::Check)->actions())
+            QVERIFY(pAction->isSeparator() || pAction->isEnabled());
         QVERIFY(!ActionOf(window.MenuOf(EMenu::Help), kCmdAdvice)->isEnabled());
         // A command whose dialog exists runs.
         QVERIFY(ActionOf(window.MenuOf(EMenu::Context), kCmdAddControl)->isEnabled());
