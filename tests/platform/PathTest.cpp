@@ -131,7 +131,9 @@ TEST(PathTest, BoundedReadRefusesAFileOverTheBoundBeforeReadingIt) {
         std::uint64_t nSize = 99;
         EXPECT_EQ(ReadWholeFileWithin(c.szPath, c.nBound, content, nSize), c.result);
         EXPECT_EQ(content, c.szContent);
-        if (c.result != EReadResult::Failed) EXPECT_EQ(nSize, c.nSize);
+        if (c.result != EReadResult::Failed) {
+            EXPECT_EQ(nSize, c.nSize);
+        }
     }
 }
 
