@@ -7,6 +7,7 @@
 
 #include "app/CompareDialogRequest.h"
 #include "app/MainWindow.h"
+#include "app/StartButtonGuard.h"
 #include "app/WorkbookQuestions.h"
 #include "platform/CodePage.h"
 #include "platform/Path.h"
@@ -50,7 +51,7 @@ bool IsXlsPath(const std::string& szPath) {
 }  // namespace
 
 void CMainWindow::OnExcelCompare() {
-    m_frontEnd.SetStartEnabled(false);
+    const CStartButtonGuard startButton(m_frontEnd);
     ClearRows();
     CCompareDialogRequest request;
     request.answer.szSavePath = StartSavePath();
@@ -59,7 +60,6 @@ void CMainWindow::OnExcelCompare() {
         return AskWorkbookFile("请选择需要保存的文件!", "--out", "Differ", true, kWorkbookFilterXlsFirst);
     };
     while (m_frontEnd.AskWorkbookCompare(request)) request.szOutcome = CompareChosenWorkbooks(request.answer);
-    m_frontEnd.SetStartEnabled(true);
 }
 
 CCompareDialogSide CMainWindow::OpenCompareWorkbook(int iSide) {

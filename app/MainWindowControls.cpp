@@ -3,6 +3,7 @@
 // so a refused, cancelled or unwritten edit leaves the context as it was.
 
 #include "app/MainWindow.h"
+#include "app/StartButtonGuard.h"
 #include "cfg/ConfigWriter.h"
 #include "platform/Path.h"
 #include "platform/CodePage.h"
@@ -58,7 +59,6 @@ void CMainWindow::ReloadCurrentFile() {
 }
 
 CCheckContext* CMainWindow::BeginControlEdit(bool bAdd) {
-    m_frontEnd.SetStartEnabled(false);
     ClearRows();
     if (!HasUsableContext(bAdd ? kAddItem : kDeleteItem)) return nullptr;
     CCheckContext* pContext = GetContext();
@@ -89,12 +89,12 @@ void CMainWindow::EndControlEdit(bool bAdd, std::optional<EControlEditResult> re
         AddRow(MakeResultRow(kImageCorrect, szItem, "完成", Utf8ToGbk(file.GetPath())));
         ReloadCurrentFile();
     }
-    m_frontEnd.SetStartEnabled(true);
 }
 
 void CMainWindow::OnAddControl() {
+    const CStartButtonGuard startButton(m_frontEnd);
     CCheckContext* pContext = BeginControlEdit(true);
-    if (!pContext) return m_frontEnd.SetStartEnabled(true);
+    if (!pContext) return;
     CCfgFile file = pContext->File(), reference = pContext->Reference();
     CNewControlRequest request;
     request.lstWindows = ListWindowChoices(file);
@@ -110,8 +110,9 @@ void CMainWindow::OnAddControl() {
 }
 
 void CMainWindow::OnDeleteControl() {
+    const CStartButtonGuard startButton(m_frontEnd);
     CCheckContext* pContext = BeginControlEdit(false);
-    if (!pContext) return m_frontEnd.SetStartEnabled(true);
+    if (!pContext) return;
     CCfgFile file = pContext->File(), reference = pContext->Reference();
     CDeleteControlRequest request;
     request.lstWindows = ListWindowChoices(file);
