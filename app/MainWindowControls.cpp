@@ -91,38 +91,44 @@ void CMainWindow::EndControlEdit(bool bAdd, std::optional<EControlEditResult> re
     }
 }
 
-void CMainWindow::OnAddControl() {
+void CMainWindow::RunControlEdit(
+    bool bAdd, const std::function<std::optional<EControlEditResult>(CCfgFile& file, CCfgFile& reference)>& runDialog) {
     const CStartButtonGuard startButton(m_frontEnd);
-    CCheckContext* pContext = BeginControlEdit(true);
+    CCheckContext* pContext = BeginControlEdit(bAdd);
     if (!pContext) return;
     CCfgFile file = pContext->File(), reference = pContext->Reference();
-    CNewControlRequest request;
-    request.lstWindows = ListWindowChoices(file);
-    request.answer.iPosition = FirstControlOf(request.lstWindows);
-    std::optional<EControlEditResult> result;
-    while (m_frontEnd.AskNewControl(request)) {
-        result = AddControl(file, reference, request.answer);
-        if (!KeepsDialogOpen(*result)) break;
-        ShowEditMessage(m_frontEnd, *result, true, request.answer.szName);
-        result.reset();
-    }
-    EndControlEdit(true, result, file, reference);
+    const std::optional<EControlEditResult> result = runDialog(file, reference);
+    EndControlEdit(bAdd, result, file, reference);
+}
+
+void CMainWindow::OnAddControl() {
+    RunControlEdit(true, [this](CCfgFile& file, CCfgFile& reference) {
+        CNewControlRequest request;
+        request.lstWindows = ListWindowChoices(file);
+        request.answer.iPosition = FirstControlOf(request.lstWindows);
+        std::optional<EControlEditResult> result;
+        while (m_frontEnd.AskNewControl(request)) {
+            result = AddControl(file, reference, request.answer);
+            if (!KeepsDialogOpen(*result)) break;
+            ShowEditMessage(m_frontEnd, *result, true, request.answer.szName);
+            result.reset();
+        }
+        return result;
+    });
 }
 
 void CMainWindow::OnDeleteControl() {
-    const CStartButtonGuard startButton(m_frontEnd);
-    CCheckContext* pContext = BeginControlEdit(false);
-    if (!pContext) return;
-    CCfgFile file = pContext->File(), reference = pContext->Reference();
-    CDeleteControlRequest request;
-    request.lstWindows = ListWindowChoices(file);
-    request.answer.iControl = FirstControlOf(request.lstWindows);
-    std::optional<EControlEditResult> result;
-    while (m_frontEnd.AskDeleteControl(request)) {
-        result = DeleteControl(file, reference, request.answer);
-        if (!KeepsDialogOpen(*result)) break;
-        ShowEditMessage(m_frontEnd, *result, false);
-        result.reset();
-    }
-    EndControlEdit(false, result, file, reference);
+    RunControlEdit(false, [this](CCfgFile& file, CCfgFile& reference) {
+        CDeleteControlRequest request;
+        request.lstWindows = ListWindowChoices(file);
+        request.answer.iControl = FirstControlOf(request.lstWindows);
+        std::optional<EControlEditResult> result;
+        while (m_frontEnd.AskDeleteControl(request)) {
+            result = DeleteControl(file, reference, request.answer);
+            if (!KeepsDialogOpen(*result)) break;
+            ShowEditMessage(m_frontEnd, *result, false);
+            result.reset();
+        }
+        return result;
+    });
 }
