@@ -5,8 +5,8 @@
 #include "app/MainWindow.h"
 #include "app/StartButtonGuard.h"
 #include "cfg/ConfigWriter.h"
-#include "platform/Path.h"
 #include "platform/CodePage.h"
+#include "platform/Path.h"
 #include "platform/ProgramText.h"
 #include "tools/ControlEditing.h"
 
@@ -44,6 +44,26 @@ const char* WriteFailureText(int iWriteResult) {
 
 constexpr const char* kAddItem = "增加控件";
 constexpr const char* kDeleteItem = "删除控件";
+
+std::string NameOf(const CNewControl& control) {
+    return control.szName;
+}
+std::string NameOf(const CControlChoice&) {
+    return {};
+}
+
+// The dialog shown until it is closed (none) or gives an edit it need not stay open for (that
+// edit's outcome); a refusal the user can correct is told and the dialog shown again.
+template <typename Request, typename Ask, typename Edit>
+std::optional<EControlEditResult> AskUntilEdited(CFrontEnd& frontEnd, bool bAdd, Request& request, Ask ask,
+                                                 Edit edit) {
+    while (ask(request)) {
+        const EControlEditResult result = edit(request.answer);
+        if (!KeepsDialogOpen(result)) return result;
+        ShowEditMessage(frontEnd, result, bAdd, NameOf(request.answer));
+    }
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -92,7 +112,8 @@ void CMainWindow::EndControlEdit(bool bAdd, std::optional<EControlEditResult> re
 }
 
 void CMainWindow::RunControlEdit(
-    bool bAdd, const std::function<std::optional<EControlEditResult>(CCfgFile& file, CCfgFile& reference)>& runDialog) {
+    bool bAdd,
+    const std::function<std::optional<EControlEditResult>(CCfgFile& file, CCfgFile& reference)>& runDialog) {
     const CStartButtonGuard startButton(m_frontEnd);
     CCheckContext* pContext = BeginControlEdit(bAdd);
     if (!pContext) return;
@@ -106,14 +127,10 @@ void CMainWindow::OnAddControl() {
         CNewControlRequest request;
         request.lstWindows = ListWindowChoices(file);
         request.answer.iPosition = FirstControlOf(request.lstWindows);
-        std::optional<EControlEditResult> result;
-        while (m_frontEnd.AskNewControl(request)) {
-            result = AddControl(file, reference, request.answer);
-            if (!KeepsDialogOpen(*result)) break;
-            ShowEditMessage(m_frontEnd, *result, true, request.answer.szName);
-            result.reset();
-        }
-        return result;
+        return AskUntilEdited(
+            m_frontEnd, true, request,
+            [this](CNewControlRequest& asked) { return m_frontEnd.AskNewControl(asked); },
+            [&](const CNewControl& answer) { return AddControl(file, reference, answer); });
     });
 }
 
@@ -122,13 +139,9 @@ void CMainWindow::OnDeleteControl() {
         CDeleteControlRequest request;
         request.lstWindows = ListWindowChoices(file);
         request.answer.iControl = FirstControlOf(request.lstWindows);
-        std::optional<EControlEditResult> result;
-        while (m_frontEnd.AskDeleteControl(request)) {
-            result = DeleteControl(file, reference, request.answer);
-            if (!KeepsDialogOpen(*result)) break;
-            ShowEditMessage(m_frontEnd, *result, false);
-            result.reset();
-        }
-        return result;
+        return AskUntilEdited(
+            m_frontEnd, false, request,
+            [this](CDeleteControlRequest& asked) { return m_frontEnd.AskDeleteControl(asked); },
+            [&](const CControlChoice& answer) { return DeleteControl(file, reference, answer); });
     });
 }
