@@ -9,6 +9,7 @@
 #include "app/MainWindow.h"
 #include "app/StartButtonGuard.h"
 #include "app/WorkbookQuestions.h"
+#include "platform/AsciiCase.h"
 #include "platform/CodePage.h"
 #include "platform/Path.h"
 #include "platform/ProgramText.h"
@@ -43,9 +44,7 @@ bool IsXlsPath(const std::string& szPath) {
     const std::string szName = FileNameOf(szPath);
     const std::size_t nDot = szName.rfind('.');
     if (nDot == std::string::npos) return false;
-    std::string szExtension = szName.substr(nDot);
-    for (char& c : szExtension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-    return szExtension == ".xls";
+    return EqualsIgnoringAsciiCase(std::string_view(szName).substr(nDot), ".xls");
 }
 
 }  // namespace
