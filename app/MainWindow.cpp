@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "app/CommandIds.h"
+#include "app/StartButtonGuard.h"
 #include "cfg/CfgFileKind.h"
 #include "checks/CheckItems.h"
 #include "platform/MessageBox.h"
@@ -227,9 +228,8 @@ void CMainWindow::OnDropFiles(const std::vector<std::string>& lstPaths) {
 void CMainWindow::LoadChosenPath(const std::string& szPath) {
     m_szCurrentPath = szPath;
     SetPathText(m_szCurrentPath);
-    m_frontEnd.SetStartEnabled(false);
+    const CStartButtonGuard startButton(m_frontEnd);
     if (AcceptChosenPath()) m_frontEnd.WaitBusy(StartLoading());
-    m_frontEnd.SetStartEnabled(true);
 }
 
 void CMainWindow::OnPathEnter(const std::string& szText) { m_lstRememberedPaths = SplitPathList(szText); }

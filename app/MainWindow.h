@@ -153,6 +153,10 @@ private:
     CCheckContext* BeginControlEdit(bool bAdd);
     void EndControlEdit(bool bAdd, std::optional<EControlEditResult> result, const CCfgFile& file,
                         const CCfgFile& reference);
+    // Both control commands: the start button off, the context checked, runDialog's edit of
+    // copies of the two files (none: cancelled) ended as EndControlEdit ends it.
+    void RunControlEdit(bool bAdd, const std::function<std::optional<EControlEditResult>(
+                                       CCfgFile& file, CCfgFile& reference)>& runDialog);
     void ReloadCurrentFile();
     CLimits ReadLimits() const;
     // Translation workbooks: a main configuration file loaded as the current pair (asked for when

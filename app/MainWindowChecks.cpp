@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "app/MainWindow.h"
+#include "app/StartButtonGuard.h"
 #include "cfg/CfgFileKind.h"
 #include "checks/CheckItems.h"
 #include "platform/CodePage.h"
@@ -33,7 +34,7 @@ void CMainWindow::OnSingleCheck(int iCommandId) {
     const CCheckItemInfo* check = FindCheckItemOfCommand(iCommandId);
     if (!check) return;
 
-    m_frontEnd.SetStartEnabled(false);
+    const CStartButtonGuard startButton(m_frontEnd);
     ClearRows();
     m_frontEnd.SetBusy(true);
     CCheckContext* pContext = GetContext();
@@ -53,7 +54,6 @@ void CMainWindow::OnSingleCheck(int iCommandId) {
     }
     AddRows(rows);
     m_frontEnd.SetBusy(false);
-    m_frontEnd.SetStartEnabled(true);
 }
 
 bool CMainWindow::RunChecksWithProgress(const CCheckOptions& options) {
@@ -86,19 +86,15 @@ void CMainWindow::OnStartCheck() {
     const std::optional<CCheckOptions> selected = ReadSelectedCheckOptions();
     if (!selected) return;
     const CCheckOptions& options = *selected;
-    m_frontEnd.SetStartEnabled(false);
+    const CStartButtonGuard startButton(m_frontEnd);
     ClearRows();
     CCheckContext* pContext = GetContext();
     if (!pContext || !pContext->IsOk()) {
         OnChooseFile();
         pContext = GetContext();
-        if (!pContext || !pContext->IsOk()) {
-            m_frontEnd.SetStartEnabled(true);
-            return;
-        }
+        if (!pContext || !pContext->IsOk()) return;
     }
     RunChecksWithProgress(options);
-    m_frontEnd.SetStartEnabled(true);
 }
 
 void CMainWindow::OnBatchCheck() {
@@ -122,7 +118,7 @@ void CMainWindow::OnBatchCheck() {
     const std::optional<CCheckOptions> selected = ReadSelectedCheckOptions();
     if (!selected) return;
     const CCheckOptions& options = *selected;
-    m_frontEnd.SetStartEnabled(false);
+    const CStartButtonGuard startButton(m_frontEnd);
     ClearRows();
     SetFileColumn(lstPaths.size() > 1);
 
@@ -168,5 +164,4 @@ void CMainWindow::OnBatchCheck() {
         }
         if (!RunChecksWithProgress(options)) break;
     }
-    m_frontEnd.SetStartEnabled(true);
 }

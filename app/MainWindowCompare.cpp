@@ -7,7 +7,9 @@
 
 #include "app/CompareDialogRequest.h"
 #include "app/MainWindow.h"
+#include "app/StartButtonGuard.h"
 #include "app/WorkbookQuestions.h"
+#include "platform/AsciiCase.h"
 #include "platform/CodePage.h"
 #include "platform/Path.h"
 #include "platform/ProgramText.h"
@@ -42,15 +44,13 @@ bool IsXlsPath(const std::string& szPath) {
     const std::string szName = FileNameOf(szPath);
     const std::size_t nDot = szName.rfind('.');
     if (nDot == std::string::npos) return false;
-    std::string szExtension = szName.substr(nDot);
-    for (char& c : szExtension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-    return szExtension == ".xls";
+    return EqualsIgnoringAsciiCase(std::string_view(szName).substr(nDot), ".xls");
 }
 
 }  // namespace
 
 void CMainWindow::OnExcelCompare() {
-    m_frontEnd.SetStartEnabled(false);
+    const CStartButtonGuard startButton(m_frontEnd);
     ClearRows();
     CCompareDialogRequest request;
     request.answer.szSavePath = StartSavePath();
@@ -59,7 +59,6 @@ void CMainWindow::OnExcelCompare() {
         return AskWorkbookFile("请选择需要保存的文件!", "--out", "Differ", true, kWorkbookFilterXlsFirst);
     };
     while (m_frontEnd.AskWorkbookCompare(request)) request.szOutcome = CompareChosenWorkbooks(request.answer);
-    m_frontEnd.SetStartEnabled(true);
 }
 
 CCompareDialogSide CMainWindow::OpenCompareWorkbook(int iSide) {

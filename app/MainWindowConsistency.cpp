@@ -1,6 +1,7 @@
 // The VGA/CVBS consistency command, and the partner choice the configuration tools share.
 
 #include "app/MainWindow.h"
+#include "app/StartButtonGuard.h"
 #include "checks/CheckItems.h"
 #include "checks/ErrorCodes.h"
 #include "checks/FindingCap.h"
@@ -27,7 +28,7 @@ bool CMainWindow::HasUsableContext(const char* szItemUtf8) {
 }
 
 void CMainWindow::OnVgaCvbsConsistency() {
-    m_frontEnd.SetStartEnabled(false);
+    const CStartButtonGuard startButton(m_frontEnd);
     ClearRows();
     m_frontEnd.SetBusy(true);
     const char* szItem = FindCheckItem(kItemVgaCvbs)->szName;
@@ -53,5 +54,4 @@ void CMainWindow::OnVgaCvbsConsistency() {
         }
     }
     m_frontEnd.SetBusy(false);
-    m_frontEnd.SetStartEnabled(true);
 }

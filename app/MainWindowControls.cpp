@@ -3,9 +3,10 @@
 // so a refused, cancelled or unwritten edit leaves the context as it was.
 
 #include "app/MainWindow.h"
+#include "app/StartButtonGuard.h"
 #include "cfg/ConfigWriter.h"
-#include "platform/Path.h"
 #include "platform/CodePage.h"
+#include "platform/Path.h"
 #include "platform/ProgramText.h"
 #include "tools/ControlEditing.h"
 
@@ -44,6 +45,26 @@ const char* WriteFailureText(int iWriteResult) {
 constexpr const char* kAddItem = "增加控件";
 constexpr const char* kDeleteItem = "删除控件";
 
+std::string NameOf(const CNewControl& control) {
+    return control.szName;
+}
+std::string NameOf(const CControlChoice&) {
+    return {};
+}
+
+// The dialog shown until it is closed (none) or gives an edit it need not stay open for (that
+// edit's outcome); a refusal the user can correct is told and the dialog shown again.
+template <typename Request, typename Ask, typename Edit>
+std::optional<EControlEditResult> AskUntilEdited(CFrontEnd& frontEnd, bool bAdd, Request& request, Ask ask,
+                                                 Edit edit) {
+    while (ask(request)) {
+        const EControlEditResult result = edit(request.answer);
+        if (!KeepsDialogOpen(result)) return result;
+        ShowEditMessage(frontEnd, result, bAdd, NameOf(request.answer));
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 int CMainWindow::WriteEditedConfigFile(const CCfgFile& file, const CCfgFile& reference) {
@@ -58,7 +79,6 @@ void CMainWindow::ReloadCurrentFile() {
 }
 
 CCheckContext* CMainWindow::BeginControlEdit(bool bAdd) {
-    m_frontEnd.SetStartEnabled(false);
     ClearRows();
     if (!HasUsableContext(bAdd ? kAddItem : kDeleteItem)) return nullptr;
     CCheckContext* pContext = GetContext();
@@ -89,39 +109,39 @@ void CMainWindow::EndControlEdit(bool bAdd, std::optional<EControlEditResult> re
         AddRow(MakeResultRow(kImageCorrect, szItem, "完成", Utf8ToGbk(file.GetPath())));
         ReloadCurrentFile();
     }
-    m_frontEnd.SetStartEnabled(true);
+}
+
+void CMainWindow::RunControlEdit(
+    bool bAdd,
+    const std::function<std::optional<EControlEditResult>(CCfgFile& file, CCfgFile& reference)>& runDialog) {
+    const CStartButtonGuard startButton(m_frontEnd);
+    CCheckContext* pContext = BeginControlEdit(bAdd);
+    if (!pContext) return;
+    CCfgFile file = pContext->File(), reference = pContext->Reference();
+    const std::optional<EControlEditResult> result = runDialog(file, reference);
+    EndControlEdit(bAdd, result, file, reference);
 }
 
 void CMainWindow::OnAddControl() {
-    CCheckContext* pContext = BeginControlEdit(true);
-    if (!pContext) return m_frontEnd.SetStartEnabled(true);
-    CCfgFile file = pContext->File(), reference = pContext->Reference();
-    CNewControlRequest request;
-    request.lstWindows = ListWindowChoices(file);
-    request.answer.iPosition = FirstControlOf(request.lstWindows);
-    std::optional<EControlEditResult> result;
-    while (m_frontEnd.AskNewControl(request)) {
-        result = AddControl(file, reference, request.answer);
-        if (!KeepsDialogOpen(*result)) break;
-        ShowEditMessage(m_frontEnd, *result, true, request.answer.szName);
-        result.reset();
-    }
-    EndControlEdit(true, result, file, reference);
+    RunControlEdit(true, [this](CCfgFile& file, CCfgFile& reference) {
+        CNewControlRequest request;
+        request.lstWindows = ListWindowChoices(file);
+        request.answer.iPosition = FirstControlOf(request.lstWindows);
+        return AskUntilEdited(
+            m_frontEnd, true, request,
+            [this](CNewControlRequest& asked) { return m_frontEnd.AskNewControl(asked); },
+            [&](const CNewControl& answer) { return AddControl(file, reference, answer); });
+    });
 }
 
 void CMainWindow::OnDeleteControl() {
-    CCheckContext* pContext = BeginControlEdit(false);
-    if (!pContext) return m_frontEnd.SetStartEnabled(true);
-    CCfgFile file = pContext->File(), reference = pContext->Reference();
-    CDeleteControlRequest request;
-    request.lstWindows = ListWindowChoices(file);
-    request.answer.iControl = FirstControlOf(request.lstWindows);
-    std::optional<EControlEditResult> result;
-    while (m_frontEnd.AskDeleteControl(request)) {
-        result = DeleteControl(file, reference, request.answer);
-        if (!KeepsDialogOpen(*result)) break;
-        ShowEditMessage(m_frontEnd, *result, false);
-        result.reset();
-    }
-    EndControlEdit(false, result, file, reference);
+    RunControlEdit(false, [this](CCfgFile& file, CCfgFile& reference) {
+        CDeleteControlRequest request;
+        request.lstWindows = ListWindowChoices(file);
+        request.answer.iControl = FirstControlOf(request.lstWindows);
+        return AskUntilEdited(
+            m_frontEnd, false, request,
+            [this](CDeleteControlRequest& asked) { return m_frontEnd.AskDeleteControl(asked); },
+            [&](const CControlChoice& answer) { return DeleteControl(file, reference, answer); });
+    });
 }

@@ -2,6 +2,7 @@
 // files, or as workbooks for translators holding only the strings still to translate.
 
 #include "app/MainWindow.h"
+#include "app/StartButtonGuard.h"
 #include "app/WorkbookQuestions.h"
 #include "excel/Workbook.h"
 #include "platform/CodePage.h"
@@ -44,7 +45,7 @@ void CMainWindow::RunOnChosenWorkbook(const char* szItemUtf8, const std::functio
     const std::string szWorkbook =
         AskWorkbookFile("请选择需要导出的EXCEL文件!", "WB", "*.xls", false, kWorkbookFilterXlsFirst);
     if (szWorkbook.empty()) return;
-    m_frontEnd.SetStartEnabled(false);
+    const CStartButtonGuard startButton(m_frontEnd);
     ClearRows();
     m_frontEnd.SetBusy(true);
     CWorkbook book;
@@ -55,7 +56,6 @@ void CMainWindow::RunOnChosenWorkbook(const char* szItemUtf8, const std::functio
         work(book, szWorkbook);
     }
     m_frontEnd.SetBusy(false);
-    m_frontEnd.SetStartEnabled(true);
 }
 
 void CMainWindow::OnExcelExport() {

@@ -2,6 +2,7 @@
 // workbook or from two stacked.
 
 #include "app/MainWindow.h"
+#include "app/StartButtonGuard.h"
 #include "app/WorkbookQuestions.h"
 #include "platform/CodePage.h"
 #include "platform/Path.h"
@@ -27,7 +28,7 @@ CResultRow FilterMergeRow(bool bMerge, const CWorkbookOutcome& outcome, const st
 
 void CMainWindow::RunFilterOrMerge(CFilterMergeRequest request) {
     const bool bMerge = !request.szSecondPath.empty();
-    m_frontEnd.SetStartEnabled(false);
+    const CStartButtonGuard startButton(m_frontEnd);
     ClearRows();
     m_frontEnd.SetBusy(true);
     request.iSheetIndex = m_settings.ReadInt(ESetting::DefaultSheetIndex);
@@ -39,7 +40,6 @@ void CMainWindow::RunFilterOrMerge(CFilterMergeRequest request) {
     if (outcome.status == EWorkbookStatus::Done && m_settings.ReadInt(ESetting::AutoOpenFolder) == 1)
         m_frontEnd.OpenFolder(FolderOf(request.szNewPath));
     m_frontEnd.SetBusy(false);
-    m_frontEnd.SetStartEnabled(true);
 }
 
 void CMainWindow::OnExcelFilter() {

@@ -2,6 +2,7 @@
 // languages taken from a base workbook.
 
 #include "app/MainWindow.h"
+#include "app/StartButtonGuard.h"
 #include "app/WorkbookQuestions.h"
 #include "cfg/CfgFileKind.h"
 #include "platform/ProgramText.h"
@@ -55,7 +56,7 @@ void CMainWindow::OnExcelGenerate() {
         Message("新文件不能覆盖原已存在文件，请重新开始!", "", EMessageIcon::Exclamation);
         return;
     }
-    m_frontEnd.SetStartEnabled(false);
+    const CStartButtonGuard startButton(m_frontEnd);
     ClearRows();
     m_frontEnd.SetBusy(true);
     CCheckContext& context = *GetContext();
@@ -70,5 +71,4 @@ void CMainWindow::OnExcelGenerate() {
         "正在生成EXCEL文件，请稍后……", [&request](CProgressState& progress) { return GenerateWorkbook(request, progress); });
     AddWorkbookOutcomeRows(kGenerateItem, outcome, szNew);
     m_frontEnd.SetBusy(false);
-    m_frontEnd.SetStartEnabled(true);
 }

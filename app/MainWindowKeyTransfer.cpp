@@ -3,6 +3,7 @@
 
 #include "app/ImportSource.h"
 #include "app/MainWindow.h"
+#include "app/StartButtonGuard.h"
 #include "app/WorkbookQuestions.h"
 #include "cfg/CfgFileKind.h"
 #include "excel/Workbook.h"
@@ -35,7 +36,7 @@ void CMainWindow::OnExcelExportKeys() {
     const std::vector<std::string> chosen = m_frontEnd.ChooseFiles(save);
     if (chosen.empty()) return;
 
-    m_frontEnd.SetStartEnabled(false);
+    const CStartButtonGuard startButton(m_frontEnd);
     ClearRows();
     m_frontEnd.SetBusy(true);
     CKeyFileRequest request;
@@ -49,7 +50,6 @@ void CMainWindow::OnExcelExportKeys() {
     if (outcome.status == EWorkbookStatus::Done && m_settings.ReadInt(ESetting::AutoOpenFolder) == 1)
         m_frontEnd.OpenFolder(FolderOf(request.szOutputPath));
     m_frontEnd.SetBusy(false);
-    m_frontEnd.SetStartEnabled(true);
 }
 
 void CMainWindow::OnExcelImportKeys() {
@@ -69,7 +69,7 @@ void CMainWindow::OnExcelImportKeys() {
         source.iOwnCaptionMode = kCaptionEnglish;
     }
 
-    m_frontEnd.SetStartEnabled(false);
+    const CStartButtonGuard startButton(m_frontEnd);
     ClearRows();
     m_frontEnd.SetBusy(true);
     CWorkbook book;
@@ -87,5 +87,4 @@ void CMainWindow::OnExcelImportKeys() {
         EndWorkbookImport("导入Key值", outcome, book, szWorkbook);
     }
     m_frontEnd.SetBusy(false);
-    m_frontEnd.SetStartEnabled(true);
 }

@@ -2,6 +2,7 @@
 // import values. Each ends with one result row.
 
 #include "app/MainWindow.h"
+#include "app/StartButtonGuard.h"
 #include "platform/Path.h"
 #include "platform/ProgramText.h"
 #include "platform/WriteError.h"
@@ -87,9 +88,9 @@ CResultRow ImportValues(CFrontEnd& frontEnd, const CCheckContext* pContext, std:
 }  // namespace
 
 void CMainWindow::OnExportKeys() {
-    m_frontEnd.SetStartEnabled(false);
+    const CStartButtonGuard startButton(m_frontEnd);
     ClearRows();
-    if (!HasUsableContext("导出KEY值")) return m_frontEnd.SetStartEnabled(true);
+    if (!HasUsableContext("导出KEY值")) return;
     CCheckContext* pContext = GetContext();
     m_frontEnd.SetBusy(true);
     std::string szWritten;
@@ -100,13 +101,12 @@ void CMainWindow::OnExportKeys() {
     if (!szWritten.empty() && m_settings.ReadInt(ESetting::AutoOpenFolder) == 1)
         m_frontEnd.OpenFolder(FolderOf(szWritten));
     m_frontEnd.SetBusy(false);
-    m_frontEnd.SetStartEnabled(true);
 }
 
 void CMainWindow::OnExportValues() {
-    m_frontEnd.SetStartEnabled(false);
+    const CStartButtonGuard startButton(m_frontEnd);
     ClearRows();
-    if (!HasUsableContext("导出Value值")) return m_frontEnd.SetStartEnabled(true);
+    if (!HasUsableContext("导出Value值")) return;
     CCheckContext* pContext = GetContext();
     m_frontEnd.SetBusy(true);
     const ECaptionLanguage language = AskCaptionLanguage(m_frontEnd, kAskExportEnglish);
@@ -119,11 +119,10 @@ void CMainWindow::OnExportValues() {
     if (!szWritten.empty() && m_settings.ReadInt(ESetting::AutoOpenFolder) == 1)
         m_frontEnd.OpenFolder(FolderOf(szWritten));
     m_frontEnd.SetBusy(false);
-    m_frontEnd.SetStartEnabled(true);
 }
 
 void CMainWindow::OnImportValues() {
-    m_frontEnd.SetStartEnabled(false);
+    const CStartButtonGuard startButton(m_frontEnd);
     ClearRows();
     m_frontEnd.SetBusy(true);
     std::string szWritten;
@@ -133,5 +132,4 @@ void CMainWindow::OnImportValues() {
         ReloadCurrentFile();
     }
     m_frontEnd.SetBusy(false);
-    m_frontEnd.SetStartEnabled(true);
 }

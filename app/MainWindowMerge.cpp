@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/MainWindow.h"
+#include "app/StartButtonGuard.h"
 #include "platform/CodePage.h"
 #include "platform/Path.h"
 #include "platform/ProgramText.h"
@@ -38,7 +39,7 @@ CResultRow MergeOutcomeRow(const CMergeOutcome& outcome) {
 }  // namespace
 
 void CMainWindow::OnMerge() {
-    m_frontEnd.SetStartEnabled(false);
+    const CStartButtonGuard startButton(m_frontEnd);
     ClearRows();
     if (HasUsableContext(kMergeItem)) {
         CCheckContext& context = *GetContext();
@@ -63,11 +64,10 @@ void CMainWindow::OnMerge() {
             m_frontEnd.OpenFolder(FolderOf(outcome->szMergedPath));
     }
     m_frontEnd.SetBusy(false);
-    m_frontEnd.SetStartEnabled(true);
 }
 
 void CMainWindow::OnSplit() {
-    m_frontEnd.SetStartEnabled(false);
+    const CStartButtonGuard startButton(m_frontEnd);
     ClearRows();
     const std::string szItem = GbkText(kSplitItem);
     auto addRow = [&](int iImage, const char* szStatus, const std::string& szRemark) {
@@ -110,7 +110,6 @@ void CMainWindow::OnSplit() {
             }
         }
     }
-    m_frontEnd.SetStartEnabled(true);
 }
 
 std::string CMainWindow::ChooseSplitSource(const std::string& szMergedPath) {

@@ -2,6 +2,7 @@
 // say so (else after asking).
 
 #include "app/MainWindow.h"
+#include "app/StartButtonGuard.h"
 #include "app/WorkbookQuestions.h"
 #include "excel/Workbook.h"
 #include "platform/CodePage.h"
@@ -20,7 +21,7 @@ void CMainWindow::OnExcelNormalize() {
         return Message("请在菜单\"设置-EXCEL\"下选择允许修改EXCEL文档", "", EMessageIcon::Exclamation);
     const std::string szPath = AskWorkbookFile("请选择需要确认的EXCEL文件!", "WB", "*.xls", false, kWorkbookFilterXlsFirst);
     if (szPath.empty()) return;
-    m_frontEnd.SetStartEnabled(false);
+    const CStartButtonGuard startButton(m_frontEnd);
     ClearRows();
     m_frontEnd.SetBusy(true);
     CWorkbook book;
@@ -57,5 +58,4 @@ void CMainWindow::OnExcelNormalize() {
         AddWorkbookOutcomeRows(kNormalizeItem, outcome, szPath);
     }
     m_frontEnd.SetBusy(false);
-    m_frontEnd.SetStartEnabled(true);
 }

@@ -1,12 +1,13 @@
 // The resource picture usage command.
 
 #include "app/MainWindow.h"
+#include "app/StartButtonGuard.h"
 #include "checks/CheckItems.h"
 #include "platform/ProgramText.h"
 #include "tools/PictureUsage.h"
 
 void CMainWindow::OnPictureUsage() {
-    m_frontEnd.SetStartEnabled(false);
+    const CStartButtonGuard startButton(m_frontEnd);
     ClearRows();
     const char* szItem = FindCheckItem(kItemPictureUsage)->szName;
     if (HasUsableContext(szItem)) {
@@ -39,5 +40,4 @@ void CMainWindow::OnPictureUsage() {
         }
         AddRows(rows);
     }
-    m_frontEnd.SetStartEnabled(true);
 }

@@ -2,6 +2,7 @@
 // language file in visual order.
 
 #include "app/MainWindow.h"
+#include "app/StartButtonGuard.h"
 #include "cfg/CfgFileRead.h"
 #include "platform/CodePage.h"
 #include "platform/Path.h"
@@ -9,7 +10,7 @@
 #include "tools/ReverseRtl.h"
 
 void CMainWindow::OnReverse() {
-    m_frontEnd.SetStartEnabled(false);
+    const CStartButtonGuard startButton(m_frontEnd);
     CFileDialogRequest open;
     open.szFilter = GbkText("EXCEL复制出的原始文件(*.cfg)|*.cfg||");
     open.szInitialName = "*.cfg";
@@ -27,10 +28,7 @@ void CMainWindow::OnReverse() {
         save.szOption = "--out";
         output = m_frontEnd.ChooseFiles(save);
     }
-    if (output.empty()) {
-        m_frontEnd.SetStartEnabled(true);
-        return;
-    }
+    if (output.empty()) return;
 
     m_frontEnd.SetBusy(true);
     const CReverseRtlResult result = ReverseRtlFile(input.front(), output.front());
@@ -58,5 +56,4 @@ void CMainWindow::OnReverse() {
                                    "", EMessageIcon::Exclamation, EMessageButtons::Ok);
             break;
     }
-    m_frontEnd.SetStartEnabled(true);
 }

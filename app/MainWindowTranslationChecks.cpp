@@ -3,6 +3,7 @@
 // place when "autosaved" says so, else after asking.
 
 #include "app/MainWindow.h"
+#include "app/StartButtonGuard.h"
 #include "app/WorkbookQuestions.h"
 #include "excel/Workbook.h"
 #include "platform/CodePage.h"
@@ -60,7 +61,7 @@ void CMainWindow::RunTranslationCheck(const CTranslationCheckCommand& command) {
             AddRow(MakeResultRow(kImageError, GbkText(command.szItem), "失败", GbkText(command.szNoFileRemark)));
         return;
     }
-    m_frontEnd.SetStartEnabled(false);
+    const CStartButtonGuard startButton(m_frontEnd);
     m_frontEnd.SetBusy(true);
     CWorkbook book;
     CTranslationCheckRequest request;
@@ -101,7 +102,6 @@ void CMainWindow::RunTranslationCheck(const CTranslationCheckCommand& command) {
     if (outcome.status != EWorkbookStatus::Done || bLanguageChosen)
         AddTranslationCheckRows(command, outcome, result, book, szPath);
     m_frontEnd.SetBusy(false);
-    m_frontEnd.SetStartEnabled(true);
 }
 
 void CMainWindow::AddTranslationCheckRows(const CTranslationCheckCommand& command, CWorkbookOutcome outcome,

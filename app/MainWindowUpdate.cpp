@@ -2,6 +2,7 @@
 // a newer source workbook; the target is saved in place.
 
 #include "app/MainWindow.h"
+#include "app/StartButtonGuard.h"
 #include "app/WorkbookQuestions.h"
 #include "excel/Workbook.h"
 #include "platform/CodePage.h"
@@ -23,7 +24,7 @@ void CMainWindow::OnExcelUpdate() {
         Message("源文件和目标文件相同，请重新开始!", "", EMessageIcon::Exclamation);
         return;
     }
-    m_frontEnd.SetStartEnabled(false);
+    const CStartButtonGuard startButton(m_frontEnd);
     ClearRows();
     m_frontEnd.SetBusy(true);
     CWorkbook target;
@@ -58,5 +59,4 @@ void CMainWindow::OnExcelUpdate() {
         AddWorkbookOutcomeRows(kUpdateItem, outcome, szTarget);
     }
     m_frontEnd.SetBusy(false);
-    m_frontEnd.SetStartEnabled(true);
 }

@@ -4,6 +4,7 @@
 
 #include "app/ImportSource.h"
 #include "app/MainWindow.h"
+#include "app/StartButtonGuard.h"
 #include "app/WorkbookQuestions.h"
 #include "cfg/CfgFileKind.h"
 #include "excel/Workbook.h"
@@ -64,7 +65,7 @@ void CMainWindow::OnExcelImportValues() {
         }
     }
 
-    m_frontEnd.SetStartEnabled(false);
+    const CStartButtonGuard startButton(m_frontEnd);
     ClearRows();
     m_frontEnd.SetBusy(true);
     CWorkbook book;
@@ -88,7 +89,6 @@ void CMainWindow::OnExcelImportValues() {
         }
     }
     m_frontEnd.SetBusy(false);
-    m_frontEnd.SetStartEnabled(true);
 }
 
 void CMainWindow::AddLanguageFileNoteRows(const char* szItemUtf8, const std::vector<CLanguageFileNote>& lstNotes) {
@@ -108,7 +108,7 @@ void CMainWindow::OnExcelExportAll() {
         return AddRow(MakeResultRow(kImageError, GbkText(kExportAllItem), "取消"));
     }
 
-    m_frontEnd.SetStartEnabled(false);
+    const CStartButtonGuard startButton(m_frontEnd);
     ClearRows();
     m_frontEnd.SetBusy(true);
     CLanguageFilesRequest request;
@@ -125,5 +125,4 @@ void CMainWindow::OnExcelExportAll() {
     if (outcome.status == EWorkbookStatus::Done && m_settings.ReadInt(ESetting::AutoOpenFolder) == 1)
         m_frontEnd.OpenFolder(szFolder);
     m_frontEnd.SetBusy(false);
-    m_frontEnd.SetStartEnabled(true);
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/AsciiCase.h"  // EqualsIgnoreCase, StartsWithIgnoreCase
+
 // Blank, tab, CR, LF, vertical tab and form feed.
 constexpr bool IsCfgSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
@@ -32,34 +34,6 @@ inline std::string_view ValueOf(std::string_view line) {
 // A number as atoi reads it: leading white space, an optional sign, digits up to the first
 // non-digit; no digits give 0. Out-of-range values saturate.
 int ReadNumber(std::string_view text);
-
-// Letter case ignored for ASCII letters only; the two bytes of a GBK double-byte character
-// are always compared exactly (a trail byte may look like an ASCII letter).
-namespace cfg_text_detail {
-constexpr bool IsGbkLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
-constexpr unsigned char FoldAscii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
-// Compares the first n bytes of a and b; both are at least n long.
-inline bool EqualPrefixIgnoreCase(std::string_view a, std::string_view b, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) {
-        const unsigned char ca = static_cast<unsigned char>(a[i]);
-        const unsigned char cb = static_cast<unsigned char>(b[i]);
-        if (IsGbkLeadByte(ca) && i + 1 < n) {
-            if (ca != cb || a[i + 1] != b[i + 1]) return false;
-            ++i;
-        } else if (FoldAscii(ca) != FoldAscii(cb)) {
-            return false;
-        }
-    }
-    return true;
-}
-}  // namespace cfg_text_detail
-
-inline bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && cfg_text_detail::EqualPrefixIgnoreCase(a, b, a.size());
-}
-inline bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && cfg_text_detail::EqualPrefixIgnoreCase(text, prefix, prefix.size());
-}
 
 // A section header: trimmed text that begins with "[" and ends with "]".
 inline bool IsSectionHeaderText(std::string_view trimmed) {

@@ -10,7 +10,7 @@
 #include "cli/CheckCommands.h"
 #include "cli/CliCommand.h"
 #include "cli/CliFrontEnd.h"
-#include "cli/RowPrinter.h"
+#include "cli/WindowCommandRunner.h"
 #include "platform/CodePage.h"
 #include "platform/Path.h"
 
@@ -51,21 +51,12 @@ bool ParseItems(const std::string& szList, CCheckOptions& options, std::string& 
 
 // Runs one check command and prints its rows; the exit status follows the rows.
 template <typename Command>
-int RunWithMainWindow(const CCliContext& context, const CCliArgs& args, Command command) {
-    ERowFormat format;
-    if (!ParseRowFormat(context.invocation.szFormat, format)) return context.Fail("--format must be table, json or tsv");
+int RunCheckAndPrintRows(const CCliContext& context, const CCliArgs& args, Command command) {
     CCliFrontEnd frontEnd(context.err);
-    if (auto reference = args.Value("--reference")) frontEnd.SetFileAnswer("--reference", {*reference});
-    int iExit = kExitClean;
-    {
-        CMainWindow window(frontEnd, context.settings);
-        if (!command(window, frontEnd)) iExit = kExitFailed;
-    }
-    PrintRows(frontEnd.m_lstRows, frontEnd.m_bFileColumn, format, context.out);
-    if (iExit == kExitFailed || frontEnd.CouldNotRun()) return kExitFailed;
-    for (const CResultRow& row : frontEnd.m_lstRows)
-        if (row.IsErrorOrWarning()) return kExitFindings;
-    return kExitClean;
+    CWindowCommandRun run;
+    run.bDropsFile = false;  // the command chooses its files
+    run.command = [&](CMainWindow& window) { return command(window, frontEnd); };
+    return RunWindowCommandAndPrintRows(context, args, frontEnd, run);
 }
 
 // Chooses the file as a drop on the window does; false when no usable context came of it.
@@ -92,7 +83,7 @@ int RunCheckCommand(const CCliContext& context) {
         options.emplace();
         if (!ParseItems(*items, *options, szError)) return context.Fail(szError);
     }
-    return RunWithMainWindow(context, args, [&](CMainWindow& window, CCliFrontEnd& frontEnd) {
+    return RunCheckAndPrintRows(context, args, [&](CMainWindow& window, CCliFrontEnd& frontEnd) {
         window.SetCheckOptionsOverride(options);
         if (files.size() == 1) {
             if (!ChooseFile(window, frontEnd, files.front())) return false;
@@ -116,7 +107,7 @@ int RunSingleCheckCommand(const CCliContext& context) {
     for (const CCheckItemInfo& info : CheckItems())
         if (info.szCommand && info.szCommand == context.invocation.szCommand) iCommandId = info.iCommandId;
     const std::string szPath = args.Positionals().front();
-    return RunWithMainWindow(context, args, [&](CMainWindow& window, CCliFrontEnd& frontEnd) {
+    return RunCheckAndPrintRows(context, args, [&](CMainWindow& window, CCliFrontEnd& frontEnd) {
         if (!ChooseFile(window, frontEnd, szPath)) return false;
         window.OnSingleCheck(iCommandId);
         return true;

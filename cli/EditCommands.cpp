@@ -7,7 +7,7 @@
 #include "app/MainWindow.h"
 #include "cli/CliCommand.h"
 #include "cli/CliFrontEnd.h"
-#include "cli/RowPrinter.h"
+#include "cli/WindowCommandRunner.h"
 #include "platform/CodePage.h"
 #include "platform/Path.h"
 #include "platform/ProgramText.h"
@@ -16,32 +16,18 @@
 
 namespace {
 
-// Chooses FILE as a drop on the window does (a language file's reference from --reference),
-// runs the tool on the loaded file and prints the rows it added.
+// Runs the tool on FILE, dropped on the window (a language file's reference from --reference),
+// once it loaded, and prints the rows it added, if any.
 template <typename Tool>
-int RunToolOnFile(const CCliContext& context, const CCliArgs& args, CCliFrontEnd& frontEnd, Tool tool) {
-    ERowFormat format;
-    if (!ParseRowFormat(context.invocation.szFormat, format))
-        return context.Fail("--format must be table, json or tsv");
-    if (args.Positionals().size() != 1) return context.Fail("give exactly one configuration file");
-    const std::string szPath = args.Positionals().front();
-    if (!FileExists(szPath)) return context.Fail("no such file: " + szPath);
-    if (auto reference = args.Value("--reference")) frontEnd.SetFileAnswer("--reference", {*reference});
-    bool bLoaded = false;
-    {
-        CMainWindow window(frontEnd, context.settings);
-        window.OnDropFiles({szPath});
-        const CCheckContext* pContext = window.GetContext();
-        bLoaded = pContext && pContext->IsOk();
-        if (bLoaded) tool(window);
-    }
-    if (!bLoaded) {
-        if (!frontEnd.CouldNotRun()) context.Fail(szPath + " could not be loaded");
-        return kExitFailed;
-    }
-    if (!frontEnd.m_lstRows.empty())
-        PrintRows(frontEnd.m_lstRows, frontEnd.m_bFileColumn, format, context.out);
-    return frontEnd.ExitStatus();
+int RunToolOnLoadedFile(const CCliContext& context, const CCliArgs& args, CCliFrontEnd& frontEnd, Tool tool) {
+    CWindowCommandRun run;
+    run.bNeedsLoadedFile = true;
+    run.bPrintsEmptyRows = false;
+    run.command = [&tool](CMainWindow& window) {
+        tool(window);
+        return true;
+    };
+    return RunWindowCommandAndPrintRows(context, args, frontEnd, run);
 }
 
 // --english or --chinese answers the question which captions to take; false (after saying so)
@@ -74,7 +60,7 @@ int RunExportKeysCommand(const CCliContext& context) {
     if (!context.ParseArgs(args, {{"--out", true}, {"--reference", true}})) return kExitFailed;
     CCliFrontEnd frontEnd(context.err);
     AnswerFile(args, "--out", frontEnd);
-    return RunToolOnFile(context, args, frontEnd, [](CMainWindow& window) { window.OnExportKeys(); });
+    return RunToolOnLoadedFile(context, args, frontEnd, [](CMainWindow& window) { window.OnExportKeys(); });
 }
 
 int RunExportValuesCommand(const CCliContext& context) {
@@ -85,7 +71,7 @@ int RunExportValuesCommand(const CCliContext& context) {
     CCliFrontEnd frontEnd(context.err);
     if (!AnswerCaptionLanguage(context, args, kAskExportEnglish, frontEnd)) return kExitFailed;
     AnswerFile(args, "--out", frontEnd);
-    return RunToolOnFile(context, args, frontEnd, [](CMainWindow& window) { window.OnExportValues(); });
+    return RunToolOnLoadedFile(context, args, frontEnd, [](CMainWindow& window) { window.OnExportValues(); });
 }
 
 int RunImportValuesCommand(const CCliContext& context) {
@@ -95,7 +81,7 @@ int RunImportValuesCommand(const CCliContext& context) {
     CCliFrontEnd frontEnd(context.err);
     if (!AnswerCaptionLanguage(context, args, kAskImportEnglish, frontEnd)) return kExitFailed;
     AnswerFile(args, "--from", frontEnd);
-    return RunToolOnFile(context, args, frontEnd, [](CMainWindow& window) { window.OnImportValues(); });
+    return RunToolOnLoadedFile(context, args, frontEnd, [](CMainWindow& window) { window.OnImportValues(); });
 }
 
 int RunAddControlCommand(const CCliContext& context) {
@@ -116,7 +102,7 @@ int RunAddControlCommand(const CCliContext& context) {
         args,
         {"--window", "--after", "--name", "--type", "--english", "--chinese", "--x", "--y", "--w", "--h"},
         frontEnd);
-    return RunToolOnFile(context, args, frontEnd, [](CMainWindow& window) { window.OnAddControl(); });
+    return RunToolOnLoadedFile(context, args, frontEnd, [](CMainWindow& window) { window.OnAddControl(); });
 }
 
 int RunDeleteControlCommand(const CCliContext& context) {
@@ -124,7 +110,8 @@ int RunDeleteControlCommand(const CCliContext& context) {
     if (!context.ParseArgs(args, {{"--window", true}, {"--control", true}})) return kExitFailed;
     CCliFrontEnd frontEnd(context.err);
     AnswerTexts(args, {"--window", "--control"}, frontEnd);
-    return RunToolOnFile(context, args, frontEnd, [](CMainWindow& window) { window.OnDeleteControl(); });
+    return RunToolOnLoadedFile(context, args, frontEnd,
+                               [](CMainWindow& window) { window.OnDeleteControl(); });
 }
 
 int RunReverseCommand(const CCliContext& context) {
@@ -148,7 +135,7 @@ int RunTreeCommand(const CCliContext& context) {
     if (!ParseCodePageOption(args.Value("--code-page"), 0, iCodePage)) return context.Fail("unknown code page (--code-page)");
     CCliFrontEnd frontEnd(context.err);
     const int iExit =
-        RunToolOnFile(context, args, frontEnd, [](CMainWindow& window) { window.OnShowTree(); });
+        RunToolOnLoadedFile(context, args, frontEnd, [](CMainWindow& window) { window.OnShowTree(); });
     // Without --code-page the file's texts are read as the desktop program shows them.
     if (!frontEnd.m_lstTrees.empty())
         context.out << FormatTreeLabels(frontEnd.m_lstTrees.back(), iCodePage ? iCodePage : frontEnd.m_iTreeCodePage);

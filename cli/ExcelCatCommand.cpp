@@ -9,27 +9,9 @@
 #include "cli/BlockWriter.h"
 #include "cli/CliCommand.h"
 #include "cli/JsonText.h"
+#include "cli/TsvText.h"
 #include "cli/WorkbookWarnings.h"
 #include "excel/Workbook.h"
-
-namespace {
-
-// One cell per field, one row per line: the characters that would break that are escaped.
-// Most texts have none and are appended whole.
-void AppendTsvField(std::string& line, std::string_view text) {
-    std::size_t iPlain = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c != '\t' && c != '\n' && c != '\r' && c != '\\') continue;
-        line.append(text.data() + iPlain, i - iPlain);
-        line += '\\';
-        line += c == '\t' ? 't' : c == '\n' ? 'n' : c == '\r' ? 'r' : '\\';
-        iPlain = i + 1;
-    }
-    line.append(text.data() + iPlain, text.size() - iPlain);
-}
-
-}  // namespace
 
 int RunExcelCatCommand(const CCliContext& context) {
     CCliArgs args;

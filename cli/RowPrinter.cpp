@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "cli/JsonText.h"
+#include "cli/TsvText.h"
 #include "platform/CodePage.h"
 
 namespace {
@@ -17,20 +18,6 @@ bool IsWide(char32_t c) {
     return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
            (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
            (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
-}
-
-std::string Escaped(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '\t': out += "\\t"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\\': out += "\\\\"; break;
-            default: out += c;
-        }
-    }
-    return out;
 }
 
 // Line breaks of a remark become blanks in the table.
@@ -82,9 +69,14 @@ void PrintRows(const std::vector<CResultRow>& rows, bool bWithFile, ERowFormat f
             out << (texts.empty() ? "]\n" : "\n]\n");
             return;
         case ERowFormat::Tsv:
-            for (const CRowText& t : texts)
-                out << t.iImage << '\t' << Escaped(t.szItem) << '\t' << Escaped(t.szStatus) << '\t' << Escaped(t.szFile)
-                    << '\t' << Escaped(t.szRemark) << '\n';
+            for (const CRowText& t : texts) {
+                std::string line = std::to_string(t.iImage);
+                for (const std::string* pText : {&t.szItem, &t.szStatus, &t.szFile, &t.szRemark}) {
+                    line += '\t';
+                    AppendTsvField(line, *pText);
+                }
+                out << line << '\n';
+            }
             return;
         case ERowFormat::Table:
             break;

@@ -2,6 +2,7 @@
 #include "excel/StyleTable.h"
 #include "excel/Workbook.h"
 #include "excel/WorksheetRegion.h"
+#include "platform/AsciiCase.h"
 #include "platform/CodePage.h"
 
 #include <algorithm>
@@ -10,16 +11,12 @@
 
 namespace {
 
-char FoldAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // Letter case aside first; with bMatchCase a tie goes to the lower-case text, as the
 // spreadsheet sorts "a" before "A".
 int CompareTexts(std::string_view a, std::string_view b, bool bMatchCase) {
     const std::size_t n = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < n; ++i) {
-        char fa = FoldAscii(a[i]), fb = FoldAscii(b[i]);
+        char fa = FoldAsciiLetter(a[i]), fb = FoldAsciiLetter(b[i]);
         if (fa != fb) return static_cast<unsigned char>(fa) < static_cast<unsigned char>(fb) ? -1 : 1;
     }
     if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
@@ -208,7 +205,7 @@ CExcelResult CWorksheet::RemoveDuplicates(const CRangeRef& input, const std::vec
             CCellValue v = GetValue(r, c);
             key += static_cast<char>('0' + static_cast<int>(v.eKind));
             if (v.eKind == ECellKind::Text || v.eKind == ECellKind::Error) {
-                for (char ch : v.szText) key += FoldAscii(ch);
+                for (char ch : v.szText) key += FoldAsciiLetter(ch);
             } else {
                 char bytes[sizeof(double)];
                 std::memcpy(bytes, &v.dNumber, sizeof bytes);

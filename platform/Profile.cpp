@@ -1,5 +1,6 @@
 #include "platform/Profile.h"
 
+#include "platform/AsciiCase.h"
 #include "platform/InputLimits.h"
 #include "platform/Path.h"
 #include "platform/WriteError.h"
@@ -20,16 +21,6 @@ namespace {
 constexpr std::string_view kBlanks = " \t";
 constexpr std::string_view kDefaultLineEnd = "\r\n";
 
-bool IsGbkLeadByte(char c) {
-    auto b = static_cast<unsigned char>(c);
-    return b >= 0x81 && b <= 0xFE;
-}
-
-// Length of the character at i: a GBK lead byte takes its trail byte with it.
-std::size_t CharLength(std::string_view s, std::size_t i) {
-    return IsGbkLeadByte(s[i]) && i + 1 < s.size() ? 2 : 1;
-}
-
 std::string_view TrimBlanks(std::string_view s) {
     std::size_t first = s.find_first_not_of(kBlanks);
     if (first == std::string_view::npos) return {};
@@ -40,34 +31,22 @@ std::string_view TrimBlanks(std::string_view s) {
 // The first c that is a character of its own, not the trail byte of a GBK character
 // (trail bytes 0x40-0x7E include "]" and the ASCII letters).
 std::size_t FindCharacter(std::string_view s, char c) {
-    for (std::size_t i = 0; i < s.size(); i += CharLength(s, i)) {
+    for (std::size_t i = 0; i < s.size(); i += GbkCharLength(s, i)) {
         if (s[i] == c) return i;
     }
     return std::string_view::npos;
 }
 
-char FoldAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// Names compare without regard to the case of ASCII letters; GBK characters compare byte for
-// byte, since folding a trail byte would make two different Chinese characters equal.
-std::string FoldName(std::string_view name) {
-    std::string folded(name);
-    for (std::size_t i = 0; i < folded.size(); i += CharLength(folded, i)) {
-        if (CharLength(folded, i) == 1) folded[i] = FoldAscii(folded[i]);
-    }
-    return folded;
-}
-
-// Hash and equality of names under that comparison, so that the editor's maps are keyed by
-// views into the content and the edits instead of folded copies of every name.
+// Names compare without regard to the case of ASCII letters, GBK characters byte for byte
+// (EqualsIgnoreCase). Hash and equality of names under that comparison, so that the editor's
+// maps are keyed by views into the content and the edits instead of folded copies of every name.
 struct CFoldedNameHash {
     std::size_t operator()(std::string_view name) const {
         std::size_t hash = 1469598103934665603ull;
         for (std::size_t i = 0; i < name.size(); ++i) {
-            const bool bSingle = CharLength(name, i) == 1;
-            hash = (hash ^ static_cast<unsigned char>(bSingle ? FoldAscii(name[i]) : name[i])) * 1099511628211ull;
+            const bool bSingle = GbkCharLength(name, i) == 1;
+            hash = (hash ^ static_cast<unsigned char>(bSingle ? FoldAsciiLetter(name[i]) : name[i])) *
+                   1099511628211ull;
             if (!bSingle) hash = (hash ^ static_cast<unsigned char>(name[++i])) * 1099511628211ull;
         }
         return hash;
@@ -75,32 +54,11 @@ struct CFoldedNameHash {
 };
 
 struct CFoldedNameEqual {
-    bool operator()(std::string_view a, std::string_view b) const {
-        if (a.size() != b.size()) return false;
-        for (std::size_t i = 0; i < a.size(); ++i) {
-            if (CharLength(a, i) == 1) {
-                if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-            } else {
-                if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;
-                ++i;
-            }
-        }
-        return true;
-    }
+    bool operator()(std::string_view a, std::string_view b) const { return EqualsIgnoreCase(a, b); }
 };
 
 template <typename T>
 using CNameMap = std::unordered_map<std::string_view, T, CFoldedNameHash, CFoldedNameEqual>;
-
-bool EqualsFolded(std::string_view name, std::string_view folded) {
-    if (name.size() != folded.size()) return false;
-    for (std::size_t i = 0; i < name.size();) {
-        std::size_t n = CharLength(name, i);
-        if (n == 1 ? FoldAscii(name[i]) != folded[i] : name.substr(i, 2) != folded.substr(i, 2)) return false;
-        i += n;
-    }
-    return true;
-}
 
 enum class ELineKind { Blank, Header, Key, Other };
 
@@ -144,7 +102,8 @@ std::string ValueOfLine(std::string_view text, const CLineInfo& info) {
     }
     if (value.size() > kProfileValueMax) {
         std::size_t i = 0;
-        while (i < value.size() && i + CharLength(value, i) <= kProfileValueMax) i += CharLength(value, i);
+        while (i < value.size() && i + GbkCharLength(value, i) <= kProfileValueMax)
+            i += GbkCharLength(value, i);
         value = value.substr(0, i);
     }
     return std::string(value);
@@ -160,8 +119,8 @@ bool FindProfileValue(std::string_view szSection, std::string_view szKey, const 
     if (FileSizeOf(szPath, nSize) && nSize > kMaxConfigFileBytes) return false;
     std::ifstream file(szPath, std::ios::binary);
     if (!file) return false;
-    std::string szSectionFolded = FoldName(TrimBlanks(szSection));
-    std::string szKeyFolded = FoldName(TrimBlanks(szKey));
+    std::string szSectionFolded = LowerAsciiGbk(TrimBlanks(szSection));
+    std::string szKeyFolded = LowerAsciiGbk(TrimBlanks(szKey));
     bool bInSection = false;
     std::string szLine;
     while (std::getline(file, szLine)) {
@@ -170,8 +129,8 @@ bool FindProfileValue(std::string_view szSection, std::string_view szKey, const 
         CLineInfo info = ClassifyLine(text);
         if (info.kind == ELineKind::Header) {
             if (bInSection) return false;
-            bInSection = EqualsFolded(info.name, szSectionFolded);
-        } else if (bInSection && info.kind == ELineKind::Key && EqualsFolded(info.name, szKeyFolded)) {
+            bInSection = EqualsIgnoreCase(info.name, szSectionFolded);
+        } else if (bInSection && info.kind == ELineKind::Key && EqualsIgnoreCase(info.name, szKeyFolded)) {
             value = ValueOfLine(text, info);
             return true;
         }

@@ -99,6 +99,31 @@ CControl MakeControl(const CNewControl& request, const std::string& szSection, c
     return control;
 }
 
+// One window of both files while an edit changes its controls.
+struct CWindowEdit {
+    CSection fileWindow, referenceWindow;
+    std::vector<CControl> lstFileControls, lstReferenceControls;
+};
+
+// The steps adding and deleting share: the window copied from both files, its controls changed
+// by change, stored back with their counts and the window replaced in both files. Anything but
+// Done from change leaves the files as they were.
+template <typename Change>
+EControlEditResult EditWindowControls(CCfgFile& file, CCfgFile& reference, int iWindow, Change change) {
+    CWindowEdit edit;
+    if (!file.CopySection(iWindow, edit.fileWindow) || !reference.CopySection(iWindow, edit.referenceWindow))
+        return EControlEditResult::NotSelected;
+    edit.lstFileControls = ControlsOf(edit.fileWindow);
+    edit.lstReferenceControls = ControlsOf(edit.referenceWindow);
+    if (const EControlEditResult result = change(edit); result != EControlEditResult::Done) return result;
+    StoreControls(edit.referenceWindow, edit.lstReferenceControls);
+    StoreControls(edit.fileWindow, edit.lstFileControls);
+    if (!reference.ReplaceSection(iWindow, edit.referenceWindow) ||
+        !file.ReplaceSection(iWindow, edit.fileWindow))
+        return EControlEditResult::Failed;
+    return EControlEditResult::Done;
+}
+
 }  // namespace
 
 bool AreaFieldsEnabled(int iTypeIndex) {
@@ -129,59 +154,43 @@ CControlArea ProposeArea(const CWindowChoice& window, int iPosition) {
 EControlEditResult AddControl(CCfgFile& file, CCfgFile& reference, const CNewControl& request) {
     if (!file.IsMainFile()) return EControlEditResult::LanguageFile;
     if (request.szName.empty()) return EControlEditResult::EmptyName;
-    CSection fileWindow, referenceWindow;
-    if (request.iType < 0 || request.iType >= kControlTypeCount ||
-        !file.CopySection(request.iWindow, fileWindow) ||
-        !reference.CopySection(request.iWindow, referenceWindow))
-        return EControlEditResult::NotSelected;
-    std::vector<CControl> fileControls = ControlsOf(fileWindow),
-                          referenceControls = ControlsOf(referenceWindow);
-    const int n = static_cast<int>(fileControls.size());
-    // An empty window offers no position: its first control needs none.
-    const bool bPositionChosen =
-        n == 0 ? request.iPosition == -1 : request.iPosition >= 0 && request.iPosition < n;
-    if (!bPositionChosen) return EControlEditResult::NotSelected;
-    if (!IsWritableName(request.szName) || HasLineBreak(request.szEnglish) || HasLineBreak(request.szChinese))
-        return EControlEditResult::InvalidText;
-    for (const CControl& control : referenceControls)
-        if (control.m_szCaption == request.szName) return EControlEditResult::NameUsed;
-    if (n >= kMaxControlsPerSection || static_cast<int>(referenceControls.size()) >= kMaxControlsPerSection)
-        return EControlEditResult::WindowFull;
+    if (request.iType < 0 || request.iType >= kControlTypeCount) return EControlEditResult::NotSelected;
+    return EditWindowControls(file, reference, request.iWindow, [&](CWindowEdit& edit) {
+        const int n = static_cast<int>(edit.lstFileControls.size());
+        // An empty window offers no position: its first control needs none.
+        const bool bPositionChosen =
+            n == 0 ? request.iPosition == -1 : request.iPosition >= 0 && request.iPosition < n;
+        if (!bPositionChosen) return EControlEditResult::NotSelected;
+        if (!IsWritableName(request.szName) || HasLineBreak(request.szEnglish) ||
+            HasLineBreak(request.szChinese))
+            return EControlEditResult::InvalidText;
+        for (const CControl& control : edit.lstReferenceControls)
+            if (control.m_szCaption == request.szName) return EControlEditResult::NameUsed;
+        if (n >= kMaxControlsPerSection ||
+            static_cast<int>(edit.lstReferenceControls.size()) >= kMaxControlsPerSection)
+            return EControlEditResult::WindowFull;
 
-    const int iAt = request.iPosition + 1;
-    referenceControls.insert(referenceControls.begin() + std::min<int>(iAt, referenceControls.size()),
-                             MakeControl(request, referenceWindow.m_szSectionName, request.szEnglish));
-    fileControls.insert(fileControls.begin() + iAt,
-                        MakeControl(request, fileWindow.m_szSectionName, request.szChinese));
-    StoreControls(referenceWindow, referenceControls);
-    StoreControls(fileWindow, fileControls);
-    if (!reference.ReplaceSection(request.iWindow, referenceWindow) ||
-        !file.ReplaceSection(request.iWindow, fileWindow))
-        return EControlEditResult::Failed;
-    return EControlEditResult::Done;
+        const int iAt = request.iPosition + 1;
+        edit.lstReferenceControls.insert(
+            edit.lstReferenceControls.begin() + std::min<int>(iAt, edit.lstReferenceControls.size()),
+            MakeControl(request, edit.referenceWindow.m_szSectionName, request.szEnglish));
+        edit.lstFileControls.insert(edit.lstFileControls.begin() + iAt,
+                                    MakeControl(request, edit.fileWindow.m_szSectionName, request.szChinese));
+        return EControlEditResult::Done;
+    });
 }
 
 EControlEditResult DeleteControl(CCfgFile& file, CCfgFile& reference, const CControlChoice& choice) {
     if (!file.IsMainFile()) return EControlEditResult::LanguageFile;
-    CSection fileWindow, referenceWindow;
-    if (!file.CopySection(choice.iWindow, fileWindow) ||
-        !reference.CopySection(choice.iWindow, referenceWindow))
-        return EControlEditResult::NotSelected;
-    std::vector<CControl> fileControls = ControlsOf(fileWindow),
-                          referenceControls = ControlsOf(referenceWindow);
-    if (fileControls.empty()) return EControlEditResult::NoControl;
-    if (choice.iControl < 0 || choice.iControl >= static_cast<int>(fileControls.size()))
-        return EControlEditResult::NotSelected;
-
-    fileControls.erase(fileControls.begin() + choice.iControl);
-    if (choice.iControl < static_cast<int>(referenceControls.size()))
-        referenceControls.erase(referenceControls.begin() + choice.iControl);
-    StoreControls(referenceWindow, referenceControls);
-    StoreControls(fileWindow, fileControls);
-    if (!reference.ReplaceSection(choice.iWindow, referenceWindow) ||
-        !file.ReplaceSection(choice.iWindow, fileWindow))
-        return EControlEditResult::Failed;
-    return EControlEditResult::Done;
+    return EditWindowControls(file, reference, choice.iWindow, [&](CWindowEdit& edit) {
+        if (edit.lstFileControls.empty()) return EControlEditResult::NoControl;
+        if (choice.iControl < 0 || choice.iControl >= static_cast<int>(edit.lstFileControls.size()))
+            return EControlEditResult::NotSelected;
+        edit.lstFileControls.erase(edit.lstFileControls.begin() + choice.iControl);
+        if (choice.iControl < static_cast<int>(edit.lstReferenceControls.size()))
+            edit.lstReferenceControls.erase(edit.lstReferenceControls.begin() + choice.iControl);
+        return EControlEditResult::Done;
+    });
 }
 
 std::string ControlEditMessage(EControlEditResult result, bool bAdd, const std::string& szName) {

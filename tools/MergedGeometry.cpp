@@ -7,6 +7,7 @@
 #include "cfg/CfgLines.h"
 #include "cfg/CfgText.h"
 #include "cfg/Section.h"
+#include "platform/AsciiCase.h"
 
 namespace {
 
@@ -24,21 +25,6 @@ int GeometrySuffixIndex(std::string_view rest) {
 bool IsWrittenForType(std::string_view szType, int iSuffix) {
     if (szType.starts_with("hint")) return false;
     return szType != "item" || iSuffix == kSuffixW;
-}
-
-// The profile functions compare names without regard to the case of ASCII letters and keep
-// GBK characters as they are (a trail byte may look like a letter).
-std::string FoldName(std::string_view name) {
-    std::string folded(name);
-    for (std::size_t i = 0; i < folded.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(folded[i]);
-        if (c >= 0x81 && c <= 0xFE && i + 1 < folded.size()) {
-            ++i;
-        } else if (c >= 'A' && c <= 'Z') {
-            folded[i] = static_cast<char>(c + 32);
-        }
-    }
-    return folded;
 }
 
 std::string_view TrimBlanks(std::string_view s) {
@@ -61,7 +47,7 @@ bool ProfileHeaderName(std::string_view line, std::string& szFolded) {
             break;
         }
     }
-    szFolded = FoldName(TrimBlanks(rest));
+    szFolded = LowerAsciiGbk(TrimBlanks(rest));
     return true;
 }
 
@@ -193,7 +179,7 @@ private:
         m_controls.clear();
         m_keys.clear();
         const std::string_view inner = line.size() >= 2 ? line.substr(1, line.size() - 2) : std::string_view();
-        m_szMergeName = FoldName(TrimBlanks(inner));
+        m_szMergeName = LowerAsciiGbk(TrimBlanks(inner));
         std::string szProfileName;
         ProfileHeaderName(line, szProfileName);
         // Only the first section of a name is ever read or edited by the profile functions.
@@ -207,7 +193,7 @@ private:
         if (!m_bInSection || !m_bFirstOfName) return;
         std::string_view key;
         if (!IsPositionKey(m_lines[i], key)) return;
-        m_keys.try_emplace(FoldName(key), i);
+        m_keys.try_emplace(LowerAsciiGbk(key), i);
     }
 
     static bool IsPositionKey(std::string_view line, std::string_view& key) {
@@ -226,7 +212,7 @@ private:
             m_otherKeys.clear();
             std::string_view key;
             for (int i = it->second.iHeader + 1; i < it->second.iEnd; ++i)
-                if (IsPositionKey(m_lines[i], key)) m_otherKeys.try_emplace(FoldName(key), i);
+                if (IsPositionKey(m_lines[i], key)) m_otherKeys.try_emplace(LowerAsciiGbk(key), i);
         }
         return &m_otherKeys;
     }
@@ -249,7 +235,8 @@ private:
             if (control.iAttached[s] >= 0) iEdges[s][0] = iEdges[s][1] = ReadNumber(ValueOf(m_lines[control.iAttached[s]]));
         for (int s = 0; s < 4; ++s) {
             if (!IsWrittenForType(control.szType, s)) continue;
-            auto found = keys.find(FoldName(TrimBlanks(std::string(control.szName) + std::string(kGeometrySuffixes[s]))));
+            auto found = keys.find(
+                LowerAsciiGbk(TrimBlanks(std::string(control.szName) + std::string(kGeometrySuffixes[s]))));
             if (found == keys.end()) continue;
             int iValues[2];
             if (!ParseGeometryPair(ValueOf(m_lines[found->second]), iValues[0], iValues[1])) continue;
