@@ -5,7 +5,7 @@
 
 #include "workbook_generator.h"
 
-#include "excel/PackageSource.h"
+#include "excel/xlsx/PackageSource.h"
 #include "excel/Workbook.h"
 #include "platform/Path.h"
 

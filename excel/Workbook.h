@@ -12,10 +12,10 @@
 //
 // Nothing here throws; failures come back as CExcelResult with a message for the user.
 
-#include "excel/DefinedNames.h"
+#include "excel/model/DefinedNames.h"
 #include "excel/ExcelResult.h"
-#include "excel/ExcelWarning.h"
-#include "excel/WorkbookLimits.h"
+#include "excel/model/ExcelWarning.h"
+#include "excel/model/WorkbookLimits.h"
 #include "excel/Worksheet.h"
 
 #include <cstdint>

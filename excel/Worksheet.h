@@ -11,13 +11,13 @@
 // computed value is kept (formulas are not computed here).
 
 #include "excel/CellAddress.h"
-#include "excel/CellComments.h"
+#include "excel/model/CellComments.h"
 #include "excel/CellStyle.h"
 #include "excel/CellValue.h"
-#include "excel/ConditionalFormats.h"
-#include "excel/DataValidation.h"
+#include "excel/model/ConditionalFormats.h"
+#include "excel/model/DataValidation.h"
 #include "excel/ExcelResult.h"
-#include "excel/SheetSettings.h"
+#include "excel/model/SheetSettings.h"
 
 #include <cstdint>
 #include <map>

@@ -1,7 +1,7 @@
 #include "fuzz/FuzzTargets.h"
 
 #include "cfg/CfgFile.h"
-#include "excel/NumberFormat.h"
+#include "excel/numfmt/NumberFormat.h"
 #include "excel/Workbook.h"
 #include "platform/Profile.h"
 #include "tools/ReverseRtl.h"

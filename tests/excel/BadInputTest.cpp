@@ -1,7 +1,7 @@
 // Hostile and broken files: each is refused with a message that says why, or read as far as it
 // makes sense; none may crash the reader or make it use memory without bound.
 #include "ExcelTestSupport.h"
-#include "excel/PackageSource.h"
+#include "excel/xlsx/PackageSource.h"
 #include "excel/Workbook.h"
 #include "platform/Path.h"
 

@@ -3,10 +3,10 @@
 // same-format saves, and named in a warning wherever a saved file cannot hold them.
 #include "BiffBytes.h"
 #include "ExcelTestSupport.h"
-#include "excel/BiffRecords.h"
-#include "excel/CompoundFile.h"
+#include "excel/xls/biff/BiffRecords.h"
+#include "excel/xls/cfb/CompoundFile.h"
 #include "excel/Workbook.h"
-#include "excel/XlsxComments.h"
+#include "excel/xlsx/XlsxComments.h"
 
 #include <gtest/gtest.h>
 

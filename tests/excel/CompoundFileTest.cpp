@@ -2,8 +2,8 @@
 // an independent reader; files from other programs survive an unchanged save; damaged files are
 // refused with a reason, never crash, loop or read out of bounds.
 #include "ExcelTestSupport.h"
-#include "excel/CompoundFile.h"
-#include "excel/CompoundFileNames.h"
+#include "excel/xls/cfb/CompoundFile.h"
+#include "excel/xls/cfb/CompoundFileNames.h"
 #include "platform/Path.h"
 
 #include <gtest/gtest.h>

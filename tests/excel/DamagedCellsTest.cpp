@@ -3,8 +3,8 @@
 // makes the command line exit 1.
 #include "BiffBytes.h"
 #include "ExcelTestSupport.h"
-#include "excel/BiffRecords.h"
-#include "excel/CompoundFile.h"
+#include "excel/xls/biff/BiffRecords.h"
+#include "excel/xls/cfb/CompoundFile.h"
 #include "excel/Workbook.h"
 #include "platform/Path.h"
 

@@ -2,7 +2,7 @@
 // between .xls and .xlsx: the engine's own reading, and what xlrd, openpyxl and LibreOffice
 // see in the files it writes.
 #include "ExcelTestSupport.h"
-#include "excel/BiffFormula.h"
+#include "excel/xls/biff/BiffFormula.h"
 #include "excel/Workbook.h"
 
 #include <gtest/gtest.h>

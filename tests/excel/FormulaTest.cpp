@@ -1,9 +1,9 @@
 // Formula references: moving them when formulas are copied, and the .xls token form.
 
 #include "ExcelTestSupport.h"
-#include "excel/BiffFormula.h"
-#include "excel/BiffFunctions.h"
-#include "excel/FormulaReferences.h"
+#include "excel/xls/biff/BiffFormula.h"
+#include "excel/xls/biff/BiffFunctions.h"
+#include "excel/model/FormulaReferences.h"
 #include "excel/Workbook.h"
 
 #include <gtest/gtest.h>

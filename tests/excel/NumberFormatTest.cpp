@@ -1,4 +1,4 @@
-#include "excel/NumberFormat.h"
+#include "excel/numfmt/NumberFormat.h"
 
 #include <gtest/gtest.h>
 

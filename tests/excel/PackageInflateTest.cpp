@@ -2,9 +2,9 @@
 // what streaming gives, and damage that streaming would find (a bad checksum, data that does not
 // inflate to the size the archive declares) must still be refused.
 #include "ExcelTestSupport.h"
-#include "excel/BiffRecords.h"
+#include "excel/xls/biff/BiffRecords.h"
 #include "excel/Workbook.h"
-#include "excel/ZipDirectory.h"
+#include "excel/xlsx/ZipDirectory.h"
 #include "platform/Path.h"
 
 #include <gtest/gtest.h>

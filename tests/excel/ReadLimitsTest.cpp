@@ -4,9 +4,9 @@
 // reached cheaply, the test lowers it.
 #include "BiffBytes.h"
 #include "ExcelTestSupport.h"
-#include "excel/BiffFormula.h"
-#include "excel/BiffRecords.h"
-#include "excel/CompoundFile.h"
+#include "excel/xls/biff/BiffFormula.h"
+#include "excel/xls/biff/BiffRecords.h"
+#include "excel/xls/cfb/CompoundFile.h"
 #include "excel/Workbook.h"
 #include "platform/Path.h"
 

@@ -1,6 +1,6 @@
 // Colours of cell formats as the spreadsheet shows them: theme colours with their tint.
 
-#include "excel/StyleTable.h"
+#include "excel/model/StyleTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "BiffBytes.h"
 #include "ExcelTestSupport.h"
-#include "excel/BiffRecords.h"
-#include "excel/BiffStrings.h"
-#include "excel/CompoundFile.h"
-#include "excel/StringPool.h"
+#include "excel/xls/biff/BiffRecords.h"
+#include "excel/xls/biff/BiffStrings.h"
+#include "excel/xls/cfb/CompoundFile.h"
+#include "excel/model/StringPool.h"
 #include "excel/Workbook.h"
 
 #include <gtest/gtest.h>

@@ -2,10 +2,10 @@
 // did not change, long texts are split the way readers expect, and colours go through the
 // palette without disturbing the colours cells already have.
 #include "ExcelTestSupport.h"
-#include "excel/BiffRecords.h"
-#include "excel/CompoundFile.h"
+#include "excel/xls/biff/BiffRecords.h"
+#include "excel/xls/cfb/CompoundFile.h"
 #include "excel/Workbook.h"
-#include "excel/XlsStyleExport.h"
+#include "excel/xls/XlsStyleExport.h"
 #include "platform/Path.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,521 @@
+#include "excel/xlsx/XlsxReader.h"
+
+#include "excel/xlsx/PackageSource.h"
+#include "excel/model/SheetRules.h"
+#include "excel/xlsx/SharedStringsScan.h"
+#include "excel/xlsx/SheetSettingsXlsx.h"
+#include "excel/model/StringPool.h"
+#include "excel/model/StyleTable.h"
+#include "excel/Workbook.h"
+#include "excel/model/WorkbookLimits.h"
+#include "excel/xlsx/XlsxComments.h"
+#include "excel/xlsx/XlsxRelations.h"
+#include "excel/xml/XmlScanner.h"
+#include "excel/xml/XmlText.h"
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <thread>
+
+namespace {
+
+constexpr unsigned kParseFlags = pugi::parse_default | pugi::parse_ws_pcdata_single;
+
+std::string Describe(const pugi::xml_parse_result& result) {
+    return std::string(result.description()) + " at byte " + std::to_string(result.offset);
+}
+
+std::string AttributesExcept(const pugi::xml_node& node, std::initializer_list<std::string_view> lstSkip) {
+    std::string out;
+    for (pugi::xml_attribute a : node.attributes()) {
+        std::string_view name = a.name();
+        if (std::find(lstSkip.begin(), lstSkip.end(), name) != lstSkip.end()) continue;
+        out += ' ';
+        out += name;
+        out += "=\"";
+        AppendXmlAttribute(out, a.value());
+        out += '"';
+    }
+    return out;
+}
+
+std::vector<std::int32_t> ReadThemeColours(std::string_view szXml) {
+    std::vector<std::int32_t> lst;
+    pugi::xml_document doc;
+    if (!doc.load_buffer(szXml.data(), szXml.size())) return lst;
+    pugi::xml_node scheme = ChildNamed(ChildNamed(doc.document_element(), "themeElements"), "clrScheme");
+    std::vector<std::int32_t> inOrder;
+    for (pugi::xml_node entry : scheme.children()) {
+        if (entry.type() != pugi::node_element) continue;
+        pugi::xml_node colour = entry.first_child();
+        const char* value = LocalNameOf(colour) == "sysClr" ? colour.attribute("lastClr").value()
+                                                            : colour.attribute("val").value();
+        inOrder.push_back(static_cast<std::int32_t>(std::strtol(value, nullptr, 16) & 0xFFFFFF));
+    }
+    if (inOrder.size() < 4) return lst;
+    // Theme colour numbers put the light colours first.
+    lst = inOrder;
+    std::swap(lst[0], lst[1]);
+    std::swap(lst[2], lst[3]);
+    return lst;
+}
+
+long DaysFromCivil(long y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const long era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<long>(doe) - 719468;
+}
+
+}  // namespace
+
+bool SerialOfIsoDate(std::string_view sz, bool b1904, double& dSerial) {
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0;
+    double s = 0;
+    std::string text(sz);
+    int n = std::sscanf(text.c_str(), "%d-%d-%dT%d:%d:%lf", &y, &mo, &d, &h, &mi, &s);
+    if (n < 3) {
+        // A time alone ("10:30:00") is a fraction of day 0.
+        if (std::sscanf(text.c_str(), "%d:%d:%lf", &h, &mi, &s) < 2) return false;
+        dSerial = (h * 3600 + mi * 60 + s) / 86400.0;
+        return true;
+    }
+    if (mo < 1 || mo > 12 || d < 1 || d > 31) return false;
+    long days = DaysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d));
+    double serial;
+    if (b1904) {
+        serial = static_cast<double>(days - DaysFromCivil(1904, 1, 1));
+    } else {
+        serial = static_cast<double>(days - DaysFromCivil(1899, 12, 30));
+        // The 1900 system counts a 29 February 1900 that never was.
+        if (serial < 61) serial -= 1;
+    }
+    dSerial = serial + (h * 3600 + mi * 60 + s) / 86400.0;
+    return true;
+}
+
+CExcelResult CXlsxReader::ReadSharedStrings(CWorkbook& book, std::string& szXml) {
+    CSharedStringsScan scan(*book.m_pStrings, szXml.size(), book.m_limits.iMaxSharedStrings);
+    if (!scan.AddPiece(szXml) || !scan.Finish())
+        return CExcelResult::Failure(scan.TooMany() ? TooManyStringsMessage(book.m_limits.iMaxSharedStrings)
+                                                    : "The shared-string table of the workbook is damaged.");
+    book.m_iFileStringCount = book.m_pStrings->Count();
+    return CExcelResult::Success();
+}
+
+namespace {
+
+// Reads the shared-string table as it is unpacked, into the (still empty) string pool.
+CExcelResult ReadSharedStringsPart(CStringPool& pool, CPackageSource& package, const std::string& szPart,
+                                   const CWorkbookLimits& limits) {
+    const std::string szDamaged = "The shared-string table of the workbook is damaged.";
+    CSharedStringsScan scan(pool, package.DeclaredSize(szPart), limits.iMaxSharedStrings);
+    CExcelResult r = package.ReadChunks(
+        szPart, limits.package.iMaxSharedStringsBytes,
+        [&](std::string_view piece) { return scan.AddPiece(piece); }, szDamaged);
+    if (!r && scan.TooMany()) return CExcelResult::Failure(TooManyStringsMessage(limits.iMaxSharedStrings));
+    if (!r) return r;
+    if (!scan.Finish())
+        return CExcelResult::Failure(scan.TooMany() ? TooManyStringsMessage(limits.iMaxSharedStrings) : szDamaged);
+    return CExcelResult::Success();
+}
+
+}  // namespace
+
+// The shared-string table read on a thread of its own while the first worksheet is read: they
+// are a workbook's two largest parts, and reading either is unpacking and scanning that keeps
+// one core busy.
+class CXlsxReader::CStringsReading {
+  public:
+    ~CStringsReading() { Finish(); }
+    // Reads the table of the workbook into its (still empty) string pool, on a thread of its
+    // own when the package can give it a second reader.
+    void Start(CWorkbook& book, CPackageSource& package, const std::string& szPart) {
+        if (!package.OpenSibling(m_sibling)) {
+            Run(book, package, szPart);
+            return;
+        }
+        m_thread = std::thread([this, &book, szPart] {
+            // Nothing may escape a thread: memory running out is one more reason the table
+            // cannot be read.
+            try {
+                Run(book, m_sibling, szPart);
+            } catch (const std::exception& e) {
+                m_result =
+                    CExcelResult::Failure(std::string("The shared-string table cannot be read: ") + e.what());
+            }
+        });
+    }
+    bool IsRunning() const { return m_thread.joinable(); }
+    // Waits for the table; what reading it gave (again when asked again).
+    CExcelResult Finish() {
+        if (m_thread.joinable()) m_thread.join();
+        return m_result;
+    }
+
+  private:
+    void Run(CWorkbook& book, CPackageSource& package, const std::string& szPart) {
+        m_result = ReadSharedStringsPart(*book.m_pStrings, package, szPart, book.m_limits);
+        // Texts added later are the program's, not the file's table.
+        if (m_result) book.m_iFileStringCount = book.m_pStrings->Count();
+    }
+
+    CPackageSource m_sibling;
+    std::thread m_thread;
+    CExcelResult m_result;
+};
+
+void CXlsxReader::ReadSheetLayout(CWorksheet& sheet, const pugi::xml_node& root) {
+    ReadSheetSettingsXml(root, sheet.Styles().ThemeColours(), sheet.m_settings);
+    for (pugi::xml_node part = root.first_child(); part; part = part.next_sibling()) {
+        std::string_view partName = LocalNameOf(part);
+        if (partName == "sheetFormatPr") {
+            sheet.m_dDefaultColumnWidth =
+                part.attribute("defaultColWidth").as_double(sheet.m_dDefaultColumnWidth);
+            sheet.m_dDefaultRowHeight =
+                part.attribute("defaultRowHeight").as_double(sheet.m_dDefaultRowHeight);
+        } else if (partName == "cols") {
+            const std::uint64_t iMaxBytes = sheet.GetWorkbook().m_limits.iMaxColumnBytes;
+            std::uint64_t iBytes = 0, iSkipped = 0;
+            for (pugi::xml_node col : part.children()) {
+                if (LocalNameOf(col) != "col") continue;
+                int first = std::max(1, col.attribute("min").as_int(1));
+                int last = std::min(kMaxSheetColumns, col.attribute("max").as_int(first));
+                if (last < first) continue;
+                CWorksheet::CColumn info;
+                info.dWidth = col.attribute("width").as_double(0);
+                info.bCustomWidth = col.attribute("customWidth").as_bool();
+                info.szAttributes = AttributesExcept(col, {"min", "max", "width", "customWidth"});
+                const std::uint64_t iCost = static_cast<std::uint64_t>(last - first + 1) * (64 + info.szAttributes.size());
+                if (iBytes + iCost > iMaxBytes) {
+                    ++iSkipped;
+                    continue;
+                }
+                iBytes += iCost;
+                for (int c = first; c <= last; ++c) sheet.m_mapColumns[c] = info;
+            }
+            if (iSkipped > 0)
+                sheet.GetWorkbook().Warn(EExcelWarning::Damaged, ColumnsSkippedMessage(sheet.m_szPartName, iSkipped));
+        } else if (partName == "mergeCells") {
+            const std::uint64_t iMax = sheet.GetWorkbook().m_limits.iMaxMergedRanges;
+            std::uint64_t iSkipped = 0;
+            for (pugi::xml_node merge : part.children()) {
+                CRangeRef range;
+                if (!ParseRangeName(merge.attribute("ref").value(), range)) continue;
+                if (sheet.m_lstMerged.size() < iMax)
+                    sheet.m_lstMerged.push_back(range);
+                else
+                    ++iSkipped;
+            }
+            if (iSkipped > 0)
+                sheet.GetWorkbook().Warn(EExcelWarning::Damaged,
+                                         MergedRangesSkippedMessage(sheet.m_szPartName, iSkipped, iMax));
+        } else if (partName == "dataValidations") {
+            CSheetRules::ReadXlsxValidations(sheet, part);
+        } else if (partName == "conditionalFormatting") {
+            CSheetRules::ReadXlsxConditionalFormatting(sheet, part);
+        } else if (partName == "extLst") {
+            CSheetRules::ReadXlsxExtensions(sheet, part);
+        }
+    }
+}
+
+CExcelResult CXlsxReader::ReadSheet(CWorksheet& sheet, std::string& szXml) {
+    CSheetScanState scan;
+    return ReadSheetFrom(sheet, nullptr, "", &szXml, scan);
+}
+
+CExcelResult CXlsxReader::ReadSheetFrom(CWorksheet& sheet, CPackageSource* pPackage,
+                                        const std::string& szPart, std::string* pWhole,
+                                        CSheetScanState& scan) {
+    // The part is read piece by piece: what comes before and after the cell data is kept for a
+    // document tree, the cell data is scanned row by row as it arrives.
+    enum { kHead, kData, kTail } state = kHead;
+    std::string head, pending, tail, prefix, rowOpen;
+    std::size_t iResume = 0;
+    bool bDamaged = false;
+    const std::uint64_t iPartBytes = pWhole ? pWhole->size() : pPackage->DeclaredSize(szPart);
+    auto scanPending = [&](std::size_t iCut) {
+        const char* stop = ScanSheetData(sheet, pending.data(), pending.data() + iCut, scan);
+        if (!stop) {
+            bDamaged = true;
+            return false;
+        }
+        if (scan.bEnded) {
+            tail.assign(stop, static_cast<std::size_t>(pending.data() + pending.size() - stop));
+            pending.clear();
+            state = kTail;
+        } else {
+            pending.erase(0, iCut);
+        }
+        return true;
+    };
+    // Scans [pBegin, pEnd); when the cell data ends there, what follows its end up to pEnd and
+    // then szAfter is the tail.
+    auto scanRows = [&](const char* pBegin, const char* pEnd, std::string_view szAfter) {
+        const char* stop = ScanSheetData(sheet, pBegin, pEnd, scan);
+        if (!stop) {
+            bDamaged = true;
+            return false;
+        }
+        if (scan.bEnded) {
+            tail.assign(stop, static_cast<std::size_t>(pEnd - stop));
+            tail.append(szAfter);
+            state = kTail;
+        }
+        return true;
+    };
+    auto onChunk = [&](std::string_view chunk) {
+        if (state == kTail) {
+            tail.append(chunk);
+            return true;
+        }
+        if (state == kHead) {
+            head.append(chunk);
+            std::size_t start = 0;
+            bool bEmpty = false;
+            std::size_t tagEnd = FindStartTag(head, "sheetData", iResume, start, prefix, bEmpty);
+            if (tagEnd == std::string::npos) return true;
+            (bEmpty ? tail : pending) = head.substr(tagEnd);
+            head.resize(start);
+            // The dimension the writer recorded sizes the row list once (within reason: it may lie).
+            CElementSpan dimension;
+            if (FindElementSpan(head, "dimension", dimension)) {
+                std::string_view tagText(head.data() + dimension.iStart,
+                                         dimension.iContentStart - dimension.iStart);
+                std::size_t ref = tagText.find("ref=\"");
+                CRangeRef used;
+                if (ref != std::string_view::npos) {
+                    std::string_view value = tagText.substr(ref + 5);
+                    // No more rows than the part's bytes could hold, at a few bytes a row.
+                    if (ParseRangeName(value.substr(0, value.find('"')), used) && sheet.m_lstRows.empty())
+                        sheet.m_lstRows.reserve(static_cast<std::size_t>(
+                            std::min<std::uint64_t>({static_cast<std::uint64_t>(used.iLastRow), 200000u,
+                                                     iPartBytes / 16})));
+                }
+            }
+            state = bEmpty ? kTail : kData;
+            rowOpen = "<" + prefix + "row";
+            if (state == kTail) return true;
+            std::size_t cut = FindLastStartTag(pending, rowOpen);
+            return cut == 0 || scanPending(cut);
+        }
+        // The rows of a piece are scanned where they lie; only the row the piece boundary cut
+        // is joined up in pending.
+        const std::size_t iLast = FindLastStartTag(chunk, rowOpen);
+        if (iLast == 0) {
+            pending.append(chunk);
+            return true;
+        }
+        const std::size_t iFirst = FindFirstStartTag(chunk, rowOpen);
+        pending.append(chunk.substr(0, iFirst));
+        if (!scanRows(pending.data(), pending.data() + pending.size(), chunk.substr(iFirst))) return false;
+        if (state == kData && !scanRows(chunk.data() + iFirst, chunk.data() + iLast, chunk.substr(iLast)))
+            return false;
+        if (state == kData)
+            pending.assign(chunk.substr(iLast));
+        else
+            pending.clear();
+        return true;
+    };
+    if (pWhole) {
+        onChunk(*pWhole);
+    } else {
+        CExcelResult r = pPackage->ReadChunks(
+            szPart, 0, onChunk, "The cell data of worksheet \"" + sheet.GetName() + "\" is damaged.");
+        if (!r) return scan.szRefusal.empty() ? r : CExcelResult::Failure(scan.szRefusal);
+    }
+    if (state == kData && !bDamaged && !scanPending(pending.size())) bDamaged = true;
+    if (!scan.szRefusal.empty()) return CExcelResult::Failure(scan.szRefusal);
+    if (bDamaged || (state == kData && !scan.bEnded))
+        return CExcelResult::Failure("The cell data of worksheet \"" + sheet.GetName() + "\" is damaged.");
+    JoinLateRows(sheet, scan);
+
+    std::string around = state == kHead ? head : head + "<" + prefix + "sheetData/>" + tail;
+    pugi::xml_document doc;
+    pugi::xml_parse_result parsed =
+        doc.load_buffer_inplace(around.data(), around.size(), kParseFlags, pugi::encoding_utf8);
+    if (!parsed)
+        return CExcelResult::Failure("The worksheet \"" + sheet.GetName() + "\" is damaged (" +
+                                     Describe(parsed) + ").");
+    pugi::xml_node root = doc.document_element();
+    if (LocalNameOf(root) != "worksheet")
+        return CExcelResult::Failure("The part of worksheet \"" + sheet.GetName() + "\" holds no worksheet.");
+    ReadSheetLayout(sheet, root);
+    return CExcelResult::Success();
+}
+
+CExcelResult CXlsxReader::Read(CWorkbook& book, CPackageSource& package) {
+    std::string xml;
+    // The package's own relations name the workbook part; fall back to the usual place.
+    std::string workbookPart = "xl/workbook.xml";
+    if (package.Has("_rels/.rels") && package.Read("_rels/.rels", xml, 16u << 20)) {
+        for (const CRelation& rel : ParseRelations(xml, ""))
+            if (IsRelationOfKind(rel.szType, "officeDocument") && package.Has(rel.szTarget))
+                workbookPart = rel.szTarget;
+    }
+    if (!package.Has(workbookPart))
+        return CExcelResult::Failure(
+            "The file is a zip archive but not a workbook: it has no workbook part.");
+    book.m_szWorkbookPart = workbookPart;
+    CExcelResult r = package.Read(workbookPart, xml, 64u << 20);
+    if (!r) return r;
+    pugi::xml_document workbookDoc;
+    pugi::xml_parse_result parsed = workbookDoc.load_buffer(xml.data(), xml.size());
+    if (!parsed) return CExcelResult::Failure("The workbook part is damaged (" + Describe(parsed) + ").");
+    pugi::xml_node root = workbookDoc.document_element();
+    if (LocalNameOf(root) != "workbook") return CExcelResult::Failure("The workbook part holds no workbook.");
+    pugi::xml_attribute date1904 = ChildNamed(root, "workbookPr").attribute("date1904");
+    book.m_b1904 = std::string_view(date1904.value()) == "1" || std::string_view(date1904.value()) == "true";
+
+    std::vector<CRelation> relations;
+    std::string relsPart = RelationsPartOf(workbookPart);
+    if (package.Has(relsPart)) {
+        r = package.Read(relsPart, xml, 16u << 20);
+        if (!r) return r;
+        relations = ParseRelations(xml, workbookPart);
+    }
+    for (const CRelation& rel : relations) {
+        if (rel.bExternal) continue;
+        if (IsRelationOfKind(rel.szType, "sharedStrings") && package.Has(rel.szTarget))
+            book.m_szStringsPart = rel.szTarget;
+        if (IsRelationOfKind(rel.szType, "styles") && package.Has(rel.szTarget))
+            book.m_szStylesPart = rel.szTarget;
+        if (IsRelationOfKind(rel.szType, "calcChain")) book.m_szCalcChainPart = rel.szTarget;
+        if (IsRelationOfKind(rel.szType, "theme") && package.Has(rel.szTarget) &&
+            package.Read(rel.szTarget, xml, 16u << 20))
+            book.m_pStyles->SetThemeColours(ReadThemeColours(xml));
+    }
+    if (!book.m_szStylesPart.empty()) {
+        r = package.Read(book.m_szStylesPart, xml, 64u << 20);
+        if (!r) return r;
+        std::string why;
+        if (!book.m_pStyles->Load(xml, why)) return CExcelResult::Failure("The workbook's " + why + ".");
+        book.m_lstDifferentialFormats = CSheetRules::ReadXlsxDxfs(xml);
+    }
+    CStringsReading strings;
+    if (!book.m_szStringsPart.empty()) strings.Start(book, package, book.m_szStringsPart);
+    CExcelResult rSheets = ReadSheets(book, package, root, relations, strings);
+    // The table's faults come first, as they did when it was read before the sheets.
+    CExcelResult rStrings = strings.Finish();
+    if (!rStrings) return rStrings;
+    if (!rSheets) return rSheets;
+    if (book.m_lstSheets.empty()) return CExcelResult::Failure("The workbook has no worksheet.");
+    const int iActiveTab = ChildNamed(ChildNamed(root, "bookViews"), "workbookView").attribute("activeTab").as_int(0);
+    for (const auto& sheet : book.m_lstSheets)
+        if (sheet->m_iSourcePosition == iActiveTab) book.m_pActiveSheet = sheet.get();
+    ReadDefinedNames(book, root);
+    return CExcelResult::Success();
+}
+
+void CXlsxReader::ReadDefinedNames(CWorkbook& book, const pugi::xml_node& root) {
+    for (pugi::xml_node entry : ChildNamed(root, "definedNames").children()) {
+        if (LocalNameOf(entry) != "definedName") continue;
+        CDefinedName name;
+        name.szName = entry.attribute("name").value();
+        name.szFormula = entry.text().get();
+        const std::string_view hidden = entry.attribute("hidden").value();
+        name.bHidden = hidden == "1" || hidden == "true";
+        // Macros and functions of macro sheets are no names of values; they stay in the file.
+        bool bMacro = false;
+        for (const char* attr : {"function", "vbProcedure", "xlm"}) {
+            const std::string_view v = entry.attribute(attr).value();
+            bMacro = bMacro || v == "1" || v == "true";
+        }
+        if (bMacro || name.szName.empty() || name.szFormula.empty()) {
+            if (!name.szName.empty()) book.m_lstNamesNotInList.push_back(name.szName);
+            continue;
+        }
+        if (pugi::xml_attribute local = entry.attribute("localSheetId")) {
+            const int iPosition = local.as_int(-1);
+            for (const auto& sheet : book.m_lstSheets)
+                if (sheet->m_iSourcePosition == iPosition) name.pSheet = sheet.get();
+            if (!name.pSheet) {  // a chart sheet's, kept in the file only
+                book.m_lstNamesNotInList.push_back(name.szName);
+                continue;
+            }
+        }
+        if (book.FindDefinedName(name.szName, name.pSheet) &&
+            book.FindDefinedName(name.szName, name.pSheet)->pSheet == name.pSheet)
+            continue;  // the same name twice: the first one counts
+        book.m_lstNames.push_back(std::move(name));
+    }
+}
+
+CExcelResult CXlsxReader::ReadSheets(CWorkbook& book, CPackageSource& package, const pugi::xml_node& root,
+                                     const std::vector<CRelation>& relations, CStringsReading& strings) {
+    auto findRelation = [&](std::string_view id) -> const CRelation* {
+        for (const CRelation& rel : relations)
+            if (rel.szId == id) return &rel;
+        return nullptr;
+    };
+    int iPosition = 0;
+    for (pugi::xml_node entry : ChildNamed(root, "sheets").children()) {
+        if (LocalNameOf(entry) != "sheet") continue;
+        std::string relationId;
+        for (pugi::xml_attribute a : entry.attributes())
+            if (LocalNameOf(a.name()) == "id" && std::string_view(a.name()) != "id") relationId = a.value();
+        const CRelation* rel = findRelation(relationId);
+        const int iSourcePosition = iPosition++;
+        if (static_cast<std::uint64_t>(iPosition) > book.m_limits.iMaxSheets)
+            return CExcelResult::Failure(TooManySheetsMessage(book.m_limits.iMaxSheets));
+        if (!rel || !IsRelationOfKind(rel->szType, "worksheet")) {
+            CWorkbook::COtherSheet other;
+            struct CWriter : pugi::xml_writer {
+                std::string* p;
+                void write(const void* data, size_t size) override {
+                    p->append(static_cast<const char*>(data), size);
+                }
+            } writer;
+            writer.p = &other.szXml;
+            entry.print(writer, "", pugi::format_raw);
+            other.szRelationId = relationId;
+            other.pAfter = book.m_lstSheets.empty() ? nullptr : book.m_lstSheets.back().get();
+            other.iSourcePosition = iSourcePosition;
+            book.m_lstOtherSheets.push_back(std::move(other));
+            continue;
+        }
+        book.m_lstSheets.emplace_back(new CWorksheet(book, entry.attribute("name").value()));
+        CWorksheet& sheet = *book.m_lstSheets.back();
+        sheet.m_szPartName = rel->szTarget;
+        sheet.m_szRelationId = relationId;
+        sheet.m_iSheetId = entry.attribute("sheetId").as_uint();
+        sheet.m_iSourcePosition = iSourcePosition;
+        std::string skip = std::string(PrefixOf(entry));
+        for (pugi::xml_attribute a : entry.attributes()) {
+            std::string_view name = a.name();
+            if (name == "name" || name == "sheetId" || (LocalNameOf(a.name()) == "id" && name != "id"))
+                continue;
+            sheet.m_szSheetAttributes += ' ';
+            sheet.m_szSheetAttributes += name;
+            sheet.m_szSheetAttributes += "=\"";
+            AppendXmlAttribute(sheet.m_szSheetAttributes, a.value());
+            sheet.m_szSheetAttributes += '"';
+        }
+        if (!package.Has(rel->szTarget))
+            return CExcelResult::Failure("The workbook is missing the part of worksheet \"" +
+                                         sheet.GetName() + "\".");
+        CSheetScanState scan;
+        scan.bStringsPending = strings.IsRunning();
+        CExcelResult r = ReadSheetFrom(sheet, &package, rel->szTarget, nullptr, scan);
+        if (scan.bStringsPending) {
+            // The table's own fault is reported by the caller.
+            if (!strings.Finish()) return CExcelResult::Success();
+            if (r) ResolvePendingStrings(sheet, scan);
+        }
+        if (!r) return r;
+        for (std::string& szMessage : scan.damage.Messages(rel->szTarget, book.m_iFileStringCount))
+            book.Warn(EExcelWarning::Damaged, std::move(szMessage));
+        std::vector<std::string> lstDamaged;
+        ReadXlsxComments(package, rel->szTarget, sheet.GetName(), sheet.m_comments, lstDamaged);
+        for (std::string& why : lstDamaged) book.Warn(EExcelWarning::Damaged, std::move(why));
+    }
+    return CExcelResult::Success();
+}
