@@ -5,7 +5,6 @@
 
 #include "workbook_generator.h"
 
-#include "excel/xlsx/PackageSource.h"
 #include "excel/Workbook.h"
 #include "platform/Path.h"
 
@@ -92,33 +91,6 @@ void BM_SaveAs(benchmark::State& state) {
     std::filesystem::remove(out);
 }
 BENCHMARK(BM_SaveAs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// ---- the parts of reading
-
-// Unpacking one part alone, as reading it does (pieces handed over from a second thread).
-void UnpackPart(benchmark::State& state, const char* szPart) {
-    std::string bytes;
-    if (!ReadWholeFile(BenchWorkbook(), bytes)) std::abort();
-    CPackageSource package;
-    if (!package.Open(bytes)) std::abort();
-    for (auto _ : state) {
-        std::size_t size = 0;
-        auto count = [&](std::string_view piece) {
-            size += piece.size();
-            return true;
-        };
-        if (!package.ReadChunks(szPart, 0, count, "")) state.SkipWithError("read failed");
-        benchmark::DoNotOptimize(size);
-    }
-}
-void BM_UnpackSheetPart(benchmark::State& state) {
-    UnpackPart(state, "xl/worksheets/sheet1.xml");
-}
-BENCHMARK(BM_UnpackSheetPart)->Unit(benchmark::kMillisecond)->UseRealTime();
-void BM_UnpackSharedStrings(benchmark::State& state) {
-    UnpackPart(state, "xl/sharedStrings.xml");
-}
-BENCHMARK(BM_UnpackSharedStrings)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Opening: unpacking and scanning the shared strings and the sheet, on two threads.
 void BM_Open(benchmark::State& state) {

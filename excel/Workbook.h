@@ -24,7 +24,7 @@
 #include <string_view>
 #include <vector>
 
-class CPackageSource;
+class CXlsxSource;
 class CXlsSource;
 
 class CWorkbook {
@@ -119,20 +119,12 @@ class CWorkbook {
     std::vector<COtherSheet> m_lstOtherSheets;
     std::unique_ptr<CStringPool> m_pStrings;
     std::unique_ptr<CStyleTable> m_pStyles;
-    std::unique_ptr<CPackageSource> m_pSource;  // the file read, kept to copy its untouched parts
-    std::unique_ptr<CXlsSource> m_pXlsSource;   // the same for a .xls file read
+    std::unique_ptr<CXlsxSource> m_pXlsxSource;  // the .xlsx file read, kept to copy its untouched parts
+    std::unique_ptr<CXlsSource> m_pXlsSource;    // the same for a .xls file read
     std::string m_szPath;
     bool m_b1904 = false;
     bool m_bWorkbookChanged = false;             // sheet list, names or date system changed
     bool m_bFormulasMoved = false;               // the calculation chain no longer matches
-    std::vector<std::string> m_lstDeletedParts;  // parts of deleted sheets not to write back
-    // Where the parts of the package read live ("" when it had none).
-    std::string m_szWorkbookPart = "xl/workbook.xml";
-    std::string m_szStringsPart;
-    std::string m_szStylesPart;
-    std::string m_szCalcChainPart;
-    std::uint32_t m_iFileStringCount = 0;  // shared strings the file had
-    std::vector<CDifferentialFormat> m_lstDifferentialFormats;  // the styles part's <dxfs>, as read
     std::vector<CExcelWarning> m_lstWarnings;
     // What the reader of the file being opened accepts, and what it has taken so far.
     CWorkbookLimits m_limits;

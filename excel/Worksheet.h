@@ -165,7 +165,8 @@ class CWorksheet {
     };
     struct CRow {
         int iRow = 0;
-        double dHeight = 0;  // 0: default height
+        std::uint32_t iStyle = 0;  // the format of new cells in the row (a custom row format); 0: none
+        double dHeight = 0;        // 0: default height
         bool bCustomHeight = false;
         std::string szAttributes;     // other attributes as read (style, hidden, outline, ...)
         std::vector<CCell> lstCells;  // by column
@@ -173,6 +174,7 @@ class CWorksheet {
     struct CColumn {
         double dWidth = 0;  // 0: default width
         bool bCustomWidth = false;
+        std::uint32_t iStyle = 0;  // the format of new cells in the column; 0: none
         std::string szAttributes;
         bool operator==(const CColumn&) const = default;
     };

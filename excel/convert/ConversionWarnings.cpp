@@ -4,7 +4,7 @@
 #include "excel/xls/biff/BiffRecords.h"
 #include "excel/xls/biff/BiffStrings.h"
 #include "excel/xlsx/PackageMacroParts.h"
-#include "excel/xlsx/PackageSource.h"
+#include "excel/xlsx/XlsxSource.h"
 #include "excel/model/StyleTable.h"
 #include "excel/Workbook.h"
 #include "excel/xls/XlsSource.h"
@@ -205,25 +205,25 @@ int StyleAttribute(std::string_view szRead, std::string_view szName) {
 
 void CConversionWarnings::WarnNotCarried(CWorkbook& book, const std::string& szExtension) {
     const bool bToXls = szExtension == ".xls";
-    if (book.m_pSource && bToXls) WarnPackageIntoXls(book);
+    if (book.m_pXlsxSource && bToXls) WarnPackageIntoXls(book);
     if (!book.m_pXlsSource && bToXls) WarnXlsFormatLimits(book);
     if (book.m_pXlsSource && !bToXls) WarnXlsIntoPackage(book, szExtension);
-    if (book.m_pSource && szExtension == ".xlsx") WarnMacrosIntoXlsx(book, szExtension);
+    if (book.m_pXlsxSource && szExtension == ".xlsx") WarnMacrosIntoXlsx(book, szExtension);
 }
 
 void CConversionWarnings::WarnMacrosIntoXlsx(CWorkbook& book, const std::string& szExtension) {
-    CPackageSource& package = *book.m_pSource;
+    CPackageSource& package = book.m_pXlsxSource->package;
     const CPackageMacroParts macros =
-        FindPackageMacroParts(package, RelationsOf(package, book.m_szWorkbookPart));
+        FindPackageMacroParts(package, RelationsOf(package, book.m_pXlsxSource->parts.szWorkbook));
     if (!macros.IsEmpty())
         book.Warn(EExcelWarning::NotCarried, "The workbook's macros are not kept in a " + szExtension +
                                                  " file; save it as .xlsm to keep them");
 }
 
 void CConversionWarnings::WarnPackageIntoXls(CWorkbook& book) {
-    CPackageSource& package = *book.m_pSource;
+    CPackageSource& package = book.m_pXlsxSource->package;
     auto warn = [](CWorkbook& b, std::string sz) { b.Warn(EExcelWarning::NotCarried, std::move(sz)); };
-    const std::vector<CRelation> lstWorkbookRelations = RelationsOf(package, book.m_szWorkbookPart);
+    const std::vector<CRelation> lstWorkbookRelations = RelationsOf(package, book.m_pXlsxSource->parts.szWorkbook);
 
     for (const auto& sheetPtr : book.m_lstSheets) {
         const CWorksheet& sheet = *sheetPtr;

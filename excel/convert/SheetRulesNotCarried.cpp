@@ -1,6 +1,6 @@
 // What a save in the other format could not carry of a sheet's data validation and conditional
 // formats, told as warnings.
-#include "excel/xlsx/PackageSource.h"
+#include "excel/xlsx/XlsxSource.h"
 #include "excel/model/SheetRules.h"
 #include "excel/Workbook.h"
 #include "excel/xls/XlsSource.h"
@@ -18,7 +18,7 @@ void CSheetRules::ReportNotCarried(CWorkbook& book, bool bToXls) {
                     static_cast<std::size_t>(i) < pSource->lstSheets.size() &&
                     pSource->lstSheets[static_cast<std::size_t>(i)].pSheet == &sheet;
         } else {
-            bKept = book.m_pSource && !sheet.m_szPartName.empty() && book.m_pSource->Has(sheet.m_szPartName);
+            bKept = book.m_pXlsxSource && !sheet.m_szPartName.empty() && book.m_pXlsxSource->package.Has(sheet.m_szPartName);
         }
         if (bKept) continue;
         std::vector<std::string> lst = sheet.m_conditionalFormats.lstNotRead;

@@ -1,19 +1,7 @@
 #include "excel/model/SharedFormulaGroups.h"
 
 #include "excel/model/FormulaReferences.h"
-#include "excel/xml/XmlScanner.h"
-
-namespace {
-
-// The raw value of one attribute of a formula element; empty when it has none.
-std::string_view AttributeValue(std::string_view szAttributes, std::string_view szWanted) {
-    std::string_view name, value;
-    while (CXmlScanner::NextAttribute(szAttributes, name, value))
-        if (name == szWanted) return value;
-    return {};
-}
-
-}  // namespace
+#include "excel/model/CarriedAttributes.h"
 
 CSharedFormulaGroups::CSharedFormulaGroups(const CWorksheet& sheet) {
     bool bAny = false;
@@ -24,32 +12,22 @@ CSharedFormulaGroups::CSharedFormulaGroups(const CWorksheet& sheet) {
             if (!cell.bFormula) continue;
             const CWorksheet::CFormula& f = sheet.m_lstFormula[cell.iRef];
             if (!f.szText.empty() && IsGroupMember(f))
-                m_mapAnchors.emplace(std::string(AttributeValue(f.szAttributes, "si")),
+                m_mapAnchors.emplace(std::string(FindCarriedAttribute(f.szAttributes, "si")),
                                      CAnchor{row.iRow, cell.iCol, &f.szText});
         }
 }
 
 bool CSharedFormulaGroups::IsGroupMember(const CWorksheet::CFormula& formula) {
-    return AttributeValue(formula.szAttributes, "t") == "shared";
+    return FindCarriedAttribute(formula.szAttributes, "t") == "shared";
 }
 
 std::string CSharedFormulaGroups::TextAt(const CWorksheet::CFormula& formula, int iRow, int iCol) const {
     if (!formula.szText.empty() || !IsGroupMember(formula)) return formula.szText;
-    auto it = m_mapAnchors.find(AttributeValue(formula.szAttributes, "si"));
+    auto it = m_mapAnchors.find(FindCarriedAttribute(formula.szAttributes, "si"));
     if (it == m_mapAnchors.end()) return {};
     return ShiftFormulaReferences(*it->second.pText, iRow - it->second.iRow, iCol - it->second.iCol);
 }
 
 std::string CSharedFormulaGroups::AttributesOutsideGroup(std::string_view szAttributes) {
-    std::string sz;
-    std::string_view name, value;
-    while (CXmlScanner::NextAttribute(szAttributes, name, value)) {
-        if (name == "t" || name == "ref" || name == "si") continue;
-        sz += ' ';
-        sz += name;
-        sz += "=\"";
-        sz += value;
-        sz += '"';
-    }
-    return sz;
+    return CarriedAttributesExcept(szAttributes, {"t", "ref", "si"});
 }

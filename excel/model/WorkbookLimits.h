@@ -5,10 +5,18 @@
 // a few MB) and low enough to keep the model within a few GB. Tests lower them to show each
 // refusal with a small file. The limits of the .xlsx package's parts are CPackageLimits.
 
-#include "excel/xlsx/PackageSource.h"
-
 #include <cstdint>
 #include <string>
+
+// What the .xlsx reader accepts of the package's parts; a part beyond these is refused with a
+// message naming it.
+struct CPackageLimits {
+    std::uint64_t iMaxPartBytes = 512ull << 20;          // one part, uncompressed
+    std::uint64_t iMaxSharedStringsBytes = 80ull << 20;  // the shared-string table
+    std::uint64_t iMaxTotalBytes = 2ull << 30;           // all parts read, uncompressed
+    std::uint64_t iMaxRatio = 250;                       // uncompressed / compressed, for parts over 1 MiB
+    std::uint64_t iMaxEntries = 20000;
+};
 
 struct CWorkbookLimits {
     // The file is read whole into memory before anything else; 1 GiB is fifty times a large
@@ -62,6 +70,10 @@ inline std::string TooManyCellsMessage(const std::string& szSheet, std::uint64_t
 inline std::string TooManyFormulasMessage(const std::string& szSheet, std::uint64_t iMaxFormulas) {
     return "The worksheet \"" + szSheet + "\" is too large to be read safely: the workbook holds more than " +
            GroupedNumber(iMaxFormulas) + " formulas.";
+}
+inline std::string TooManyStringsMessage(std::uint64_t iMaxItems) {
+    return "The shared-string table of the workbook is too large to be read safely: it holds more than " +
+           GroupedNumber(iMaxItems) + " strings.";
 }
 inline std::string TooManySheetsMessage(std::uint64_t iMaxSheets) {
     return "The workbook is too large to be read safely: it has more than " + GroupedNumber(iMaxSheets) +

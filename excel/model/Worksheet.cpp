@@ -5,7 +5,6 @@
 #include "excel/model/StringPool.h"
 #include "excel/model/StyleTable.h"
 #include "excel/Workbook.h"
-#include "excel/xml/XmlScanner.h"
 
 #include <algorithm>
 #include <charconv>
@@ -123,24 +122,11 @@ CWorksheet::CCell& CWorksheet::TouchCell(int iRow, int iCol) {
 
 std::uint32_t CWorksheet::DefaultStyleAt(int iRow, int iCol) const {
     // A formatted row wins over a formatted column, as in the spreadsheet.
-    auto styleAttribute = [](std::string_view szAttributes, std::string_view szName, bool bNeedsCustom) {
-        std::string_view name, value;
-        std::uint32_t iStyle = 0;
-        bool bCustom = !bNeedsCustom;
-        while (CXmlScanner::NextAttribute(szAttributes, name, value)) {
-            if (name == szName) std::from_chars(value.data(), value.data() + value.size(), iStyle);
-            if (name == "customFormat") bCustom = value == "1" || value == "true";
-        }
-        return bCustom ? iStyle : 0u;
-    };
     auto row = std::lower_bound(m_lstRows.begin(), m_lstRows.end(), iRow,
                                 [](const CRow& r, int i) { return r.iRow < i; });
-    if (row != m_lstRows.end() && row->iRow == iRow && !row->szAttributes.empty())
-        if (std::uint32_t iStyle = styleAttribute(row->szAttributes, "s", true)) return iStyle;
+    if (row != m_lstRows.end() && row->iRow == iRow && row->iStyle) return row->iStyle;
     auto column = m_mapColumns.find(iCol);
-    if (column != m_mapColumns.end() && !column->second.szAttributes.empty())
-        return styleAttribute(column->second.szAttributes, "style", false);
-    return 0;
+    return column != m_mapColumns.end() ? column->second.iStyle : 0;
 }
 
 CWorksheet::CCell& CWorksheet::TouchCellWithDefaultStyle(int iRow, int iCol) {

@@ -8,7 +8,6 @@
 #include "excel/xls/biff/BiffTokens.h"
 #include "excel/CellAddress.h"
 #include "excel/model/CellDamage.h"
-#include "excel/xlsx/SharedStringsScan.h"
 #include "excel/model/SheetRules.h"
 #include "excel/xls/RichTextRuns.h"
 #include "excel/xls/SheetSettingsBiff.h"
@@ -1049,13 +1048,16 @@ void CXlsReader::ReadSheetLayoutRecord(CSheetState& s, std::uint16_t iId, std::s
             row.dHeight = iHeight / 20.0;
             row.bCustomHeight = (iFlags & 0x40) != 0;
             row.szAttributes.clear();
+            row.iStyle = 0;
             if (iFlags & 0x20) row.szAttributes += " hidden=\"1\"";
             if (iFlags & 0x07) row.szAttributes += " outlineLevel=\"" + std::to_string(iFlags & 7) + "\"";
             if (iFlags & 0x10) row.szAttributes += " collapsed=\"1\"";
             if (iFlags & 0x80) {
                 const std::uint32_t iXf = (iFlags >> 16) & 0x0FFF;
-                if (iXf < s.globals.iXfCount)
+                if (iXf < s.globals.iXfCount) {
                     row.szAttributes += " s=\"" + std::to_string(iXf) + "\" customFormat=\"1\"";
+                    row.iStyle = iXf;
+                }
             }
             const std::uint16_t iFirst = ReadU16(p + 2), iLast = ReadU16(p + 4);
             if (iLast > iFirst && row.lstCells.empty()) row.lstCells.reserve(std::min(iLast - iFirst, 256));
@@ -1082,8 +1084,10 @@ void CXlsReader::ReadSheetLayoutRecord(CSheetState& s, std::uint16_t iId, std::s
             column.dWidth = ReadU16(p + 4) / 256.0;
             const std::uint16_t iXf = ReadU16(p + 6), iFlags = ReadU16(p + 8);
             column.bCustomWidth = (iFlags & 0x02) != 0;
-            if (iXf != 15 && iXf < s.globals.iXfCount)
+            if (iXf != 15 && iXf < s.globals.iXfCount) {
                 column.szAttributes += " style=\"" + std::to_string(iXf) + "\"";
+                column.iStyle = iXf;
+            }
             if (iFlags & 0x01) column.szAttributes += " hidden=\"1\"";
             if (iFlags & 0x04) column.szAttributes += " bestFit=\"1\"";
             if (iFlags & 0x0700)

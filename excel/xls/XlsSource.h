@@ -7,6 +7,7 @@
 // The reader (CXlsReader) fills it; the writer (CXlsWriter) passes every kept record through
 // unchanged and regenerates only the records listed under "rebuilt" below.
 
+#include "excel/xls/biff/BiffRecords.h"
 #include "excel/xls/cfb/CompoundFile.h"
 
 #include <array>
@@ -15,14 +16,6 @@
 #include <vector>
 
 class CWorksheet;
-
-// One record of szStream: its id and where its body lies (the 4-byte header precedes it).
-// A record's CONTINUE records are kept as records of their own, right after it.
-struct CBiffRecordRef {
-    std::uint16_t iId = 0;
-    std::uint32_t iOffset = 0;  // of the body in CXlsSource::szStream
-    std::uint32_t iLength = 0;  // of the body
-};
 
 // One sheet substream (worksheet, chart, macro or module sheet) as the file had it.
 struct CXlsSheetSource {

@@ -101,7 +101,7 @@ CExcelResult CXlsWriter::PlanNames() {
         for (const CDefinedName& name : model)
             if (!name.pSheet || SlotOf(name.pSheet) >= 0) m_lstNames.push_back(fromModel(name));
         // Names of an .xlsx file the list does not hold are lost here: say so.
-        if (m_book.m_pSource)
+        if (m_book.m_pXlsxSource)
             for (const std::string& lost : m_book.m_lstNamesNotInList)
                 const_cast<CWorkbook&>(m_book).Warn(EExcelWarning::NotCarried,
                                                     "The defined name \"" + lost +

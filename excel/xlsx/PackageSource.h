@@ -4,6 +4,7 @@
 // rewrite. Reading a part is bounded: hostile archives (zip bombs, giant parts) are refused.
 
 #include "excel/ExcelResult.h"
+#include "excel/model/WorkbookLimits.h"
 #include "excel/xlsx/ZipDirectory.h"
 
 #include <atomic>
@@ -16,14 +17,6 @@
 
 struct zip;
 
-// What the reader accepts; a part beyond these is refused with a message naming it.
-struct CPackageLimits {
-    std::uint64_t iMaxPartBytes = 512ull << 20;          // one part, uncompressed
-    std::uint64_t iMaxSharedStringsBytes = 80ull << 20;  // the shared-string table
-    std::uint64_t iMaxTotalBytes = 2ull << 30;           // all parts read, uncompressed
-    std::uint64_t iMaxRatio = 250;                       // uncompressed / compressed, for parts over 1 MiB
-    std::uint64_t iMaxEntries = 20000;
-};
 
 class CPackageSource {
   public:

@@ -76,11 +76,6 @@ bool ReadRichText(CXmlScanner& scanner, std::string& out) {
     return depth == 0;
 }
 
-std::string TooManyStringsMessage(std::uint64_t iMaxItems) {
-    return "The shared-string table of the workbook is too large to be read safely: it holds more than " +
-           GroupedNumber(iMaxItems) + " strings.";
-}
-
 CSharedStringsScan::CSharedStringsScan(CStringPool& pool, std::uint64_t iDeclaredBytes, std::uint64_t iMaxItems)
     : m_pool(pool), m_iDeclaredBytes(iDeclaredBytes), m_iMaxItems(iMaxItems) {}
 

@@ -43,5 +43,3 @@ class CSharedStringsScan {
 // are not shown text); false when the XML is damaged.
 bool ReadRichText(CXmlScanner& scanner, std::string& szOut);
 
-// The refusal of a table of more than iMaxItems texts, in either format.
-std::string TooManyStringsMessage(std::uint64_t iMaxItems);

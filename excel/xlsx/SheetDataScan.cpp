@@ -5,6 +5,7 @@
 #include "excel/model/StringPool.h"
 #include "excel/Workbook.h"
 #include "excel/xlsx/XlsxReader.h"
+#include "excel/xlsx/XlsxSource.h"
 #include "excel/xml/XmlScanner.h"
 #include "excel/xml/XmlText.h"
 
@@ -222,7 +223,7 @@ const char* CXlsxReader::ScanSheetData(CWorksheet& sheet, const char* pBegin, co
     // this or an earlier sheet) are no shared strings. While the table is still being read its
     // size is the other thread's to write, so it is not looked at.
     const bool bPending = state.bStringsPending;
-    const std::uint32_t iFileStrings = bPending ? 0 : sheet.GetWorkbook().m_iFileStringCount;
+    const std::uint32_t iFileStrings = bPending ? 0 : sheet.GetWorkbook().m_pXlsxSource->iFileStringCount;
     const bool b1904 = sheet.GetWorkbook().Uses1904Dates();
     CXmlScanner scanner(pBegin, pEnd);
     CXmlTag tag;
@@ -248,7 +249,8 @@ const char* CXlsxReader::ScanSheetData(CWorksheet& sheet, const char* pBegin, co
         // The row's own attributes.
         int iRow = iLastRow + 1;
         double dHeight = 0;
-        bool bCustomHeight = false, bOtherAttributes = false;
+        bool bCustomHeight = false, bOtherAttributes = false, bCustomFormat = false;
+        std::uint32_t iStyle = 0;
         std::string_view szRowNumber;
         {
             std::string_view rest = tag.szAttributes, name, value;
@@ -265,6 +267,8 @@ const char* CXlsxReader::ScanSheetData(CWorksheet& sheet, const char* pBegin, co
                     bCustomHeight = value == "1" || value == "true";
                 else if (name != "spans")
                     bOtherAttributes = true;
+                if (name == "s") std::from_chars(value.data(), value.data() + value.size(), iStyle);
+                if (name == "customFormat") bCustomFormat = value == "1" || value == "true";
             }
         }
         if (iRow < 1 || iRow > kMaxSheetRows) {
@@ -288,6 +292,7 @@ const char* CXlsxReader::ScanSheetData(CWorksheet& sheet, const char* pBegin, co
         row->lstCells.reserve(iPreviousWidth);
         row->dHeight = dHeight;
         row->bCustomHeight = bCustomHeight;
+        row->iStyle = bCustomFormat ? iStyle : 0;
         if (bOtherAttributes)
             row->szAttributes = RawAttributesExcept(tag.szAttributes, {"r", "spans", "ht", "customHeight"});
         int iLastCol = 0;
@@ -510,7 +515,7 @@ void CXlsxReader::JoinLateRows(CWorksheet& sheet, CSheetScanState& state) {
 
 void CXlsxReader::ResolvePendingStrings(CWorksheet& sheet, CSheetScanState& state) {
     CStringPool& pool = sheet.Strings();
-    const std::uint32_t iCount = sheet.GetWorkbook().m_iFileStringCount;
+    const std::uint32_t iCount = sheet.GetWorkbook().m_pXlsxSource->iFileStringCount;
     // Formulas whose text result points past the table, in order, with that index.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> lstLost;
     for (const auto& [iFormula, iShared] : state.lstFormulaStrings) {

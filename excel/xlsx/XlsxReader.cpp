@@ -1,4 +1,5 @@
 #include "excel/xlsx/XlsxReader.h"
+#include "excel/xlsx/XlsxSource.h"
 
 #include "excel/xlsx/PackageSource.h"
 #include "excel/model/SheetRules.h"
@@ -101,15 +102,6 @@ bool SerialOfIsoDate(std::string_view sz, bool b1904, double& dSerial) {
     return true;
 }
 
-CExcelResult CXlsxReader::ReadSharedStrings(CWorkbook& book, std::string& szXml) {
-    CSharedStringsScan scan(*book.m_pStrings, szXml.size(), book.m_limits.iMaxSharedStrings);
-    if (!scan.AddPiece(szXml) || !scan.Finish())
-        return CExcelResult::Failure(scan.TooMany() ? TooManyStringsMessage(book.m_limits.iMaxSharedStrings)
-                                                    : "The shared-string table of the workbook is damaged.");
-    book.m_iFileStringCount = book.m_pStrings->Count();
-    return CExcelResult::Success();
-}
-
 namespace {
 
 // Reads the shared-string table as it is unpacked, into the (still empty) string pool.
@@ -164,7 +156,7 @@ class CXlsxReader::CStringsReading {
     void Run(CWorkbook& book, CPackageSource& package, const std::string& szPart) {
         m_result = ReadSharedStringsPart(*book.m_pStrings, package, szPart, book.m_limits);
         // Texts added later are the program's, not the file's table.
-        if (m_result) book.m_iFileStringCount = book.m_pStrings->Count();
+        if (m_result) book.m_pXlsxSource->iFileStringCount = book.m_pStrings->Count();
     }
 
     CPackageSource m_sibling;
@@ -192,6 +184,8 @@ void CXlsxReader::ReadSheetLayout(CWorksheet& sheet, const pugi::xml_node& root)
                 CWorksheet::CColumn info;
                 info.dWidth = col.attribute("width").as_double(0);
                 info.bCustomWidth = col.attribute("customWidth").as_bool();
+                const std::string_view style = col.attribute("style").value();
+                std::from_chars(style.data(), style.data() + style.size(), info.iStyle);
                 info.szAttributes = AttributesExcept(col, {"min", "max", "width", "customWidth"});
                 const std::uint64_t iCost = static_cast<std::uint64_t>(last - first + 1) * (64 + info.szAttributes.size());
                 if (iBytes + iCost > iMaxBytes) {
@@ -227,13 +221,7 @@ void CXlsxReader::ReadSheetLayout(CWorksheet& sheet, const pugi::xml_node& root)
     }
 }
 
-CExcelResult CXlsxReader::ReadSheet(CWorksheet& sheet, std::string& szXml) {
-    CSheetScanState scan;
-    return ReadSheetFrom(sheet, nullptr, "", &szXml, scan);
-}
-
-CExcelResult CXlsxReader::ReadSheetFrom(CWorksheet& sheet, CPackageSource* pPackage,
-                                        const std::string& szPart, std::string* pWhole,
+CExcelResult CXlsxReader::ReadSheetFrom(CWorksheet& sheet, CPackageSource& package, const std::string& szPart,
                                         CSheetScanState& scan) {
     // The part is read piece by piece: what comes before and after the cell data is kept for a
     // document tree, the cell data is scanned row by row as it arrives.
@@ -241,7 +229,7 @@ CExcelResult CXlsxReader::ReadSheetFrom(CWorksheet& sheet, CPackageSource* pPack
     std::string head, pending, tail, prefix, rowOpen;
     std::size_t iResume = 0;
     bool bDamaged = false;
-    const std::uint64_t iPartBytes = pWhole ? pWhole->size() : pPackage->DeclaredSize(szPart);
+    const std::uint64_t iPartBytes = package.DeclaredSize(szPart);
     auto scanPending = [&](std::size_t iCut) {
         const char* stop = ScanSheetData(sheet, pending.data(), pending.data() + iCut, scan);
         if (!stop) {
@@ -325,13 +313,9 @@ CExcelResult CXlsxReader::ReadSheetFrom(CWorksheet& sheet, CPackageSource* pPack
             pending.clear();
         return true;
     };
-    if (pWhole) {
-        onChunk(*pWhole);
-    } else {
-        CExcelResult r = pPackage->ReadChunks(
-            szPart, 0, onChunk, "The cell data of worksheet \"" + sheet.GetName() + "\" is damaged.");
-        if (!r) return scan.szRefusal.empty() ? r : CExcelResult::Failure(scan.szRefusal);
-    }
+    CExcelResult r = package.ReadChunks(szPart, 0, onChunk,
+                                        "The cell data of worksheet \"" + sheet.GetName() + "\" is damaged.");
+    if (!r) return scan.szRefusal.empty() ? r : CExcelResult::Failure(scan.szRefusal);
     if (state == kData && !bDamaged && !scanPending(pending.size())) bDamaged = true;
     if (!scan.szRefusal.empty()) return CExcelResult::Failure(scan.szRefusal);
     if (bDamaged || (state == kData && !scan.bEnded))
@@ -352,7 +336,8 @@ CExcelResult CXlsxReader::ReadSheetFrom(CWorksheet& sheet, CPackageSource* pPack
     return CExcelResult::Success();
 }
 
-CExcelResult CXlsxReader::Read(CWorkbook& book, CPackageSource& package) {
+CExcelResult CXlsxReader::Read(CWorkbook& book, CXlsxSource& source) {
+    CPackageSource& package = source.package;
     std::string xml;
     // The package's own relations name the workbook part; fall back to the usual place.
     std::string workbookPart = "xl/workbook.xml";
@@ -364,7 +349,7 @@ CExcelResult CXlsxReader::Read(CWorkbook& book, CPackageSource& package) {
     if (!package.Has(workbookPart))
         return CExcelResult::Failure(
             "The file is a zip archive but not a workbook: it has no workbook part.");
-    book.m_szWorkbookPart = workbookPart;
+    source.parts.szWorkbook = workbookPart;
     CExcelResult r = package.Read(workbookPart, xml, 64u << 20);
     if (!r) return r;
     pugi::xml_document workbookDoc;
@@ -385,23 +370,23 @@ CExcelResult CXlsxReader::Read(CWorkbook& book, CPackageSource& package) {
     for (const CRelation& rel : relations) {
         if (rel.bExternal) continue;
         if (IsRelationOfKind(rel.szType, "sharedStrings") && package.Has(rel.szTarget))
-            book.m_szStringsPart = rel.szTarget;
+            source.parts.szStrings = rel.szTarget;
         if (IsRelationOfKind(rel.szType, "styles") && package.Has(rel.szTarget))
-            book.m_szStylesPart = rel.szTarget;
-        if (IsRelationOfKind(rel.szType, "calcChain")) book.m_szCalcChainPart = rel.szTarget;
+            source.parts.szStyles = rel.szTarget;
+        if (IsRelationOfKind(rel.szType, "calcChain")) source.parts.szCalcChain = rel.szTarget;
         if (IsRelationOfKind(rel.szType, "theme") && package.Has(rel.szTarget) &&
             package.Read(rel.szTarget, xml, 16u << 20))
             book.m_pStyles->SetThemeColours(ReadThemeColours(xml));
     }
-    if (!book.m_szStylesPart.empty()) {
-        r = package.Read(book.m_szStylesPart, xml, 64u << 20);
+    if (!source.parts.szStyles.empty()) {
+        r = package.Read(source.parts.szStyles, xml, 64u << 20);
         if (!r) return r;
         std::string why;
         if (!book.m_pStyles->Load(xml, why)) return CExcelResult::Failure("The workbook's " + why + ".");
-        book.m_lstDifferentialFormats = CSheetRules::ReadXlsxDxfs(xml);
+        source.lstDifferentialFormats = CSheetRules::ReadXlsxDxfs(xml);
     }
     CStringsReading strings;
-    if (!book.m_szStringsPart.empty()) strings.Start(book, package, book.m_szStringsPart);
+    if (!source.parts.szStrings.empty()) strings.Start(book, package, source.parts.szStrings);
     CExcelResult rSheets = ReadSheets(book, package, root, relations, strings);
     // The table's faults come first, as they did when it was read before the sheets.
     CExcelResult rStrings = strings.Finish();
@@ -504,14 +489,14 @@ CExcelResult CXlsxReader::ReadSheets(CWorkbook& book, CPackageSource& package, c
                                          sheet.GetName() + "\".");
         CSheetScanState scan;
         scan.bStringsPending = strings.IsRunning();
-        CExcelResult r = ReadSheetFrom(sheet, &package, rel->szTarget, nullptr, scan);
+        CExcelResult r = ReadSheetFrom(sheet, package, rel->szTarget, scan);
         if (scan.bStringsPending) {
             // The table's own fault is reported by the caller.
             if (!strings.Finish()) return CExcelResult::Success();
             if (r) ResolvePendingStrings(sheet, scan);
         }
         if (!r) return r;
-        for (std::string& szMessage : scan.damage.Messages(rel->szTarget, book.m_iFileStringCount))
+        for (std::string& szMessage : scan.damage.Messages(rel->szTarget, book.m_pXlsxSource->iFileStringCount))
             book.Warn(EExcelWarning::Damaged, std::move(szMessage));
         std::vector<std::string> lstDamaged;
         ReadXlsxComments(package, rel->szTarget, sheet.GetName(), sheet.m_comments, lstDamaged);

@@ -20,15 +20,13 @@ class xml_node;
 class CWorkbook;
 class CWorksheet;
 class CPackageSource;
+class CXlsxSource;
 struct CRelation;
 
 class CXlsxReader {
   public:
     // Fills book (a fresh workbook without sheets) from the package.
-    static CExcelResult Read(CWorkbook& book, CPackageSource& package);
-    // Fills a sheet from its part's XML; the buffer is parsed in place and destroyed.
-    static CExcelResult ReadSheet(CWorksheet& sheet, std::string& szXml);
-    static CExcelResult ReadSharedStrings(CWorkbook& book, std::string& szXml);
+    static CExcelResult Read(CWorkbook& book, CXlsxSource& source);
 
   private:
     struct CSheetScanState {
@@ -57,8 +55,8 @@ class CXlsxReader {
     static CExcelResult ReadSheets(CWorkbook& book, CPackageSource& package, const pugi::xml_node& root,
                                    const std::vector<CRelation>& relations, CStringsReading& strings);
 
-    static CExcelResult ReadSheetFrom(CWorksheet& sheet, CPackageSource* pPackage, const std::string& szPart,
-                                      std::string* pWhole, CSheetScanState& scan);
+    static CExcelResult ReadSheetFrom(CWorksheet& sheet, CPackageSource& package, const std::string& szPart,
+                                      CSheetScanState& scan);
     static void ReadSheetLayout(CWorksheet& sheet, const pugi::xml_node& root);
     // Scans whole rows; the position after the end of the cell data when met, pEnd when not,
     // nullptr when the data is damaged.

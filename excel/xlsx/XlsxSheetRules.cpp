@@ -2,6 +2,7 @@
 // <conditionalFormatting> elements read into the model and written from it.
 #include "excel/model/SheetRules.h"
 #include "excel/Workbook.h"
+#include "excel/xlsx/XlsxSource.h"
 #include "excel/xml/XmlText.h"
 
 #include <pugixml.hpp>
@@ -101,7 +102,7 @@ void CSheetRules::ReadXlsxConditionalFormatting(CWorksheet& sheet, const pugi::x
     CConditionalFormat cf;
     cf.lstRanges = RangesOf(node.attribute("sqref").value());
     if (cf.lstRanges.empty()) return;
-    const std::vector<CDifferentialFormat>& dxfs = sheet.GetWorkbook().m_lstDifferentialFormats;
+    const std::vector<CDifferentialFormat>& dxfs = sheet.GetWorkbook().m_pXlsxSource->lstDifferentialFormats;
     for (pugi::xml_node item : node.children()) {
         if (LocalNameOf(item) != "cfRule") continue;
         CConditionalRule rule;

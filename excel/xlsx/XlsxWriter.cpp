@@ -1,4 +1,5 @@
 #include "excel/xlsx/XlsxWriter.h"
+#include "excel/xlsx/XlsxSource.h"
 
 #include "platform/AsciiCase.h"
 #include "excel/xlsx/PackageMacroParts.h"
@@ -9,7 +10,6 @@
 #include "excel/model/StyleTable.h"
 #include "excel/Workbook.h"
 #include "excel/xlsx/XlsxComments.h"
-#include "excel/xls/XlsSource.h"
 #include "excel/xlsx/XlsxRelations.h"
 #include "excel/xml/XmlText.h"
 #include "platform/Path.h"
@@ -508,8 +508,11 @@ class CZipOut {
 }  // namespace
 
 CExcelResult CXlsxWriter::Write(CWorkbook& book, const std::string& szPath, bool bMacroEnabled) {
-    CPackageSource* src = book.m_pSource.get();
-    const std::string workbookPart = book.m_szWorkbookPart;
+    CXlsxSource* pRead = book.m_pXlsxSource.get();
+    CPackageSource* src = pRead ? &pRead->package : nullptr;
+    // Where the main parts go: where the file read had them, else the usual places.
+    CXlsxParts parts = pRead ? pRead->parts : CXlsxParts{};
+    const std::string workbookPart = parts.szWorkbook;
     const std::string workbookFolder = FolderPartOf(workbookPart);
     const std::string workbookRels = RelationsPartOf(workbookPart);
 
@@ -559,7 +562,7 @@ CExcelResult CXlsxWriter::Write(CWorkbook& book, const std::string& szPath, bool
     // Worksheets: unchanged ones are copied, the others written.
     bool bAnySheetWritten = false;
     CXlsxDxfCollector dxfs;
-    dxfs.iBase = book.m_lstDifferentialFormats.size();
+    dxfs.iBase = (pRead ? pRead->lstDifferentialFormats.size() : 0);
     for (auto& sheetPtr : book.m_lstSheets) {
         CWorksheet& sheet = *sheetPtr;
         if (sheet.m_szPartName.empty()) {
@@ -598,7 +601,7 @@ CExcelResult CXlsxWriter::Write(CWorkbook& book, const std::string& szPath, bool
         newParts[sheet.m_szPartName] = std::move(xml);
         bAnySheetWritten = true;
     }
-    for (const std::string& part : book.m_lstDeletedParts) {
+    for (const std::string& part : pRead ? pRead->lstDeletedParts : std::vector<std::string>{}) {
         bool bStillUsed = false;
         for (const auto& sheet : book.m_lstSheets) bStillUsed = bStillUsed || sheet->m_szPartName == part;
         if (bStillUsed) continue;
@@ -608,10 +611,10 @@ CExcelResult CXlsxWriter::Write(CWorkbook& book, const std::string& szPath, bool
             if (rel.szTarget == part) droppedRelationIds.insert(rel.szId);
     }
     // The calculation chain lists formula cells; a stale one makes the file need repair.
-    if (book.m_bFormulasMoved && !book.m_szCalcChainPart.empty()) {
-        dropped.insert(book.m_szCalcChainPart);
+    if (book.m_bFormulasMoved && !parts.szCalcChain.empty()) {
+        dropped.insert(parts.szCalcChain);
         for (const CRelation& rel : sourceRelations)
-            if (rel.szTarget == book.m_szCalcChainPart) droppedRelationIds.insert(rel.szId);
+            if (rel.szTarget == parts.szCalcChain) droppedRelationIds.insert(rel.szId);
     }
 
     // A .xlsx file holds no macros: the project and its relation go (the save warns of it).
@@ -625,28 +628,28 @@ CExcelResult CXlsxWriter::Write(CWorkbook& book, const std::string& szPath, bool
 
     // Shared strings: rewritten whenever a sheet was, since new texts may be used.
     CStringPool& pool = *book.m_pStrings;
-    const bool bStringsNeeded = bAnySheetWritten || pool.Count() != book.m_iFileStringCount;
-    if (bStringsNeeded && (pool.Count() > 0 || !book.m_szStringsPart.empty())) {
-        if (book.m_szStringsPart.empty() || !src || !src->Has(book.m_szStringsPart)) {
+    const bool bStringsNeeded = bAnySheetWritten || pool.Count() != (pRead ? pRead->iFileStringCount : 0);
+    if (bStringsNeeded && (pool.Count() > 0 || !parts.szStrings.empty())) {
+        if (parts.szStrings.empty() || !src || !src->Has(parts.szStrings)) {
             std::string part =
-                book.m_szStringsPart.empty() ? workbookFolder + "sharedStrings.xml" : book.m_szStringsPart;
+                parts.szStrings.empty() ? workbookFolder + "sharedStrings.xml" : parts.szStrings;
             addPart(kStringsKind.szKind, kStringsKind.szContentType, part);
-            book.m_szStringsPart = part;
+            parts.szStrings = part;
         }
-        newParts[book.m_szStringsPart] = SharedStringsXml(pool);
+        newParts[parts.szStrings] = SharedStringsXml(pool);
     }
     // Styles: appended to only, so written when something was appended.
-    if (book.m_szStylesPart.empty() || !src || !src->Has(book.m_szStylesPart)) {
-        std::string part = book.m_szStylesPart.empty() ? workbookFolder + "styles.xml" : book.m_szStylesPart;
+    if (parts.szStyles.empty() || !src || !src->Has(parts.szStyles)) {
+        std::string part = parts.szStyles.empty() ? workbookFolder + "styles.xml" : parts.szStyles;
         addPart(kStylesKind.szKind, kStylesKind.szContentType, part);
-        book.m_szStylesPart = part;
+        parts.szStyles = part;
         newParts[part] = book.m_pStyles->Serialize();
     } else if (book.m_pStyles->IsChanged()) {
-        newParts[book.m_szStylesPart] = book.m_pStyles->Serialize();
+        newParts[parts.szStyles] = book.m_pStyles->Serialize();
     }
     if (!dxfs.lstNew.empty()) {
-        auto styles = newParts.find(book.m_szStylesPart);
-        newParts[book.m_szStylesPart] = CSheetRules::AppendXlsxDxfs(
+        auto styles = newParts.find(parts.szStyles);
+        newParts[parts.szStyles] = CSheetRules::AppendXlsxDxfs(
             styles != newParts.end() ? styles->second : book.m_pStyles->Serialize(), dxfs.lstNew);
     }
 

@@ -11,12 +11,18 @@
 //
 // Nothing here allocates per record: bodies are views into the stream.
 
-#include "excel/xls/XlsSource.h"
-
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <vector>
+
+// One record of a BIFF stream: its id and where its body lies (the 4-byte header precedes it).
+// A record's CONTINUE records are kept as records of their own, right after it.
+struct CBiffRecordRef {
+    std::uint16_t iId = 0;
+    std::uint32_t iOffset = 0;  // of the body in the stream
+    std::uint32_t iLength = 0;  // of the body
+};
 
 // Record ids of the workbook stream, by their documented names.
 namespace BiffId {
@@ -103,7 +109,7 @@ inline constexpr std::uint32_t kMaxBiffRecordBody = 8224;
 // True for the records of a worksheet substream that the writer regenerates when the sheet
 // changed: the cell table (ROW, cells, formulas with their STRING/SHRFMLA/ARRAY/TABLE, DBCELL),
 // INDEX, DIMENSIONS, COLINFO, DEFCOLWIDTH and MERGEDCELLS. A reader leaves them (and their
-// CONTINUE records) out of CXlsSheetSource::lstKept.
+// CONTINUE records) out of the records it keeps to pass through.
 bool IsRebuiltSheetRecord(std::uint16_t iId);
 // True for the records that make up the cell table (ROW, DBCELL and the cell records).
 bool IsCellTableRecord(std::uint16_t iId);

@@ -1,0 +1,14 @@
+#pragma once
+// Attributes the model carries for the writer as text, the way the readers store them:
+// ` name="value"` pairs, values escaped as in XML. Walking them needs no XML scanner.
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+// Takes the next pair off the front of rest; false when none is left.
+bool NextCarriedAttribute(std::string_view& rest, std::string_view& name, std::string_view& value);
+// The value (still escaped) of the attribute szName; "" when there is none.
+std::string_view FindCarriedAttribute(std::string_view szAttributes, std::string_view szName);
+// The attributes without those named in lstSkip.
+std::string CarriedAttributesExcept(std::string_view szAttributes, std::initializer_list<std::string_view> lstSkip);
