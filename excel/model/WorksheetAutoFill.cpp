@@ -53,18 +53,14 @@ void FitLine(const std::vector<double>& lst, double& dStart, double& dStep) {
     dStart = (sy - dStep * sx) / n;
 }
 
-}  // namespace
-
-CExcelResult CWorksheet::AutoFill(const CRangeRef& source, const CRangeRef& destination,
-                                  EAutoFillType eType) {
-    if (source.IsEmpty() || destination.IsEmpty() || destination.iLastRow > kMaxSheetRows ||
-        destination.iLastCol > kMaxSheetColumns)
-        return CExcelResult::Failure("The fill ranges are not valid.");
+// Which way destination extends source: down or right (bForward), up or left; along
+// columns (bVertical) or rows. False when it does not extend it in one direction.
+bool FindFillDirection(const CRangeRef& source, const CRangeRef& destination, bool& bVertical,
+                       bool& bForward) {
     const bool bSameColumns =
         source.iFirstCol == destination.iFirstCol && source.iLastCol == destination.iLastCol;
     const bool bSameRows =
         source.iFirstRow == destination.iFirstRow && source.iLastRow == destination.iLastRow;
-    bool bVertical = false, bForward = true;
     if (bSameColumns && destination.iFirstRow == source.iFirstRow &&
         destination.iLastRow >= source.iLastRow) {
         bVertical = true;
@@ -79,8 +75,66 @@ CExcelResult CWorksheet::AutoFill(const CRangeRef& source, const CRangeRef& dest
                destination.iFirstCol <= source.iFirstCol) {
         bForward = false;
     } else {
-        return CExcelResult::Failure("The fill destination must extend the source range in one direction.");
+        return false;
     }
+    return true;
+}
+
+// What one line of a fill continues: numbers, or numbered texts sharing one prefix, on the line
+// fitted to the source's; anything else is copied.
+struct CFillSeries {
+    bool bNumbers = false, bTexts = false;
+    double dStart = 0, dStep = 0;
+    std::vector<CNumberedText> lstNumbered;
+
+    // The value at position p of the line, whose source cell (at from) holds sourceValue.
+    CCellValue ValueAt(int p, const CCellValue& sourceValue, std::size_t from) const {
+        CCellValue value = sourceValue;
+        const double dValue = dStart + dStep * p;
+        if (bNumbers) value = CCellValue::Number(dValue);
+        if (bTexts) {
+            int iDigits = lstNumbered[from].iDigits;
+            value = CCellValue::Text(NumberedText(lstNumbered.front().szPrefix, dValue, iDigits));
+        }
+        return value;
+    }
+};
+
+CFillSeries FitSeries(const std::vector<CCellValue>& lstValue, const std::vector<std::string>& lstFormula,
+                      EAutoFillType eType) {
+    CFillSeries series;
+    series.bNumbers = series.bTexts = eType == EAutoFillType::Series;
+    std::vector<double> lstNumber;
+    std::vector<CNumberedText>& lstNumbered = series.lstNumbered;
+    for (std::size_t i = 0; i < lstValue.size(); ++i) {
+        const CCellValue& v = lstValue[i];
+        if (v.eKind != ECellKind::Number || !lstFormula[i].empty()) series.bNumbers = false;
+        CNumberedText t;
+        if (v.eKind != ECellKind::Text || !lstFormula[i].empty() || !SplitNumberedText(v.szText, t) ||
+            (!lstNumbered.empty() && t.szPrefix != lstNumbered.front().szPrefix))
+            series.bTexts = false;
+        lstNumber.push_back(v.dNumber);
+        lstNumbered.push_back(t);
+    }
+    if (series.bNumbers) FitLine(lstNumber, series.dStart, series.dStep);
+    if (series.bTexts) {
+        std::vector<double> lst;
+        for (const CNumberedText& t : lstNumbered) lst.push_back(t.dNumber);
+        FitLine(lst, series.dStart, series.dStep);
+    }
+    return series;
+}
+
+}  // namespace
+
+CExcelResult CWorksheet::AutoFill(const CRangeRef& source, const CRangeRef& destination,
+                                  EAutoFillType eType) {
+    if (source.IsEmpty() || destination.IsEmpty() || destination.iLastRow > kMaxSheetRows ||
+        destination.iLastCol > kMaxSheetColumns)
+        return CExcelResult::Failure("The fill ranges are not valid.");
+    bool bVertical = false, bForward = true;
+    if (!FindFillDirection(source, destination, bVertical, bForward))
+        return CExcelResult::Failure("The fill destination must extend the source range in one direction.");
     MarkChanged();
     const int iSourceLength = bVertical ? source.RowCount() : source.ColumnCount();
     const int iFillLength = (bVertical ? destination.RowCount() : destination.ColumnCount()) - iSourceLength;
@@ -104,40 +158,15 @@ CExcelResult CWorksheet::AutoFill(const CRangeRef& source, const CRangeRef& dest
                 if (cell->bFormula) lstFormula[static_cast<std::size_t>(p)] = GetFormula(r, c);
             }
         }
-        // A series continues numbers, or numbered texts sharing one prefix; anything else is copied.
-        bool bNumbers = eType == EAutoFillType::Series, bTexts = eType == EAutoFillType::Series;
-        std::vector<double> lstNumber;
-        std::vector<CNumberedText> lstNumbered;
-        for (std::size_t i = 0; i < lstValue.size(); ++i) {
-            const CCellValue& v = lstValue[i];
-            if (v.eKind != ECellKind::Number || !lstFormula[i].empty()) bNumbers = false;
-            CNumberedText t;
-            if (v.eKind != ECellKind::Text || !lstFormula[i].empty() || !SplitNumberedText(v.szText, t) ||
-                (!lstNumbered.empty() && t.szPrefix != lstNumbered.front().szPrefix))
-                bTexts = false;
-            lstNumber.push_back(v.dNumber);
-            lstNumbered.push_back(t);
-        }
-        double dStart = 0, dStep = 0;
-        if (bNumbers) FitLine(lstNumber, dStart, dStep);
-        if (bTexts) {
-            std::vector<double> lst;
-            for (const CNumberedText& t : lstNumbered) lst.push_back(t.dNumber);
-            FitLine(lst, dStart, dStep);
-        }
+        const CFillSeries series = FitSeries(lstValue, lstFormula, eType);
+        const bool bNumbers = series.bNumbers, bTexts = series.bTexts;
         std::vector<std::pair<int, int>> lstLastCopy(static_cast<std::size_t>(iSourceLength), {0, 0});
         for (int k = 0; k < iFillLength; ++k) {
             const int p = iSourceLength + k;
             const std::size_t from = static_cast<std::size_t>(p % iSourceLength);
             int r, c;
             cellAt(p, r, c);
-            CCellValue value = lstValue[from];
-            const double dValue = dStart + dStep * p;
-            if (bNumbers) value = CCellValue::Number(dValue);
-            if (bTexts) {
-                int iDigits = lstNumbered[from].iDigits;
-                value = CCellValue::Text(NumberedText(lstNumbered.front().szPrefix, dValue, iDigits));
-            }
+            const CCellValue value = series.ValueAt(p, lstValue[from], from);
             const std::uint32_t iStyle = lstSource[from].iStyle;
             if (value.IsEmpty() && iStyle == 0 && lstFormula[from].empty()) {
                 EraseCell(r, c);

@@ -132,6 +132,83 @@ constexpr CDateLetter kDateLetters[] = {
     {'h', EFormatToken::Hour}, {'s', EFormatToken::Second},
 };
 
+// A character that is a token by itself (digit places, separators, percent, text); false when
+// c is none of them.
+bool AddSymbolToken(char c, std::vector<CFormatToken>& lstTokens) {
+    struct CSymbol {
+        char c;
+        EFormatToken eKind;
+    };
+    static constexpr CSymbol kSymbols[] = {
+        {'0', EFormatToken::Digit},        {'#', EFormatToken::Digit},     {'?', EFormatToken::Digit},
+        {'.', EFormatToken::DecimalPoint}, {',', EFormatToken::Thousands}, {'%', EFormatToken::Percent},
+        {'/', EFormatToken::FractionBar},  {'@', EFormatToken::TextAt},
+    };
+    for (const CSymbol& symbol : kSymbols) {
+        if (symbol.c != c) continue;
+        lstTokens.push_back({symbol.eKind, std::string(1, c), 0});
+        return true;
+    }
+    return false;
+}
+
+// A word at i (General, AM/PM in its forms): its length, 0 when none starts there.
+std::size_t AddWordToken(std::string_view szCode, std::size_t i, std::vector<CFormatToken>& lstTokens) {
+    if (StartsWithNoCase(szCode, i, "general")) {
+        lstTokens.push_back({EFormatToken::General, "", 0});
+        return 7;
+    }
+    if (StartsWithNoCase(szCode, i, "g/通用格式")) {  // General as Chinese tools write it
+        lstTokens.push_back({EFormatToken::General, "", 0});
+        return std::string_view("g/通用格式").size();
+    }
+    if (StartsWithNoCase(szCode, i, "am/pm")) {
+        lstTokens.push_back({EFormatToken::AmPm, std::string(szCode.substr(i, 5)), 0});
+        return 5;
+    }
+    if (StartsWithNoCase(szCode, i, "a/p")) {
+        lstTokens.push_back({EFormatToken::AmPm, std::string(szCode.substr(i, 3)), 0});
+        return 3;
+    }
+    if (szCode.substr(i, 13) == "上午/下午") {
+        lstTokens.push_back({EFormatToken::AmPm, "上午/下午", 0});
+        return 13;
+    }
+    return 0;
+}
+
+// A run of one date letter at i (era years, CJK weekdays, y m d h s), else the character at i
+// as a literal: where the token ends.
+std::size_t AddLetterToken(std::string_view szCode, std::size_t i, std::vector<CFormatToken>& lstTokens) {
+    const char cLower = static_cast<char>(std::tolower(static_cast<unsigned char>(szCode[i])));
+    auto runEnd = [&](char cLetter) {
+        std::size_t iEnd = i;
+        while (iEnd < szCode.size() && std::tolower(static_cast<unsigned char>(szCode[iEnd])) == cLetter)
+            ++iEnd;
+        return iEnd;
+    };
+    if (cLower == 'e') {
+        // The year of the era; outside the Japanese and Taiwanese calendars the year itself.
+        lstTokens.push_back({EFormatToken::Year, "", 4});
+        return runEnd('e');
+    }
+    if (cLower == 'a' && StartsWithNoCase(szCode, i, "aaa")) {
+        const std::size_t iEnd = runEnd('a');
+        lstTokens.push_back({EFormatToken::WeekdayCjk, "", static_cast<int>(iEnd - i)});
+        return iEnd;
+    }
+    const CDateLetter* pLetter = std::find_if(std::begin(kDateLetters), std::end(kDateLetters),
+                                              [cLower](const CDateLetter& l) { return l.cLetter == cLower; });
+    if (pLetter != std::end(kDateLetters)) {
+        const std::size_t iEnd = runEnd(cLower);
+        lstTokens.push_back({pLetter->eKind, "", static_cast<int>(iEnd - i)});
+        return iEnd;
+    }
+    const std::size_t iLen = CharLengthAt(szCode, i);
+    lstTokens.push_back({EFormatToken::Literal, std::string(szCode.substr(i, iLen)), 0});
+    return i + iLen;
+}
+
 void TokenizeSection(std::string_view szCode, CFormatSection& section) {
     auto& lstTokens = section.lstTokens;
     auto addLiteral = [&lstTokens](std::string_view szText) {
@@ -162,70 +239,15 @@ void TokenizeSection(std::string_view szCode, CFormatSection& section) {
             if (iEnd == std::string_view::npos) iEnd = szCode.size();
             ReadBracket(szCode.substr(i + 1, iEnd - i - 1), section);
             i = iEnd + 1;
-        } else if (c == '0' || c == '#' || c == '?') {
-            lstTokens.push_back({EFormatToken::Digit, std::string(1, c), 0});
-            ++i;
-        } else if (c == '.') {
-            lstTokens.push_back({EFormatToken::DecimalPoint, ".", 0});
-            ++i;
-        } else if (c == ',') {
-            lstTokens.push_back({EFormatToken::Thousands, ",", 0});
-            ++i;
-        } else if (c == '%') {
-            lstTokens.push_back({EFormatToken::Percent, "%", 0});
-            ++i;
-        } else if (c == '/') {
-            lstTokens.push_back({EFormatToken::FractionBar, "/", 0});
-            ++i;
-        } else if (c == '@') {
-            lstTokens.push_back({EFormatToken::TextAt, "@", 0});
+        } else if (AddSymbolToken(c, lstTokens)) {
             ++i;
         } else if (cLower == 'e' && i + 1 < szCode.size() && (szCode[i + 1] == '+' || szCode[i + 1] == '-')) {
             lstTokens.push_back({EFormatToken::Exponent, std::string(szCode.substr(i, 2)), 0});
             i += 2;
-        } else if (StartsWithNoCase(szCode, i, "general")) {
-            lstTokens.push_back({EFormatToken::General, "", 0});
-            i += 7;
-        } else if (StartsWithNoCase(szCode, i, "g/通用格式")) {  // General as Chinese tools write it
-            lstTokens.push_back({EFormatToken::General, "", 0});
-            i += std::string_view("g/通用格式").size();
-        } else if (StartsWithNoCase(szCode, i, "am/pm")) {
-            lstTokens.push_back({EFormatToken::AmPm, std::string(szCode.substr(i, 5)), 0});
-            i += 5;
-        } else if (StartsWithNoCase(szCode, i, "a/p")) {
-            lstTokens.push_back({EFormatToken::AmPm, std::string(szCode.substr(i, 3)), 0});
-            i += 3;
-        } else if (szCode.substr(i, 13) == "上午/下午") {
-            lstTokens.push_back({EFormatToken::AmPm, "上午/下午", 0});
-            i += 13;
-        } else if (cLower == 'e') {
-            // The year of the era; outside the Japanese and Taiwanese calendars the year itself.
-            std::size_t iEnd = i;
-            while (iEnd < szCode.size() && std::tolower(static_cast<unsigned char>(szCode[iEnd])) == 'e') ++iEnd;
-            lstTokens.push_back({EFormatToken::Year, "", 4});
-            i = iEnd;
-        } else if (cLower == 'a' && StartsWithNoCase(szCode, i, "aaa")) {
-            std::size_t iEnd = i;
-            while (iEnd < szCode.size() && std::tolower(static_cast<unsigned char>(szCode[iEnd])) == 'a')
-                ++iEnd;
-            lstTokens.push_back({EFormatToken::WeekdayCjk, "", static_cast<int>(iEnd - i)});
-            i = iEnd;
+        } else if (const std::size_t iWord = AddWordToken(szCode, i, lstTokens)) {
+            i += iWord;
         } else {
-            const CDateLetter* pLetter =
-                std::find_if(std::begin(kDateLetters), std::end(kDateLetters),
-                             [cLower](const CDateLetter& l) { return l.cLetter == cLower; });
-            if (pLetter != std::end(kDateLetters)) {
-                std::size_t iEnd = i;
-                while (iEnd < szCode.size() &&
-                       std::tolower(static_cast<unsigned char>(szCode[iEnd])) == cLower)
-                    ++iEnd;
-                lstTokens.push_back({pLetter->eKind, "", static_cast<int>(iEnd - i)});
-                i = iEnd;
-            } else {
-                std::size_t iLen = CharLengthAt(szCode, i);
-                addLiteral(szCode.substr(i, iLen));
-                i += iLen;
-            }
+            i = AddLetterToken(szCode, i, lstTokens);
         }
     }
 }

@@ -213,69 +213,13 @@ void ReadSetup(CPageSetup& page, std::string_view szBody) {
     page.iCopies = ReadU16(p + 32);
 }
 
-}  // namespace
-
-void BeginBiffSheetSettings(CSheetSettings& settings) {
-    settings = CSheetSettings();
-    CPageSetup& page = settings.page;
-    page.dLeftMargin = page.dRightMargin = 0.75;
-    page.dTopMargin = page.dBottomMargin = 1.0;
-    page.dHeaderMargin = page.dFooterMargin = 0.5;
-    settings.view.bShowGridLines = true;
-}
-
-void ReadBiffSheetSetting(CSheetSettings& settings, std::uint16_t iId, std::string_view szBody,
-                          const CBiffSettingsContext& context) {
+// A record of the page setup, if iId is one.
+void ReadPageSetting(CSheetSettings& settings, std::uint16_t iId, std::string_view szBody,
+                     const CBiffSettingsContext& context) {
     const char* p = szBody.data();
     const bool bFlag = szBody.size() >= 2 && ReadU16(p) != 0;
     CPageSetup& page = settings.page;
-    CSheetProtection& protection = settings.protection;
     switch (iId) {
-        case BiffId::kWindow2:
-            ReadWindow(settings.view, szBody);
-            break;
-        case kPlv:
-            if (szBody.size() >= 16 && (ReadU16(p + 14) & 1)) {
-                settings.view.eMode = ESheetViewMode::PageLayout;
-                if (ReadU16(p + 12) > 0) settings.view.iZoom = ReadU16(p + 12);
-            }
-            break;
-        case kScl:
-            if (szBody.size() >= 4 && ReadU16(p + 2) > 0 && ReadU16(p) > 0)
-                settings.view.iZoom = static_cast<int>(std::lround(ReadU16(p) * 100.0 / ReadU16(p + 2)));
-            break;
-        case BiffId::kPane:
-            ReadPane(settings.view, szBody);
-            break;
-        case BiffId::kSelection:
-            ReadSelection(settings.view, szBody);
-            break;
-        case kSheetExt:
-            ReadSheetExt(settings.tabColour, szBody, context);
-            break;
-        case BiffId::kProtect:
-            protection.bProtected = bFlag;
-            break;
-        case BiffId::kPassword:
-            if (szBody.size() >= 2) protection.iPasswordHash = ReadU16(p);
-            break;
-        case kObjProtect:
-            SetAllows(protection, EProtectionAllows::kObjects, !bFlag);
-            break;
-        case kScenProtect:
-            SetAllows(protection, EProtectionAllows::kScenarios, !bFlag);
-            break;
-        case kFeatHeader:
-            if (szBody.size() >= 23 && ReadU16(p + 12) == kProtectionFeature)
-                protection.iAllowed = ReadU32(p + 19) & EProtectionAllows::kAll;
-            break;
-        case kAutoFilterInfo:
-            if (szBody.size() >= 2) settings.autoFilter = {0, 1, 0, ReadU16(p)};
-            break;
-        case kAutoFilter:
-        case kFilterMode:
-            AddNotModelled(settings, "filter criteria");
-            break;
         case BiffId::kWsBool:
             if (szBody.size() >= 2) page.bFitToPage = (ReadU16(p) & kFitToPage) != 0;
             break;
@@ -325,6 +269,75 @@ void ReadBiffSheetSetting(CSheetSettings& settings, std::uint16_t iId, std::stri
             }
             break;
         default:
+            break;
+    }
+}
+
+}  // namespace
+
+void BeginBiffSheetSettings(CSheetSettings& settings) {
+    settings = CSheetSettings();
+    CPageSetup& page = settings.page;
+    page.dLeftMargin = page.dRightMargin = 0.75;
+    page.dTopMargin = page.dBottomMargin = 1.0;
+    page.dHeaderMargin = page.dFooterMargin = 0.5;
+    settings.view.bShowGridLines = true;
+}
+
+void ReadBiffSheetSetting(CSheetSettings& settings, std::uint16_t iId, std::string_view szBody,
+                          const CBiffSettingsContext& context) {
+    // The view, protection and filter here; the page setup in ReadPageSetting.
+    const char* p = szBody.data();
+    const bool bFlag = szBody.size() >= 2 && ReadU16(p) != 0;
+    CSheetProtection& protection = settings.protection;
+    switch (iId) {
+        case BiffId::kWindow2:
+            ReadWindow(settings.view, szBody);
+            break;
+        case kPlv:
+            if (szBody.size() >= 16 && (ReadU16(p + 14) & 1)) {
+                settings.view.eMode = ESheetViewMode::PageLayout;
+                if (ReadU16(p + 12) > 0) settings.view.iZoom = ReadU16(p + 12);
+            }
+            break;
+        case kScl:
+            if (szBody.size() >= 4 && ReadU16(p + 2) > 0 && ReadU16(p) > 0)
+                settings.view.iZoom = static_cast<int>(std::lround(ReadU16(p) * 100.0 / ReadU16(p + 2)));
+            break;
+        case BiffId::kPane:
+            ReadPane(settings.view, szBody);
+            break;
+        case BiffId::kSelection:
+            ReadSelection(settings.view, szBody);
+            break;
+        case kSheetExt:
+            ReadSheetExt(settings.tabColour, szBody, context);
+            break;
+        case BiffId::kProtect:
+            protection.bProtected = bFlag;
+            break;
+        case BiffId::kPassword:
+            if (szBody.size() >= 2) protection.iPasswordHash = ReadU16(p);
+            break;
+        case kObjProtect:
+            SetAllows(protection, EProtectionAllows::kObjects, !bFlag);
+            break;
+        case kScenProtect:
+            SetAllows(protection, EProtectionAllows::kScenarios, !bFlag);
+            break;
+        case kFeatHeader:
+            if (szBody.size() >= 23 && ReadU16(p + 12) == kProtectionFeature)
+                protection.iAllowed = ReadU32(p + 19) & EProtectionAllows::kAll;
+            break;
+        case kAutoFilterInfo:
+            if (szBody.size() >= 2) settings.autoFilter = {0, 1, 0, ReadU16(p)};
+            break;
+        case kAutoFilter:
+        case kFilterMode:
+            AddNotModelled(settings, "filter criteria");
+            break;
+        default:
+            ReadPageSetting(settings, iId, szBody, context);
             break;
     }
 }

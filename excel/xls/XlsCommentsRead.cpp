@@ -54,6 +54,39 @@ bool ReadAnchorSize(std::string_view szDrawing, double& dWidth, double& dHeight)
     return bFound;
 }
 
+// A BIFF5 NOTE record: the text in the record, longer ones going on in NOTE records of row 0xFFFF.
+void ReadBiff5Note(std::string_view szBody, int iCodePage, std::vector<CCellComment>& lst) {
+    const char* p = szBody.data();
+    const std::uint16_t iRow = ReadU16(p), iCol = ReadU16(p + 2);
+    const std::uint16_t iChars = ReadU16(p + 4);
+    std::string_view chars = szBody.substr(6, iChars);
+    if (iRow == 0xFFFF) {
+        if (!lst.empty()) AppendCodePageText(lst.back().szText, chars, iCodePage);
+        return;
+    }
+    CCellComment comment;
+    comment.iRow = iRow + 1;
+    comment.iCol = iCol + 1;
+    AppendCodePageText(comment.szText, chars, iCodePage);
+    lst.push_back(std::move(comment));
+}
+
+// A BIFF8 NOTE record: the note's cell and author, and its object, whose TXO holds the text.
+void ReadNote(std::string_view szBody, std::vector<CCellComment>& lst,
+              std::vector<std::uint16_t>& lstObjectIds) {
+    if (szBody.size() < 8) return;
+    const char* p = szBody.data();
+    CCellComment comment;
+    comment.iRow = ReadU16(p) + 1;
+    comment.iCol = ReadU16(p + 2) + 1;
+    comment.bShown = (ReadU16(p + 4) & 0x0002) != 0;
+    CBiffSegmentReader reader(szBody.substr(8));
+    ReadBiffUnicodeString(reader, 2, comment.szAuthor);
+    if (comment.szAuthor == " ") comment.szAuthor.clear();  // how files say "no author"
+    lst.push_back(std::move(comment));
+    lstObjectIds.push_back(ReadU16(p + 6));
+}
+
 }  // namespace
 
 void ReadXlsComments(const CXlsSource& source, const CXlsSheetSource& sheetSource, int iCodePage,
@@ -100,32 +133,10 @@ void ReadXlsComments(const CXlsSource& source, const CXlsSheetSource& sheetSourc
             }
             iTextOf = -1;
         } else if (rec.iId == kNote && body.size() >= 6) {
-            const std::uint16_t iRow = ReadU16(p), iCol = ReadU16(p + 2);
-            if (source.iBiffVersion < 8) {
-                // The text in the record, longer ones going on in NOTE records of row 0xFFFF.
-                const std::uint16_t iChars = ReadU16(p + 4);
-                std::string_view chars = body.substr(6, iChars);
-                if (iRow == 0xFFFF) {
-                    if (!lst.empty()) AppendCodePageText(lst.back().szText, chars, iCodePage);
-                    continue;
-                }
-                CCellComment comment;
-                comment.iRow = iRow + 1;
-                comment.iCol = iCol + 1;
-                AppendCodePageText(comment.szText, chars, iCodePage);
-                lst.push_back(std::move(comment));
-                continue;
-            }
-            if (body.size() < 8) continue;
-            CCellComment comment;
-            comment.iRow = iRow + 1;
-            comment.iCol = iCol + 1;
-            comment.bShown = (ReadU16(p + 4) & 0x0002) != 0;
-            CBiffSegmentReader reader(body.substr(8));
-            ReadBiffUnicodeString(reader, 2, comment.szAuthor);
-            if (comment.szAuthor == " ") comment.szAuthor.clear();  // how files say "no author"
-            lst.push_back(std::move(comment));
-            lstObjectIds.push_back(ReadU16(p + 6));
+            if (source.iBiffVersion < 8)
+                ReadBiff5Note(body, iCodePage, lst);
+            else
+                ReadNote(body, lst, lstObjectIds);
         }
     }
     for (std::size_t i = 0; i < lstObjectIds.size(); ++i) {

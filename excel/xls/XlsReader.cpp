@@ -84,6 +84,16 @@ std::string StateAttribute(std::uint8_t iState) {
     }
 }
 
+// The body of a record with the CONTINUE records after it, joined in szWhole when there are any.
+std::string_view JoinedWithContinues(CBiffCursor& cursor, std::vector<std::string_view>& lstSegments,
+                                     std::string_view szBody, std::string& szWhole) {
+    if (cursor.PeekId() != BiffId::kContinue) return szBody;
+    lstSegments.assign(1, szBody);
+    ReadContinues(cursor, lstSegments);
+    for (std::string_view seg : lstSegments) szWhole.append(seg);
+    return szWhole;
+}
+
 CExcelResult Damaged(const std::string& szWhat) {
     return CExcelResult::Failure("The workbook is damaged: " + szWhat + ".");
 }
@@ -148,6 +158,15 @@ struct CXlsReader::CGlobals {
             return iIndex;
         });
     }
+
+    // A cell's formula from its own tokens: its text, and in BIFF8 the tokens to write again.
+    void DecompileInto(const std::string& szTokens, std::string_view szExtra, int iRow0, int iCol0,
+                       CWorksheet::CFormula& formula) {
+        formula.szText = DecompileBiffFormula(szTokens, szExtra, iRow0, iCol0, names).value_or("");
+        // BIFF5 workbooks are saved anew from the text: their tokens are not kept.
+        if (iBiffVersion >= 8)
+            formula.szBiffTokens = TwoBytes(szTokens.size()) + szTokens + std::string(szExtra);
+    }
 };
 
 struct CXlsReader::CSheetState {
@@ -209,17 +228,45 @@ struct CXlsReader::CSheetState {
     // Counts a new cell (or formula) against the workbook's limit; false past it.
     bool CountCell() {
         CWorkbook& book = sheet.GetWorkbook();
-        if (++book.m_read.iCells <= book.m_limits.iMaxCells) [[likely]]
-            return true;
-        if (szRefusal.empty()) szRefusal = TooManyCellsMessage(sheet.GetName(), book.m_limits.iMaxCells);
-        return false;
+        return CountAgainstLimit(book.m_read.iCells, book.m_limits.iMaxCells, TooManyCellsMessage);
     }
     bool CountFormula() {
         CWorkbook& book = sheet.GetWorkbook();
-        if (++book.m_read.iFormulas <= book.m_limits.iMaxFormulas) [[likely]]
+        return CountAgainstLimit(book.m_read.iFormulas, book.m_limits.iMaxFormulas, TooManyFormulasMessage);
+    }
+    bool CountAgainstLimit(std::uint64_t& iCount, std::uint64_t iMax,
+                           std::string (*fnRefusal)(const std::string&, std::uint64_t)) {
+        if (++iCount <= iMax) [[likely]]
             return true;
-        if (szRefusal.empty()) szRefusal = TooManyFormulasMessage(sheet.GetName(), book.m_limits.iMaxFormulas);
+        if (szRefusal.empty()) szRefusal = fnRefusal(sheet.GetName(), iMax);
         return false;
+    }
+    // A formula cell kept as its last value (cell, already in its row): the value goes in
+    // the cell, or for a text that a STRING record brings, in a formula slot for FinishSheet.
+    void KeepFormulaValue(CWorksheet::CCell& cell, CWorksheet::CFormula&& formula, bool bTextFollows,
+                          int iRow0, int iCol0) {
+        if (cell.eKind == ECellKind::Text) {
+            // The text comes in the STRING record; it reaches the cell through a formula slot
+            // the cell does not point to, and FinishSheet makes it the cell's value.
+            const auto iFormula = static_cast<std::uint32_t>(sheet.m_lstFormula.size());
+            cell.iRef = 0;
+            sheet.m_lstFormula.push_back(std::move(formula));
+            if (bTextFollows) iPendingString = iFormula;
+            lstPending.push_back({iFormula, iRow0, iCol0, kValuePending});
+        } else if (cell.eKind == ECellKind::Error) {
+            cell.iRef = formula.iCachedError;
+        } else {
+            cell.dNumber = formula.dCachedNumber;
+        }
+    }
+    // The cell a cell record writes at iCol0 (0-based) of iRow, or the spare cell past the
+    // workbook's limit. A cell written again is added again: the last one counts (FinishSheet).
+    CWorksheet::CCell& CellAt(int iRow, int iCol0, std::uint16_t iXf) {
+        const int iCol = iCol0 + 1;
+        CWorksheet::CCell* cell = CountCell() ? &AddCell(RowAt(iRow), iCol) : &(spare = {});
+        cell->iCol = static_cast<std::uint16_t>(iCol);
+        cell->iStyle = iXf < globals.iXfCount ? iXf : 0;
+        return *cell;
     }
 };
 
@@ -348,9 +395,273 @@ void CXlsReader::ReadDefinedNames(CWorkbook& book, CXlsSource& source, CGlobals&
     }
 }
 
+// One pass over the globals substream, record by record: what the records say goes to
+// globals, source and the workbook, the styles to styles until the pass is over.
+struct CXlsReader::CGlobalsPass {
+    CGlobalsPass(CWorkbook& bookIn, CXlsSource& sourceIn, CGlobals& globalsIn, CBiffCursor& cursorIn,
+                 const std::string& szFileNameIn)
+        : book(bookIn),
+          source(sourceIn),
+          globals(globalsIn),
+          cursor(cursorIn),
+          szFileName(szFileNameIn),
+          styles(globalsIn.iBiffVersion, globalsIn.iCodePage) {}
+    CWorkbook& book;
+    CXlsSource& source;
+    CGlobals& globals;
+    CBiffCursor& cursor;
+    const std::string& szFileName;
+    CXlsStyleImport styles;
+    std::vector<std::string_view> lstSegments;
+    std::vector<CBiffRecordRef> lstContinues;
+    std::string szJoined;
+    std::uint64_t iFonts = 0, iFormats = 0, iXfs = 0;
+
+    // The record's body with the CONTINUE records after it, which are kept as records too.
+    std::string_view JoinContinues(std::string_view szFirst) {
+        lstSegments.assign(1, szFirst);
+        lstContinues.clear();
+        ReadContinues(cursor, lstSegments, &lstContinues);
+        for (const CBiffRecordRef& c : lstContinues) source.lstGlobals.push_back(c);
+        if (lstSegments.size() == 1) return szFirst;
+        szJoined.clear();
+        for (std::string_view s : lstSegments) szJoined.append(s);
+        return szJoined;
+    }
+    // Reads the records up to the EOF of the globals.
+    CExcelResult ReadRecords() {
+        CBiffRecordRef rec;
+        std::string_view szBody;
+        bool bEnded = false;
+        while (!bEnded && cursor.Next(rec, szBody)) {
+            CExcelResult r = ReadRecord(rec, szBody, bEnded);
+            if (!r) return r;
+        }
+        if (!bEnded)
+            return Damaged(cursor.Failed() ? "a record runs past the end of the workbook stream"
+                                           : "the workbook stream ends before its global part");
+        return CExcelResult::Success();
+    }
+    CExcelResult ReadRecord(const CBiffRecordRef& rec, std::string_view szBody, bool& bEnded) {
+        const std::uint64_t iMaxStyles = book.m_limits.iMaxXlsStyleRecords;
+        switch (rec.iId) {
+            case BiffId::kEof:
+                source.lstGlobals.push_back(rec);
+                bEnded = true;
+                break;
+            case BiffId::kFilePass:
+                return CExcelResult::Failure(
+                    "The workbook " + szFileName +
+                    " is protected by a password; remove the password in the spreadsheet "
+                    "program and save it again.");
+            case BiffId::kCodePage:
+                source.lstGlobals.push_back(rec);
+                if (szBody.size() >= 2) ReadCodePage(szBody);
+                break;
+            case BiffId::kWindow1:
+                source.lstGlobals.push_back(rec);
+                if (szBody.size() >= 12) globals.iActiveTab = ReadU16(szBody.data() + 10);
+                break;
+            case BiffId::kDateMode:
+                source.lstGlobals.push_back(rec);
+                if (szBody.size() >= 2) book.m_b1904 = ReadU16(szBody.data()) != 0;
+                break;
+            case BiffId::kBoundSheet:
+                return ReadBoundSheet(rec, szBody);
+            case BiffId::kSst:
+                return ReadSharedStrings(szBody);
+            case BiffId::kExtSst:
+                lstSegments.assign(1, szBody);
+                ReadContinues(cursor, lstSegments);
+                break;
+            case BiffId::kFont:
+                if (++iFonts > iMaxStyles) return TooManyStyles("fonts", iMaxStyles);
+                source.lstGlobals.push_back(rec);
+                styles.AddFont(szBody);
+                break;
+            case BiffId::kFormat:
+                if (++iFormats > iMaxStyles) return TooManyStyles("number formats", iMaxStyles);
+                source.lstGlobals.push_back(rec);
+                styles.AddFormat(JoinContinues(szBody));
+                break;
+            case BiffId::kXf:
+                if (++iXfs > iMaxStyles) return TooManyStyles("cell formats", iMaxStyles);
+                source.lstGlobals.push_back(rec);
+                styles.AddXf(szBody);
+                break;
+            case BiffId::kPalette:
+                source.lstGlobals.push_back(rec);
+                styles.SetPalette(szBody);
+                break;
+            case BiffId::kSupBook:
+                source.lstGlobals.push_back(rec);
+                ReadSupBook(szBody);
+                break;
+            case BiffId::kExternName:
+                source.lstGlobals.push_back(rec);
+                ReadExternName(JoinContinues(szBody));
+                break;
+            case BiffId::kExternSheet:
+                source.lstGlobals.push_back(rec);
+                ReadExternSheet(JoinContinues(szBody));
+                break;
+            case BiffId::kName:
+                source.lstGlobals.push_back(rec);
+                ReadName(JoinContinues(szBody));
+                break;
+            default:
+                source.lstGlobals.push_back(rec);
+                break;
+        }
+        return CExcelResult::Success();
+    }
+    void ReadCodePage(std::string_view szBody) {
+        std::uint16_t iPage = ReadU16(szBody.data());
+        // Apple's Roman and Windows' Latin pages under their old numbers.
+        if (iPage == 0x8000) iPage = 10000;
+        if (iPage == 0x8001) iPage = 1252;
+        if (globals.iBiffVersion < 8) {
+            globals.iCodePage = iPage;
+            styles.SetCodePage(iPage);
+        }
+        source.iCodePage = iPage;
+    }
+    CExcelResult ReadBoundSheet(const CBiffRecordRef& rec, std::string_view szBody) {
+        if (szBody.size() < 7) return Damaged("a sheet entry is cut off");
+        if (globals.lstSheetNames.size() >= book.m_limits.iMaxSheets)
+            return CExcelResult::Failure(TooManySheetsMessage(book.m_limits.iMaxSheets));
+        std::string name;
+        CBiffSegmentReader reader(szBody.substr(6));
+        if (!ReadBiffString(reader, 1, globals.iBiffVersion, globals.iCodePage, name))
+            return Damaged("a sheet name is cut off");
+        globals.lstSheetNames.push_back(std::move(name));
+        source.lstBoundSheets.push_back(rec);
+        return CExcelResult::Success();
+    }
+    CExcelResult ReadSharedStrings(std::string_view szBody) {
+        lstSegments.assign(1, szBody);
+        ReadContinues(cursor, lstSegments);
+        bool bTooMany = false;
+        if (!ReadSharedStringTable(lstSegments, *book.m_pStrings, source.iSstCount,
+                                   book.m_limits.iMaxSharedStrings, &bTooMany))
+            return bTooMany ? TooManyStrings(book.m_limits.iMaxSharedStrings)
+                            : Damaged("the shared-string table is cut off");
+        ApplySharedStringRuns(lstSegments, styles, *book.m_pStrings);
+        return CExcelResult::Success();
+    }
+    void ReadSupBook(std::string_view szBody) {
+        const char* p = szBody.data();
+        CBiffFormulaNames::CSupBook supBook;
+        supBook.bSelf = szBody.size() >= 4 && ReadU16(p + 2) == 0x0401;
+        supBook.bAddIn = szBody.size() >= 4 && ReadU16(p) == 1 && ReadU16(p + 2) == 0x3A01;
+        if (supBook.bAddIn && source.iAddInSupBook < 0)
+            source.iAddInSupBook = static_cast<int>(globals.names.lstSupBooks.size());
+        globals.lstSupBookIsSelf.push_back(supBook.bSelf);
+        globals.names.lstSupBooks.push_back(std::move(supBook));
+    }
+    // The names of the SUPBOOK before it: add-in functions, names of other books.
+    void ReadExternName(std::string_view szAll) {
+        if (globals.names.lstSupBooks.empty()) return;
+        std::string name;
+        if (globals.iBiffVersion >= 8 && szAll.size() >= 8) {
+            CBiffSegmentReader reader(szAll.substr(6));
+            ReadBiffString(reader, 1, 8, globals.iCodePage, name);
+        }
+        CBiffFormulaNames::CSupBook& supBook = globals.names.lstSupBooks.back();
+        supBook.lstNames.push_back(name);
+        if (static_cast<int>(globals.names.lstSupBooks.size()) - 1 == source.iAddInSupBook)
+            source.lstAddInNames.push_back(std::move(name));
+    }
+    void ReadExternSheet(std::string_view szAll) {
+        if (globals.iBiffVersion < 8 || szAll.size() < 2) return;
+        const std::size_t n = std::min<std::size_t>(ReadU16(szAll.data()), (szAll.size() - 2) / 6);
+        for (std::size_t i = 0; i < n; ++i) {
+            const char* x = szAll.data() + 2 + i * 6;
+            globals.lstXti.push_back({ReadU16(x), ReadU16(x + 2), ReadU16(x + 4)});
+        }
+    }
+    void ReadName(std::string_view szAll) {
+        std::string name;
+        CGlobals::CNameRecord record;
+        if (szAll.size() >= 14) ReadNameFields(szAll, record, name);
+        CXlsSource::CName listed;
+        listed.szName = record.szName;
+        listed.iTab = record.iTab;
+        listed.bFunction = (record.iFlags & 0x0A) != 0;  // a macro or function name
+        source.lstNames.push_back(std::move(listed));
+        globals.names.lstDefinedNames.push_back(std::move(name));
+        int iFilterSheet = 0;
+        CRangeRef filterRange;
+        if (globals.iBiffVersion >= 8 && ReadFilterDatabaseName(szAll, iFilterSheet, filterRange))
+            globals.mapFilterRanges[iFilterSheet] = filterRange;
+        globals.lstNameRecords.push_back(std::move(record));
+    }
+    // A NAME record's fields: the record as kept, and name, the name as formulas show it
+    // (a built-in name without its prefix).
+    void ReadNameFields(std::string_view szAll, CGlobals::CNameRecord& record, std::string& name) const {
+        record.iFlags = ReadU16(szAll.data());
+        const bool bBuiltin = (record.iFlags & 0x20) != 0;
+        const std::uint8_t iLength = ReadU8(szAll.data() + 3);
+        const std::uint16_t iTokens = ReadU16(szAll.data() + 4);
+        record.iTab = ReadU16(szAll.data() + 8);
+        std::size_t iAfterName = szAll.size();
+        if (globals.iBiffVersion >= 8) {
+            if (szAll.size() >= 15) {
+                const bool bWide = (ReadU8(szAll.data() + 14) & 1) != 0;
+                CBiffSegmentReader reader(szAll.substr(15));
+                ReadBiffUnicodeChars(reader, iLength, bWide, name);
+                iAfterName = 15 + static_cast<std::size_t>(iLength) * (bWide ? 2 : 1);
+            }
+        } else {
+            // BIFF5: the sheet is the same field, counted the same way.
+            AppendCodePageText(name, szAll.substr(14, iLength), globals.iCodePage);
+            iAfterName = 14 + static_cast<std::size_t>(iLength);
+        }
+        if (bBuiltin && !name.empty() &&
+            static_cast<unsigned char>(name[0]) < std::size(kBuiltinDefinedNames))
+            record.szName = std::string(kBuiltinNamePrefix) +
+                            std::string(kBuiltinDefinedNames[static_cast<unsigned char>(name[0])]);
+        else
+            record.szName = name;
+        if (bBuiltin && !name.empty() &&
+            static_cast<unsigned char>(name[0]) < std::size(kBuiltinDefinedNames))
+            name = std::string(kBuiltinDefinedNames[static_cast<unsigned char>(name[0])]);
+        if (iAfterName <= szAll.size()) {
+            record.szTokens = std::string(szAll.substr(iAfterName));
+            record.iTokens = std::min<std::size_t>(iTokens, record.szTokens.size());
+        }
+    }
+};
+
 CExcelResult CXlsReader::ReadGlobals(CWorkbook& book, CXlsSource& source, CGlobals& globals,
                                      const std::string& szFileName) {
     CBiffCursor cursor(source.szStream);
+    CExcelResult r = ReadGlobalsBof(cursor, source, globals, szFileName);
+    if (!r) return r;
+    CGlobalsPass pass(book, source, globals, cursor, szFileName);
+    r = pass.ReadRecords();
+    if (!r) return r;
+    ResolveExternSheets(source, globals);
+    for (const CGlobals::CNameRecord& record : globals.lstNameRecords)
+        globals.names.lstDefinedNameSheets.push_back(
+            record.iTab > 0 && record.iTab <= globals.lstSheetNames.size()
+                ? QuotedSheetName(globals.lstSheetNames[record.iTab - 1u])
+                : std::string());
+
+    const CXlsStyleImport& styles = pass.styles;
+    std::string why;
+    if (!book.m_pStyles->Load(styles.BuildStylesXml(), why))
+        return CExcelResult::Failure("The workbook's " + why + ".");
+    source.iXfCount = styles.XfCount();
+    source.iFontCount = styles.FontCount();
+    source.palette = styles.Palette();
+    source.bCustomPalette = styles.HasCustomPalette();
+    globals.iXfCount = styles.XfCount();
+    return CExcelResult::Success();
+}
+
+CExcelResult CXlsReader::ReadGlobalsBof(CBiffCursor& cursor, CXlsSource& source, CGlobals& globals,
+                                        const std::string& szFileName) {
     CBiffRecordRef rec;
     std::string_view body;
     if (!cursor.Next(rec, body) || rec.iId != BiffId::kBof || body.size() < 4) {
@@ -375,203 +686,11 @@ CExcelResult CXlsReader::ReadGlobals(CWorkbook& book, CXlsSource& source, CGloba
     globals.iCodePage = globals.iBiffVersion >= 8 ? 1200 : 1252;
     source.iBiffVersion = globals.iBiffVersion;
     source.lstGlobals.push_back(rec);
+    return CExcelResult::Success();
+}
 
-    CXlsStyleImport styles(globals.iBiffVersion, globals.iCodePage);
-    std::vector<std::string_view> segments;
-    std::vector<CBiffRecordRef> continues;
-    std::string joined;
-    auto joinContinues = [&](std::string_view first, bool bKeep) -> std::string_view {
-        segments.assign(1, first);
-        continues.clear();
-        ReadContinues(cursor, segments, &continues);
-        if (bKeep)
-            for (const CBiffRecordRef& c : continues) source.lstGlobals.push_back(c);
-        if (segments.size() == 1) return first;
-        joined.clear();
-        for (std::string_view s : segments) joined.append(s);
-        return joined;
-    };
-    bool bEnded = false;
-    std::uint64_t iFonts = 0, iFormats = 0, iXfs = 0;
-    while (!bEnded && cursor.Next(rec, body)) {
-        const char* p = body.data();
-        switch (rec.iId) {
-            case BiffId::kEof:
-                source.lstGlobals.push_back(rec);
-                bEnded = true;
-                break;
-            case BiffId::kFilePass:
-                return CExcelResult::Failure(
-                    "The workbook " + szFileName +
-                    " is protected by a password; remove the password in the spreadsheet "
-                    "program and save it again.");
-            case BiffId::kCodePage:
-                source.lstGlobals.push_back(rec);
-                if (body.size() >= 2) {
-                    std::uint16_t iPage = ReadU16(p);
-                    // Apple's Roman and Windows' Latin pages under their old numbers.
-                    if (iPage == 0x8000) iPage = 10000;
-                    if (iPage == 0x8001) iPage = 1252;
-                    if (globals.iBiffVersion < 8) {
-                        globals.iCodePage = iPage;
-                        styles.SetCodePage(iPage);
-                    }
-                    source.iCodePage = iPage;
-                }
-                break;
-            case BiffId::kWindow1:
-                source.lstGlobals.push_back(rec);
-                if (body.size() >= 12) globals.iActiveTab = ReadU16(p + 10);
-                break;
-            case BiffId::kDateMode:
-                source.lstGlobals.push_back(rec);
-                if (body.size() >= 2) book.m_b1904 = ReadU16(p) != 0;
-                break;
-            case BiffId::kBoundSheet: {
-                if (body.size() < 7) return Damaged("a sheet entry is cut off");
-                if (globals.lstSheetNames.size() >= book.m_limits.iMaxSheets)
-                    return CExcelResult::Failure(TooManySheetsMessage(book.m_limits.iMaxSheets));
-                std::string name;
-                CBiffSegmentReader reader(body.substr(6));
-                if (!ReadBiffString(reader, 1, globals.iBiffVersion, globals.iCodePage, name))
-                    return Damaged("a sheet name is cut off");
-                globals.lstSheetNames.push_back(std::move(name));
-                source.lstBoundSheets.push_back(rec);
-                break;
-            }
-            case BiffId::kSst: {
-                segments.assign(1, body);
-                ReadContinues(cursor, segments);
-                bool bTooMany = false;
-                if (!ReadSharedStringTable(segments, *book.m_pStrings, source.iSstCount,
-                                           book.m_limits.iMaxSharedStrings, &bTooMany))
-                    return bTooMany ? TooManyStrings(book.m_limits.iMaxSharedStrings)
-                                    : Damaged("the shared-string table is cut off");
-                ApplySharedStringRuns(segments, styles, *book.m_pStrings);
-                break;
-            }
-            case BiffId::kExtSst:
-                segments.assign(1, body);
-                ReadContinues(cursor, segments);
-                break;
-            case BiffId::kFont:
-                if (++iFonts > book.m_limits.iMaxXlsStyleRecords) return TooManyStyles("fonts", book.m_limits.iMaxXlsStyleRecords);
-                source.lstGlobals.push_back(rec);
-                styles.AddFont(body);
-                break;
-            case BiffId::kFormat:
-                if (++iFormats > book.m_limits.iMaxXlsStyleRecords) return TooManyStyles("number formats", book.m_limits.iMaxXlsStyleRecords);
-                source.lstGlobals.push_back(rec);
-                styles.AddFormat(joinContinues(body, true));
-                break;
-            case BiffId::kXf:
-                if (++iXfs > book.m_limits.iMaxXlsStyleRecords) return TooManyStyles("cell formats", book.m_limits.iMaxXlsStyleRecords);
-                source.lstGlobals.push_back(rec);
-                styles.AddXf(body);
-                break;
-            case BiffId::kPalette:
-                source.lstGlobals.push_back(rec);
-                styles.SetPalette(body);
-                break;
-            case BiffId::kSupBook: {
-                source.lstGlobals.push_back(rec);
-                CBiffFormulaNames::CSupBook book;
-                book.bSelf = body.size() >= 4 && ReadU16(p + 2) == 0x0401;
-                book.bAddIn = body.size() >= 4 && ReadU16(p) == 1 && ReadU16(p + 2) == 0x3A01;
-                if (book.bAddIn && source.iAddInSupBook < 0)
-                    source.iAddInSupBook = static_cast<int>(globals.names.lstSupBooks.size());
-                globals.lstSupBookIsSelf.push_back(book.bSelf);
-                globals.names.lstSupBooks.push_back(std::move(book));
-                break;
-            }
-            case BiffId::kExternName: {
-                // The names of the SUPBOOK before it: add-in functions, names of other books.
-                source.lstGlobals.push_back(rec);
-                std::string_view all = joinContinues(body, true);
-                if (globals.names.lstSupBooks.empty()) break;
-                std::string name;
-                if (globals.iBiffVersion >= 8 && all.size() >= 8) {
-                    CBiffSegmentReader reader(all.substr(6));
-                    ReadBiffString(reader, 1, 8, globals.iCodePage, name);
-                }
-                CBiffFormulaNames::CSupBook& book = globals.names.lstSupBooks.back();
-                book.lstNames.push_back(name);
-                if (static_cast<int>(globals.names.lstSupBooks.size()) - 1 == source.iAddInSupBook)
-                    source.lstAddInNames.push_back(std::move(name));
-                break;
-            }
-            case BiffId::kExternSheet: {
-                source.lstGlobals.push_back(rec);
-                std::string_view all = joinContinues(body, true);
-                if (globals.iBiffVersion >= 8 && all.size() >= 2) {
-                    const std::size_t n = std::min<std::size_t>(ReadU16(all.data()), (all.size() - 2) / 6);
-                    for (std::size_t i = 0; i < n; ++i) {
-                        const char* x = all.data() + 2 + i * 6;
-                        globals.lstXti.push_back({ReadU16(x), ReadU16(x + 2), ReadU16(x + 4)});
-                    }
-                }
-                break;
-            }
-            case BiffId::kName: {
-                source.lstGlobals.push_back(rec);
-                std::string_view all = joinContinues(body, true);
-                std::string name;
-                CGlobals::CNameRecord record;
-                if (all.size() >= 14) {
-                    record.iFlags = ReadU16(all.data());
-                    const bool bBuiltin = (record.iFlags & 0x20) != 0;
-                    const std::uint8_t iLength = ReadU8(all.data() + 3);
-                    const std::uint16_t iTokens = ReadU16(all.data() + 4);
-                    record.iTab = ReadU16(all.data() + 8);
-                    std::size_t iAfterName = all.size();
-                    if (globals.iBiffVersion >= 8) {
-                        if (all.size() >= 15) {
-                            const bool bWide = (ReadU8(all.data() + 14) & 1) != 0;
-                            CBiffSegmentReader reader(all.substr(15));
-                            ReadBiffUnicodeChars(reader, iLength, bWide, name);
-                            iAfterName = 15 + static_cast<std::size_t>(iLength) * (bWide ? 2 : 1);
-                        }
-                    } else {
-                        // BIFF5: the sheet is the same field, counted the same way.
-                        AppendCodePageText(name, all.substr(14, iLength), globals.iCodePage);
-                        iAfterName = 14 + static_cast<std::size_t>(iLength);
-                    }
-                    if (bBuiltin && !name.empty() &&
-                        static_cast<unsigned char>(name[0]) < std::size(kBuiltinDefinedNames))
-                        record.szName = std::string(kBuiltinNamePrefix) +
-                                        std::string(kBuiltinDefinedNames[static_cast<unsigned char>(name[0])]);
-                    else
-                        record.szName = name;
-                    if (bBuiltin && !name.empty() &&
-                        static_cast<unsigned char>(name[0]) < std::size(kBuiltinDefinedNames))
-                        name = std::string(kBuiltinDefinedNames[static_cast<unsigned char>(name[0])]);
-                    if (iAfterName <= all.size()) {
-                        record.szTokens = std::string(all.substr(iAfterName));
-                        record.iTokens = std::min<std::size_t>(iTokens, record.szTokens.size());
-                    }
-                }
-                CXlsSource::CName listed;
-                listed.szName = record.szName;
-                listed.iTab = record.iTab;
-                listed.bFunction = (record.iFlags & 0x0A) != 0;  // a macro or function name
-                source.lstNames.push_back(std::move(listed));
-                globals.names.lstDefinedNames.push_back(std::move(name));
-                int iFilterSheet = 0;
-                CRangeRef filterRange;
-                if (globals.iBiffVersion >= 8 && ReadFilterDatabaseName(all, iFilterSheet, filterRange))
-                    globals.mapFilterRanges[iFilterSheet] = filterRange;
-                globals.lstNameRecords.push_back(std::move(record));
-                break;
-            }
-            default:
-                source.lstGlobals.push_back(rec);
-                break;
-        }
-    }
-    if (!bEnded)
-        return Damaged(cursor.Failed() ? "a record runs past the end of the workbook stream"
-                                       : "the workbook stream ends before its global part");
-
+// The text of each EXTERNSHEET entry as formulas show it, and which entries are this book's.
+void CXlsReader::ResolveExternSheets(CXlsSource& source, CGlobals& globals) {
     for (const CGlobals::CXti& xti : globals.lstXti) {
         globals.names.lstExternSheetBooks.push_back(
             xti.iSupBook < globals.names.lstSupBooks.size() ? static_cast<int>(xti.iSupBook) : -1);
@@ -597,22 +716,6 @@ CExcelResult CXlsReader::ReadGlobals(CWorkbook& book, CXlsSource& source, CGloba
             globals.names.lstExternSheets.push_back(QuotedSheetName(first));
         }
     }
-
-    for (const CGlobals::CNameRecord& record : globals.lstNameRecords)
-        globals.names.lstDefinedNameSheets.push_back(
-            record.iTab > 0 && record.iTab <= globals.lstSheetNames.size()
-                ? QuotedSheetName(globals.lstSheetNames[record.iTab - 1u])
-                : std::string());
-
-    std::string why;
-    if (!book.m_pStyles->Load(styles.BuildStylesXml(), why))
-        return CExcelResult::Failure("The workbook's " + why + ".");
-    source.iXfCount = styles.XfCount();
-    source.iFontCount = styles.FontCount();
-    source.palette = styles.Palette();
-    source.bCustomPalette = styles.HasCustomPalette();
-    globals.iXfCount = styles.XfCount();
-    return CExcelResult::Success();
 }
 
 CExcelResult CXlsReader::ReadSubstream(CXlsSource& source, CGlobals& globals, CXlsSheetSource& sheetSource,
@@ -623,7 +726,6 @@ CExcelResult CXlsReader::ReadSubstream(CXlsSource& source, CGlobals& globals, CX
     cursor.Next(rec, body);  // the BOF, checked by the caller
     sheetSource.lstKept.push_back(rec);
     std::optional<CSheetState> state;
-    const CBiffSettingsContext settingsContext{globals.iBiffVersion, globals.iCodePage, &source.palette};
     if (pSheet) {
         state.emplace(*pSheet, globals);
         state->iSstCount = source.iSstCount;
@@ -651,82 +753,10 @@ CExcelResult CXlsReader::ReadSubstream(CXlsSource& source, CGlobals& globals, CX
             continue;
         }
         const bool bRebuilt = iId == BiffId::kContinue ? bPreviousRebuilt : IsRebuiltSheetRecord(iId);
-        if (bRebuilt) {
-            if (iId == BiffId::kDimensions && !bCellTableSeen)
-                sheetSource.iCellTablePosition = sheetSource.lstKept.size();
-            if (IsCellTableRecord(iId) && !bCellTableSeen) {
-                sheetSource.iCellTablePosition = sheetSource.lstKept.size();
-                bCellTableSeen = true;
-            }
-        } else {
-            sheetSource.lstKept.push_back(rec);
-        }
+        KeepSheetRecord(sheetSource, rec, bRebuilt, bCellTableSeen);
         bPreviousRebuilt = bRebuilt;
         CSheetState& s = *state;
-        switch (iId) {
-            case BiffId::kFormula: {
-                // A formula with constant arrays may go on in CONTINUE records.
-                if (cursor.PeekId() == BiffId::kContinue) {
-                    s.lstSegments.assign(1, body);
-                    ReadContinues(cursor, s.lstSegments);
-                    std::string whole;
-                    for (std::string_view seg : s.lstSegments) whole.append(seg);
-                    ReadFormula(s, whole);
-                } else {
-                    ReadFormula(s, body);
-                }
-                break;
-            }
-            case BiffId::kShrFmla:
-            case BiffId::kArray:
-            case BiffId::kTable:
-                ResolveSharedFormula(s, iId, body);
-                break;
-            case BiffId::kString: {
-                s.lstSegments.assign(1, body);
-                ReadContinues(cursor, s.lstSegments);
-                if (!s.iPendingString) break;
-                s.scratch.clear();
-                CBiffSegmentReader reader(s.lstSegments);
-                if (ReadBiffString(reader, 2, globals.iBiffVersion, globals.iCodePage, s.scratch))
-                    pSheet->m_lstFormula[*s.iPendingString].szCachedText = s.scratch;
-                s.iPendingString.reset();
-                break;
-            }
-            case BiffId::kLabel:
-            case BiffId::kRString:
-                if (cursor.PeekId() == BiffId::kContinue) {
-                    s.lstSegments.assign(1, body);
-                    ReadContinues(cursor, s.lstSegments);
-                    std::string whole;
-                    for (std::string_view seg : s.lstSegments) whole.append(seg);
-                    ReadCellRecord(s, iId, whole);
-                } else {
-                    ReadCellRecord(s, iId, body);
-                }
-                break;
-            case BiffId::kNumber:
-            case BiffId::kRk:
-            case BiffId::kMulRk:
-            case BiffId::kBlank:
-            case BiffId::kMulBlank:
-            case BiffId::kLabelSst:
-            case BiffId::kBoolErr:
-                ReadCellRecord(s, iId, body);
-                break;
-            case BiffRuleId::kCondFmt:
-            case BiffRuleId::kCf:
-            case BiffRuleId::kDVal:
-            case BiffRuleId::kDv:
-            case BiffRuleId::kCf12:
-                if (globals.iBiffVersion >= 8)
-                    CSheetRules::ReadXlsRecord(*pSheet, iId, body, {&globals.names, &source.palette});
-                break;
-            default:
-                ReadSheetLayoutRecord(s, iId, body);
-                ReadBiffSheetSetting(pSheet->m_settings, iId, body, settingsContext);
-                break;
-        }
+        ReadSheetRecord(s, cursor, source, rec, body);
         if (!s.szRefusal.empty()) [[unlikely]]
             return CExcelResult::Failure(s.szRefusal);
         if (globals.budget.bExhausted) [[unlikely]]
@@ -741,17 +771,96 @@ CExcelResult CXlsReader::ReadSubstream(CXlsSource& source, CGlobals& globals, CX
         sheetSource.iCellTablePosition = sheetSource.lstKept.empty() ? 0 : sheetSource.lstKept.size() - 1;
     if (state) {
         FinishSheet(*state);
-        for (std::string& szMessage : state->damage.Messages("sheet \"" + szSheetName + "\"", source.iSstCount))
-            pSheet->GetWorkbook().Warn(EExcelWarning::Damaged, std::move(szMessage));
-        if (state->iColumnsSkipped > 0)
-            pSheet->GetWorkbook().Warn(EExcelWarning::Damaged,
-                                       ColumnsSkippedMessage("sheet \"" + szSheetName + "\"", state->iColumnsSkipped));
-        if (state->iMergedSkipped > 0)
-            pSheet->GetWorkbook().Warn(EExcelWarning::Damaged,
-                                       MergedRangesSkippedMessage("sheet \"" + szSheetName + "\"", state->iMergedSkipped,
-                                                                  pSheet->GetWorkbook().m_limits.iMaxMergedRanges));
+        WarnSheetDamage(*state, source.iSstCount, szSheetName);
     }
     return CExcelResult::Success();
+}
+
+void CXlsReader::KeepSheetRecord(CXlsSheetSource& sheetSource, const CBiffRecordRef& rec, bool bRebuilt,
+                                 bool& bCellTableSeen) {
+    // A record the writer builds anew is not kept; where the first of the cell table was is.
+    if (!bRebuilt) {
+        sheetSource.lstKept.push_back(rec);
+        return;
+    }
+    if (rec.iId == BiffId::kDimensions && !bCellTableSeen)
+        sheetSource.iCellTablePosition = sheetSource.lstKept.size();
+    if (IsCellTableRecord(rec.iId) && !bCellTableSeen) {
+        sheetSource.iCellTablePosition = sheetSource.lstKept.size();
+        bCellTableSeen = true;
+    }
+}
+
+void CXlsReader::ReadSheetRecord(CSheetState& s, CBiffCursor& cursor, CXlsSource& source,
+                                 const CBiffRecordRef& rec, std::string_view szBody) {
+    CGlobals& globals = s.globals;
+    const std::uint16_t iId = rec.iId;
+    std::string szWhole;  // a record that goes on in CONTINUE records, joined
+    switch (iId) {
+        case BiffId::kFormula:
+            // A formula with constant arrays may go on in CONTINUE records.
+            ReadFormula(s, JoinedWithContinues(cursor, s.lstSegments, szBody, szWhole));
+            break;
+        case BiffId::kShrFmla:
+        case BiffId::kArray:
+        case BiffId::kTable:
+            ResolveSharedFormula(s, iId, szBody);
+            break;
+        case BiffId::kString:
+            ReadFormulaString(s, cursor, szBody);
+            break;
+        case BiffId::kLabel:
+        case BiffId::kRString:
+            ReadCellRecord(s, iId, JoinedWithContinues(cursor, s.lstSegments, szBody, szWhole));
+            break;
+        case BiffId::kNumber:
+        case BiffId::kRk:
+        case BiffId::kMulRk:
+        case BiffId::kBlank:
+        case BiffId::kMulBlank:
+        case BiffId::kLabelSst:
+        case BiffId::kBoolErr:
+            ReadCellRecord(s, iId, szBody);
+            break;
+        case BiffRuleId::kCondFmt:
+        case BiffRuleId::kCf:
+        case BiffRuleId::kDVal:
+        case BiffRuleId::kDv:
+        case BiffRuleId::kCf12:
+            if (globals.iBiffVersion >= 8)
+                CSheetRules::ReadXlsRecord(s.sheet, iId, szBody, {&globals.names, &source.palette});
+            break;
+        default:
+            ReadSheetLayoutRecord(s, iId, szBody);
+            ReadBiffSheetSetting(s.sheet.m_settings, iId, szBody,
+                                 {globals.iBiffVersion, globals.iCodePage, &source.palette});
+            break;
+    }
+}
+
+void CXlsReader::ReadFormulaString(CSheetState& s, CBiffCursor& cursor, std::string_view szBody) {
+    // The text result of the formula before it, which may go on in CONTINUE records.
+    s.lstSegments.assign(1, szBody);
+    ReadContinues(cursor, s.lstSegments);
+    if (!s.iPendingString) return;
+    s.scratch.clear();
+    CBiffSegmentReader reader(s.lstSegments);
+    if (ReadBiffString(reader, 2, s.globals.iBiffVersion, s.globals.iCodePage, s.scratch))
+        s.sheet.m_lstFormula[*s.iPendingString].szCachedText = s.scratch;
+    s.iPendingString.reset();
+}
+
+void CXlsReader::WarnSheetDamage(const CSheetState& s, std::uint32_t iSstCount,
+                                 const std::string& szSheetName) {
+    CWorkbook& book = s.sheet.GetWorkbook();
+    const std::string szWhere = "sheet \"" + szSheetName + "\"";
+    for (std::string& szMessage : s.damage.Messages(szWhere, iSstCount))
+        book.Warn(EExcelWarning::Damaged, std::move(szMessage));
+    if (s.iColumnsSkipped > 0)
+        book.Warn(EExcelWarning::Damaged, ColumnsSkippedMessage(szWhere, s.iColumnsSkipped));
+    if (s.iMergedSkipped > 0)
+        book.Warn(EExcelWarning::Damaged,
+                  MergedRangesSkippedMessage(szWhere, s.iMergedSkipped, book.m_limits.iMaxMergedRanges));
 }
 
 namespace {
@@ -770,15 +879,6 @@ void CXlsReader::ReadCellRecord(CSheetState& s, std::uint16_t iId, std::string_v
     if (szBody.size() < 6) return;
     const char* p = szBody.data();
     const int iRow = ReadU16(p) + 1;
-    CWorksheet& sheet = s.sheet;
-    auto cellAt = [&](int iCol0, std::uint16_t iXf) -> CWorksheet::CCell& {
-        const int iCol = iCol0 + 1;
-        // A cell written again is added again: the last one counts (FinishSheet).
-        CWorksheet::CCell* cell = s.CountCell() ? &s.AddCell(s.RowAt(iRow), iCol) : &(s.spare = {});
-        cell->iCol = static_cast<std::uint16_t>(iCol);
-        cell->iStyle = iXf < s.globals.iXfCount ? iXf : 0;
-        return *cell;
-    };
     const int iCol0 = ReadU16(p + 2);
     if (iCol0 >= kMaxXlsColumns) [[unlikely]] {
         CountColumnPastGrid(s.damage, iRow, iCol0);
@@ -787,14 +887,14 @@ void CXlsReader::ReadCellRecord(CSheetState& s, std::uint16_t iId, std::string_v
     switch (iId) {
         case BiffId::kNumber:
             if (szBody.size() >= 14) {
-                CWorksheet::CCell& cell = cellAt(iCol0, ReadU16(p + 4));
+                CWorksheet::CCell& cell = s.CellAt(iRow, iCol0, ReadU16(p + 4));
                 cell.eKind = ECellKind::Number;
                 cell.dNumber = ReadDouble(p + 6);
             }
             break;
         case BiffId::kRk:
             if (szBody.size() >= 10) {
-                CWorksheet::CCell& cell = cellAt(iCol0, ReadU16(p + 4));
+                CWorksheet::CCell& cell = s.CellAt(iRow, iCol0, ReadU16(p + 4));
                 cell.eKind = ECellKind::Number;
                 cell.dNumber = DecodeRk(ReadU32(p + 6));
             }
@@ -803,59 +903,68 @@ void CXlsReader::ReadCellRecord(CSheetState& s, std::uint16_t iId, std::string_v
             const std::size_t n = (szBody.size() - 6) / 6;
             for (std::size_t i = 0; i < n && iCol0 + static_cast<int>(i) < kMaxSheetColumns; ++i) {
                 const char* item = p + 4 + i * 6;
-                CWorksheet::CCell& cell = cellAt(iCol0 + static_cast<int>(i), ReadU16(item));
+                CWorksheet::CCell& cell = s.CellAt(iRow, iCol0 + static_cast<int>(i), ReadU16(item));
                 cell.eKind = ECellKind::Number;
                 cell.dNumber = DecodeRk(ReadU32(item + 2));
             }
             break;
         }
         case BiffId::kBlank:
-            cellAt(iCol0, ReadU16(p + 4));
+            s.CellAt(iRow, iCol0, ReadU16(p + 4));
             break;
         case BiffId::kMulBlank: {
             const std::size_t n = (szBody.size() - 6) / 2;
             for (std::size_t i = 0; i < n && iCol0 + static_cast<int>(i) < kMaxSheetColumns; ++i)
-                cellAt(iCol0 + static_cast<int>(i), ReadU16(p + 4 + i * 2));
+                s.CellAt(iRow, iCol0 + static_cast<int>(i), ReadU16(p + 4 + i * 2));
             break;
         }
         case BiffId::kLabelSst:
-            if (szBody.size() >= 10) {
-                CWorksheet::CCell& cell = cellAt(iCol0, ReadU16(p + 4));
-                const std::uint32_t iString = ReadU32(p + 6);
-                // An index past the table is a damaged cell: it keeps its format, not a wrong text.
-                if (iString < s.iSstCount) {
-                    cell.eKind = ECellKind::Text;
-                    cell.iRef = iString;
-                } else {
-                    s.damage.Count(ECellDamage::StringPastTable, iRow, iCol0 + 1, std::to_string(iString));
-                }
-            }
+            if (szBody.size() >= 10) ReadSharedStringCell(s, iRow, iCol0, szBody);
             break;
         case BiffId::kLabel:
-        case BiffId::kRString: {
-            s.scratch.clear();
-            CBiffSegmentReader reader(szBody.substr(6));
-            // Rich-text runs after the characters are not read: only the text is shown.
-            ReadBiffString(reader, 2, s.globals.iBiffVersion, s.globals.iCodePage, s.scratch);
-            CWorksheet::CCell& cell = cellAt(iCol0, ReadU16(p + 4));
-            cell.eKind = ECellKind::Text;
-            cell.iRef = sheet.Strings().AppendFromFile(s.scratch, {});
+        case BiffId::kRString:
+            ReadTextCell(s, iRow, iCol0, szBody);
             break;
-        }
         case BiffId::kBoolErr:
-            if (szBody.size() >= 8) {
-                CWorksheet::CCell& cell = cellAt(iCol0, ReadU16(p + 4));
-                if (ReadU8(p + 7)) {
-                    cell.eKind = ECellKind::Error;
-                    cell.iRef = ErrorIndexOfCode(ReadU8(p + 6));
-                } else {
-                    cell.eKind = ECellKind::Boolean;
-                    cell.dNumber = ReadU8(p + 6) ? 1 : 0;
-                }
-            }
+            if (szBody.size() >= 8) ReadBoolErrCell(s, iRow, iCol0, szBody);
             break;
         default:
             break;
+    }
+}
+
+void CXlsReader::ReadSharedStringCell(CSheetState& s, int iRow, int iCol0, std::string_view szBody) {
+    const char* p = szBody.data();
+    CWorksheet::CCell& cell = s.CellAt(iRow, iCol0, ReadU16(p + 4));
+    const std::uint32_t iString = ReadU32(p + 6);
+    // An index past the table is a damaged cell: it keeps its format, not a wrong text.
+    if (iString < s.iSstCount) {
+        cell.eKind = ECellKind::Text;
+        cell.iRef = iString;
+    } else {
+        s.damage.Count(ECellDamage::StringPastTable, iRow, iCol0 + 1, std::to_string(iString));
+    }
+}
+
+void CXlsReader::ReadTextCell(CSheetState& s, int iRow, int iCol0, std::string_view szBody) {
+    s.scratch.clear();
+    CBiffSegmentReader reader(szBody.substr(6));
+    // Rich-text runs after the characters are not read: only the text is shown.
+    ReadBiffString(reader, 2, s.globals.iBiffVersion, s.globals.iCodePage, s.scratch);
+    CWorksheet::CCell& cell = s.CellAt(iRow, iCol0, ReadU16(szBody.data() + 4));
+    cell.eKind = ECellKind::Text;
+    cell.iRef = s.sheet.Strings().AppendFromFile(s.scratch, {});
+}
+
+void CXlsReader::ReadBoolErrCell(CSheetState& s, int iRow, int iCol0, std::string_view szBody) {
+    const char* p = szBody.data();
+    CWorksheet::CCell& cell = s.CellAt(iRow, iCol0, ReadU16(p + 4));
+    if (ReadU8(p + 7)) {
+        cell.eKind = ECellKind::Error;
+        cell.iRef = ErrorIndexOfCode(ReadU8(p + 6));
+    } else {
+        cell.eKind = ECellKind::Boolean;
+        cell.dNumber = ReadU8(p + 6) ? 1 : 0;
     }
 }
 
@@ -876,6 +985,28 @@ bool ExpandSharedInto(const std::string& szShared, const std::string& szExtra, i
     return true;
 }
 
+// The kind of a formula's last value and the value, from a FORMULA record's result field.
+ECellKind ReadCachedResult(const char* p, double& dCachedNumber, std::uint32_t& iCachedError) {
+    if (ReadU16(p + 12) != 0xFFFF) {
+        dCachedNumber = ReadDouble(p + 6);
+        return ECellKind::Number;
+    }
+    switch (ReadU8(p + 6)) {
+        case 0:
+            return ECellKind::Text;  // the text is in the STRING record that follows
+        case 1:
+            dCachedNumber = ReadU8(p + 8) ? 1 : 0;
+            return ECellKind::Boolean;
+        case 2:
+            iCachedError = ErrorIndexOfCode(ReadU8(p + 8));
+            return ECellKind::Error;
+        case 3:
+            return ECellKind::Text;  // an empty text
+        default:
+            return ECellKind::Empty;
+    }
+}
+
 }  // namespace
 
 void CXlsReader::ReadFormula(CSheetState& s, std::string_view szBody) {
@@ -890,32 +1021,8 @@ void CXlsReader::ReadFormula(CSheetState& s, std::string_view szBody) {
     s.iPendingString.reset();
 
     CWorksheet::CFormula formula;
-    ECellKind eKind = ECellKind::Number;
-    const bool bSpecialResult = ReadU16(p + 12) == 0xFFFF;
-    if (bSpecialResult) {
-        switch (ReadU8(p + 6)) {
-            case 0:
-                eKind = ECellKind::Text;  // the text is in the STRING record that follows
-                break;
-            case 1:
-                eKind = ECellKind::Boolean;
-                formula.dCachedNumber = ReadU8(p + 8) ? 1 : 0;
-                break;
-            case 2:
-                eKind = ECellKind::Error;
-                formula.iCachedError = ErrorIndexOfCode(ReadU8(p + 8));
-                break;
-            case 3:
-                eKind = ECellKind::Text;  // an empty text
-                break;
-            default:
-                eKind = ECellKind::Empty;
-                break;
-        }
-    } else {
-        formula.dCachedNumber = ReadDouble(p + 6);
-    }
-    const bool bTextFollows = bSpecialResult && ReadU8(p + 6) == 0;
+    const ECellKind eKind = ReadCachedResult(p, formula.dCachedNumber, formula.iCachedError);
+    const bool bTextFollows = ReadU16(p + 12) == 0xFFFF && ReadU8(p + 6) == 0;
     std::uint16_t iTokens = ReadU16(p + 20);
     const bool bComplete = 22u + iTokens <= szBody.size();
     if (!bComplete) iTokens = static_cast<std::uint16_t>(szBody.size() - 22);
@@ -948,10 +1055,7 @@ void CXlsReader::ReadFormula(CSheetState& s, std::string_view szBody) {
                                   s.globals.names, s.globals.iBiffVersion, formula))
                 s.lstPending.push_back({iFormula, iRow0, iCol0, iKey});
         } else {
-            formula.szText = DecompileBiffFormula(*tokens, extra, iRow0, iCol0, s.globals.names).value_or("");
-            // BIFF5 workbooks are saved anew from the text: their tokens are not kept.
-            if (s.globals.iBiffVersion >= 8)
-                formula.szBiffTokens = TwoBytes(tokens->size()) + *tokens + std::string(extra);
+            s.globals.DecompileInto(*tokens, extra, iRow0, iCol0, formula);
         }
     }
     if (s.globals.budget.iTooLong != iTooLongBefore) [[unlikely]]
@@ -960,18 +1064,7 @@ void CXlsReader::ReadFormula(CSheetState& s, std::string_view szBody) {
     CWorksheet::CCell* pCell = &s.AddCell(s.RowAt(iRow0 + 1), cell.iCol);
     if (bAsValue) {
         *pCell = cell;
-        if (eKind == ECellKind::Text) {
-            // The text comes in the STRING record; it reaches the cell through a formula slot
-            // the cell does not point to, and FinishSheet makes it the cell's value.
-            pCell->iRef = 0;
-            sheet.m_lstFormula.push_back(std::move(formula));
-            if (bTextFollows) s.iPendingString = iFormula;
-            s.lstPending.push_back({iFormula, iRow0, iCol0, CSheetState::kValuePending});
-        } else if (eKind == ECellKind::Error) {
-            pCell->iRef = formula.iCachedError;
-        } else {
-            pCell->dNumber = formula.dCachedNumber;
-        }
+        s.KeepFormulaValue(*pCell, std::move(formula), bTextFollows, iRow0, iCol0);
         return;
     }
     cell.bFormula = 1;
@@ -1063,20 +1156,9 @@ void CXlsReader::ReadSheetLayoutRecord(CSheetState& s, std::uint16_t iId, std::s
             if (iLast > iFirst && row.lstCells.empty()) row.lstCells.reserve(std::min(iLast - iFirst, 256));
             break;
         }
-        case BiffId::kDimensions: {
-            // The row count it claims sizes the row list, as far as the bytes left could hold rows.
-            std::uint32_t iFirst = 0, iLast = 0;
-            if (szBody.size() >= 14) {
-                iFirst = ReadU32(p);
-                iLast = ReadU32(p + 4);
-            } else if (szBody.size() >= 10) {
-                iFirst = ReadU16(p);
-                iLast = ReadU16(p + 2);
-            }
-            if (iLast > iFirst && sheet.m_lstRows.empty())
-                sheet.m_lstRows.reserve(std::min<std::size_t>({iLast - iFirst, 65536u, s.iBytesLeft / 14}));
+        case BiffId::kDimensions:
+            ReserveRowsForDimensions(s, szBody);
             break;
-        }
         case BiffId::kColInfo: {
             if (szBody.size() < 10) return;
             const int iFirst = ReadU16(p), iLast = std::min<int>(ReadU16(p + 2), 255);
@@ -1111,28 +1193,49 @@ void CXlsReader::ReadSheetLayoutRecord(CSheetState& s, std::uint16_t iId, std::s
         case BiffId::kDefaultRowHeight:
             if (szBody.size() >= 4 && ReadU16(p + 2) > 0) sheet.m_dDefaultRowHeight = ReadU16(p + 2) / 20.0;
             break;
-        case BiffId::kMergedCells: {
-            if (szBody.size() < 2) return;
-            const std::size_t n = std::min<std::size_t>(ReadU16(p), (szBody.size() - 2) / 8);
-            for (std::size_t i = 0; i < n; ++i) {
-                const char* m = p + 2 + i * 8;
-                CRangeRef range;
-                range.iFirstRow = ReadU16(m) + 1;
-                range.iLastRow = ReadU16(m + 2) + 1;
-                range.iFirstCol = ReadU16(m + 4) + 1;
-                range.iLastCol = ReadU16(m + 6) + 1;
-                if (range.iFirstRow > range.iLastRow || range.iFirstCol > range.iLastCol ||
-                    range.iLastCol > kMaxSheetColumns)
-                    continue;
-                if (sheet.m_lstMerged.size() < sheet.GetWorkbook().m_limits.iMaxMergedRanges)
-                    sheet.m_lstMerged.push_back(range);
-                else
-                    ++s.iMergedSkipped;
-            }
+        case BiffId::kMergedCells:
+            ReadMergedCells(s, szBody);
             break;
-        }
         default:
             break;
+    }
+}
+
+void CXlsReader::ReserveRowsForDimensions(CSheetState& s, std::string_view szBody) {
+    // The row count it claims sizes the row list, as far as the bytes left could hold rows.
+    const char* p = szBody.data();
+    std::uint32_t iFirst = 0, iLast = 0;
+    if (szBody.size() >= 14) {
+        iFirst = ReadU32(p);
+        iLast = ReadU32(p + 4);
+    } else if (szBody.size() >= 10) {
+        iFirst = ReadU16(p);
+        iLast = ReadU16(p + 2);
+    }
+    std::vector<CWorksheet::CRow>& rows = s.sheet.m_lstRows;
+    if (iLast > iFirst && rows.empty())
+        rows.reserve(std::min<std::size_t>({iLast - iFirst, 65536u, s.iBytesLeft / 14}));
+}
+
+void CXlsReader::ReadMergedCells(CSheetState& s, std::string_view szBody) {
+    if (szBody.size() < 2) return;
+    CWorksheet& sheet = s.sheet;
+    const char* p = szBody.data();
+    const std::size_t n = std::min<std::size_t>(ReadU16(p), (szBody.size() - 2) / 8);
+    for (std::size_t i = 0; i < n; ++i) {
+        const char* m = p + 2 + i * 8;
+        CRangeRef range;
+        range.iFirstRow = ReadU16(m) + 1;
+        range.iLastRow = ReadU16(m + 2) + 1;
+        range.iFirstCol = ReadU16(m + 4) + 1;
+        range.iLastCol = ReadU16(m + 6) + 1;
+        if (range.iFirstRow > range.iLastRow || range.iFirstCol > range.iLastCol ||
+            range.iLastCol > kMaxSheetColumns)
+            continue;
+        if (sheet.m_lstMerged.size() < sheet.GetWorkbook().m_limits.iMaxMergedRanges)
+            sheet.m_lstMerged.push_back(range);
+        else
+            ++s.iMergedSkipped;
     }
 }
 

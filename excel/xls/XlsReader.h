@@ -9,9 +9,11 @@
 #include <string>
 #include <string_view>
 
+class CBiffCursor;
 class CWorkbook;
 class CWorksheet;
 class CXlsSource;
+struct CBiffRecordRef;
 struct CXlsSheetSource;
 
 class CXlsReader {
@@ -22,17 +24,35 @@ class CXlsReader {
     static CExcelResult Read(CWorkbook& book, std::string_view szBytes, const std::string& szFileName);
 
   private:
-    struct CGlobals;     // what the globals substream says, for the sheets
-    struct CSheetState;  // one worksheet being filled
+    struct CGlobals;      // what the globals substream says, for the sheets
+    struct CGlobalsPass;  // the records of the globals substream being read
+    struct CSheetState;   // one worksheet being filled
 
     static CExcelResult ReadGlobals(CWorkbook& book, CXlsSource& source, CGlobals& globals,
                                     const std::string& szFileName);
+    static CExcelResult ReadGlobalsBof(CBiffCursor& cursor, CXlsSource& source, CGlobals& globals,
+                                       const std::string& szFileName);
+    static void ResolveExternSheets(CXlsSource& source, CGlobals& globals);
     static CExcelResult ReadSubstream(CXlsSource& source, CGlobals& globals, CXlsSheetSource& sheetSource,
                                       CWorksheet* pSheet, const std::string& szSheetName);
+    // Keeps rec in the sheet's records unless the writer builds it anew (bRebuilt), noting
+    // where the cell table starts.
+    static void KeepSheetRecord(CXlsSheetSource& sheetSource, const CBiffRecordRef& rec, bool bRebuilt,
+                                bool& bCellTableSeen);
+    static void ReadSheetRecord(CSheetState& state, CBiffCursor& cursor, CXlsSource& source,
+                                const CBiffRecordRef& rec, std::string_view szBody);
+    static void ReadFormulaString(CSheetState& state, CBiffCursor& cursor, std::string_view szBody);
+    static void WarnSheetDamage(const CSheetState& state, std::uint32_t iSstCount,
+                                const std::string& szSheetName);
     static void ReadCellRecord(CSheetState& state, std::uint16_t iId, std::string_view szBody);
+    static void ReadSharedStringCell(CSheetState& state, int iRow, int iCol0, std::string_view szBody);
+    static void ReadTextCell(CSheetState& state, int iRow, int iCol0, std::string_view szBody);
+    static void ReadBoolErrCell(CSheetState& state, int iRow, int iCol0, std::string_view szBody);
     static void ReadFormula(CSheetState& state, std::string_view szBody);
     static void ResolveSharedFormula(CSheetState& state, std::uint16_t iId, std::string_view szBody);
     static void ReadSheetLayoutRecord(CSheetState& state, std::uint16_t iId, std::string_view szBody);
+    static void ReserveRowsForDimensions(CSheetState& state, std::string_view szBody);
+    static void ReadMergedCells(CSheetState& state, std::string_view szBody);
     static void FinishSheet(CSheetState& state);
     // The workbook's defined names from its NAME records, once its sheets are known.
     static void ReadDefinedNames(CWorkbook& book, CXlsSource& source, CGlobals& globals);

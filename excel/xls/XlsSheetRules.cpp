@@ -187,6 +187,288 @@ void PutDvText(CBiffWriter& w, const std::string& sz) {
     PutUnicodeString(w, text);
 }
 
+// A data validation's kind, messages' styles and switches from a DV record's flags.
+CDataValidation ValidationOfFlags(std::uint32_t iFlags) {
+    CDataValidation dv;
+    const unsigned iType = iFlags & 0x0F;
+    dv.eType = iType <= 7 ? static_cast<EValidationType>(iType) : EValidationType::Any;
+    const unsigned iErrorStyle = (iFlags >> 4) & 0x07;
+    dv.eErrorStyle =
+        iErrorStyle <= 2 ? static_cast<EValidationErrorStyle>(iErrorStyle) : EValidationErrorStyle::Stop;
+    dv.bAllowBlank = (iFlags & 0x100) != 0;
+    dv.bHideDropDown = (iFlags & 0x200) != 0;
+    dv.iImeMode = static_cast<int>((iFlags >> 10) & 0xFF);
+    dv.bShowInputMessage = (iFlags & (1u << 18)) != 0;
+    dv.bShowErrorMessage = (iFlags & (1u << 19)) != 0;
+    const unsigned iOperator = (iFlags >> 20) & 0x0F;
+    dv.eOperator =
+        iOperator <= 7 ? static_cast<EValidationOperator>(iOperator) : EValidationOperator::Between;
+    return dv;
+}
+
+// A DV record: one data validation, added to validations (the sheet's) once read whole.
+void ReadDvRecord(const CWorksheet& sheet, CDataValidations& validations, std::string_view szBody,
+                  const CXlsRuleContext& context) {
+    if (szBody.size() < 4) return;
+    const char* p = szBody.data();
+    const std::uint32_t iFlags = ReadU32(p);
+    CDataValidation dv = ValidationOfFlags(iFlags);
+    const bool bListInPlace = (iFlags & 0x80) != 0;
+    CBiffSegmentReader reader(szBody.substr(4));
+    for (std::string* text : {&dv.szPromptTitle, &dv.szErrorTitle, &dv.szPrompt, &dv.szError}) {
+        if (!ReadBiffUnicodeString(reader, 2, *text)) return;
+        if (*text == std::string(1, '\0')) text->clear();
+    }
+    std::size_t iAt = szBody.size() - reader.RemainingBytes();
+    std::string_view tokens[2];
+    for (std::string_view& t : tokens) {
+        if (szBody.size() < iAt + 4) return;
+        const std::size_t iSize = ReadU16(p + iAt);
+        if (szBody.size() < iAt + 4 + iSize) return;
+        t = szBody.substr(iAt + 4, iSize);
+        iAt += 4 + iSize;
+    }
+    if (!ReadSqref(szBody, iAt, dv.lstRanges)) return;
+    const CRangeRef base = dv.lstRanges.front();
+    for (int i = 0; i < 2; ++i) {
+        if (tokens[i].empty()) continue;
+        std::optional<std::string> text = TextOf(tokens[i], base, context);
+        if (!text) {
+            validations.lstNotRead.push_back(
+                Where(sheet, dv.lstRanges) +
+                ": a data validation whose formula this program cannot read was not saved.");
+            return;
+        }
+        if (bListInPlace && i == 0) std::replace(text->begin(), text->end(), '\0', ',');
+        (i == 0 ? dv.szFormula1 : dv.szFormula2) = std::move(*text);
+    }
+    validations.lstItems.push_back(std::move(dv));
+}
+
+// A CF record: one rule of the conditional format the CONDFMT before it began.
+void ReadCfRecord(const CWorksheet& sheet, CConditionalFormats& formats, std::string_view szBody,
+                  const CXlsRuleContext& context) {
+    std::vector<CConditionalFormat>& lst = formats.lstItems;
+    if (lst.empty() || szBody.size() < 6) return;
+    const char* p = szBody.data();
+    CConditionalFormat& cf = lst.back();
+    const std::uint8_t iKind = ReadU8(p), iOperator = ReadU8(p + 1);
+    const std::size_t iSize1 = ReadU16(p + 2), iSize2 = ReadU16(p + 4);
+    CConditionalRule rule;
+    if (iKind == 1 && iOperator >= 1 && iOperator <= 8) {
+        rule.szType = "cellIs";
+        rule.szOperator = std::string(kCellIsOperators[iOperator - 1]);
+    } else if (iKind == 2) {
+        rule.szType = "expression";
+    } else {
+        return;
+    }
+    std::size_t iAt = 6;
+    CDifferentialFormat format;
+    if (!ReadXlsDxf(szBody, iAt, CXlsDxfColours{context.pPalette}, format)) return;
+    rule.format = format;
+    if (szBody.size() < iAt + iSize1 + iSize2) return;
+    const CRangeRef base = BoundsOf(cf.lstRanges);
+    for (std::string_view tokens : {szBody.substr(iAt, iSize1), szBody.substr(iAt + iSize1, iSize2)}) {
+        if (tokens.empty()) continue;
+        std::optional<std::string> text = TextOf(tokens, base, context);
+        if (!text) {
+            formats.lstNotRead.push_back(
+                Where(sheet, cf.lstRanges) +
+                ": a conditional format whose formula this program cannot read was not saved.");
+            return;
+        }
+        rule.lstFormulas.push_back(std::move(*text));
+    }
+    int iPriority = 0;
+    for (const CConditionalFormat& other : lst) iPriority += static_cast<int>(other.lstRules.size());
+    rule.iPriority = iPriority + 1;
+    cf.lstRules.push_back(std::move(rule));
+}
+
+void NoteNotCarried(std::vector<std::string>* pNotCarried, const std::string& sz) {
+    if (pNotCarried) pNotCarried->push_back(sz);
+}
+
+// The CF record of one rule of cf (written as ranges) to rw; false, with the reason in
+// pNotCarried, when a .xls file cannot hold the rule.
+bool PutCfRecord(CBiffWriter& rw, const CWorksheet& sheet, const CConditionalFormat& cf,
+                 const CConditionalRule* pRule, const std::vector<CRangeRef>& ranges, CXlsPalette& palette,
+                 std::vector<std::string>* pNotCarried) {
+    const bool bCellIs = pRule->szType == "cellIs";
+    if (!bCellIs && pRule->szType != "expression") {
+        NoteNotCarried(pNotCarried,
+                       Where(sheet, cf.lstRanges) + ": a conditional format of type " + pRule->szType +
+                           " was not saved; a .xls file can only hold value comparisons and formulas.");
+        return false;
+    }
+    const auto op = std::find(kCellIsOperators.begin(), kCellIsOperators.end(), pRule->szOperator);
+    const std::size_t iNeeded =
+        bCellIs ? (pRule->szOperator == "between" || pRule->szOperator == "notBetween" ? 2 : 1) : 1;
+    std::string tokens[2];
+    bool bOk = (!bCellIs || op != kCellIsOperators.end()) && pRule->lstFormulas.size() >= iNeeded;
+    for (std::size_t i = 0; bOk && i < iNeeded; ++i) {
+        std::optional<std::string> t = TokensOf(pRule->lstFormulas[i], BoundsOf(ranges));
+        bOk = t && t->size() < 0x1000;
+        if (bOk) tokens[i] = std::move(*t);
+    }
+    if (!bOk) {
+        std::string formulas;
+        for (const std::string& f : pRule->lstFormulas) formulas += (formulas.empty() ? "=" : "; =") + f;
+        NoteNotCarried(pNotCarried, Where(sheet, cf.lstRanges) + ": a conditional format (" + formulas +
+                                        ") was not saved; its formula cannot be written in a .xls file.");
+        return false;
+    }
+    if (pRule->bStopIfTrue)
+        NoteNotCarried(
+            pNotCarried,
+            Where(sheet, cf.lstRanges) +
+                ": a conditional format was saved without \"stop if true\", which a .xls file cannot hold.");
+    const std::string dxf = XlsDxfBytes(pRule->format.value_or(CDifferentialFormat()), palette);
+    rw.PutHeader(BiffRuleId::kCf,
+                 static_cast<std::uint16_t>(6 + dxf.size() + tokens[0].size() + tokens[1].size()));
+    rw.PutU8(bCellIs ? 1 : 2);
+    rw.PutU8(bCellIs ? static_cast<unsigned>(op - kCellIsOperators.begin() + 1) : 0);
+    rw.PutU16(static_cast<unsigned>(tokens[0].size()));
+    rw.PutU16(static_cast<unsigned>(tokens[1].size()));
+    rw.PutBytes(dxf);
+    rw.PutBytes(tokens[0]);
+    rw.PutBytes(tokens[1]);
+    return true;
+}
+
+// The CONDFMT and CF records of the sheet's conditional formats.
+void PutConditionalFormats(CBiffWriter& w, const CWorksheet& sheet, CXlsPalette& palette,
+                           std::vector<std::string>* pNotCarried) {
+    unsigned iFormatId = 0;
+    for (const CConditionalFormat& cf : sheet.GetConditionalFormats().lstItems) {
+        const std::vector<CRangeRef> ranges = ClippedRanges(cf.lstRanges);
+        if (ranges.empty()) {
+            if (!cf.lstRules.empty())
+                NoteNotCarried(pNotCarried, Where(sheet, cf.lstRanges) +
+                                                ": conditional formats beyond row 65,536 or column IV were "
+                                                "not saved in the .xls file.");
+            continue;
+        }
+        std::vector<const CConditionalRule*> rules;
+        for (const CConditionalRule& rule : cf.lstRules) rules.push_back(&rule);
+        std::stable_sort(
+            rules.begin(), rules.end(),
+            [](const CConditionalRule* a, const CConditionalRule* b) { return a->iPriority < b->iPriority; });
+        std::string records;
+        CBiffWriter rw(records);
+        unsigned iCount = 0;
+        for (const CConditionalRule* rule : rules)
+            if (PutCfRecord(rw, sheet, cf, rule, ranges, palette, pNotCarried)) ++iCount;
+        if (iCount == 0) continue;
+        w.BeginRecord(BiffRuleId::kCondFmt);
+        w.PutU16(iCount);
+        w.PutU16(++iFormatId << 1);
+        PutRef8(w, BoundsOf(ranges));
+        PutSqref(w, ranges);
+        w.EndRecord();
+        w.PutBytes(records);
+    }
+}
+
+// The token arrays of a data validation's two formulas, the first starting at ranges' first
+// cell; false when one cannot be written.
+bool ValidationTokens(const CDataValidation& dv, const std::vector<CRangeRef>& ranges, bool bListInPlace,
+                      std::string (&tokens)[2]) {
+    for (int i = 0; i < 2; ++i) {
+        const std::string& formula = i == 0 ? dv.szFormula1 : dv.szFormula2;
+        if (formula.empty()) continue;
+        std::optional<std::string> t =
+            i == 0 && bListInPlace ? ListLiteralTokens(formula) : TokensOf(formula, ranges.front());
+        if (!t || t->size() >= 0x1000) return false;
+        // A list of cells hands the cells themselves, not their value.
+        const std::uint8_t iBase = t->empty() ? 0 : static_cast<std::uint8_t>((*t)[0]) & 0x1F;
+        if (dv.eType == EValidationType::List && i == 0 &&
+            ((iBase == (kPtgAreaN & 0x1F) && t->size() == 9) ||
+             (iBase == (kPtgRefN & 0x1F) && t->size() == 5)))
+            (*t)[0] = static_cast<char>(iBase | 0x20);
+        tokens[i] = std::move(*t);
+    }
+    return true;
+}
+
+std::uint32_t ValidationFlags(const CDataValidation& dv, bool bListInPlace) {
+    std::uint32_t iFlags = static_cast<std::uint32_t>(dv.eType) |
+                           (static_cast<std::uint32_t>(dv.eErrorStyle) << 4) |
+                           (static_cast<std::uint32_t>(dv.iImeMode & 0xFF) << 10) |
+                           (static_cast<std::uint32_t>(dv.eOperator) << 20);
+    if (bListInPlace) iFlags |= 0x80;
+    if (dv.bAllowBlank) iFlags |= 0x100;
+    if (dv.bHideDropDown) iFlags |= 0x200;
+    if (dv.bShowInputMessage) iFlags |= 1u << 18;
+    if (dv.bShowErrorMessage) iFlags |= 1u << 19;
+    return iFlags;
+}
+
+// The DV record of one data validation to rw; false, with the reason in pNotCarried, when a
+// .xls file cannot hold it.
+bool PutDvRecord(CBiffWriter& rw, const CWorksheet& sheet, const CDataValidation& dv,
+                 std::vector<std::string>* pNotCarried) {
+    const std::vector<CRangeRef> ranges = ClippedRanges(dv.lstRanges);
+    if (ranges.empty()) {
+        NoteNotCarried(
+            pNotCarried,
+            Where(sheet, dv.lstRanges) +
+                ": data validation beyond row 65,536 or column IV was not saved in the .xls file.");
+        return false;
+    }
+    const bool bListInPlace = dv.eType == EValidationType::List && IsListLiteral(dv.szFormula1);
+    std::string tokens[2];
+    if (!ValidationTokens(dv, ranges, bListInPlace, tokens)) {
+        NoteNotCarried(pNotCarried, Where(sheet, dv.lstRanges) + ": a data validation (=" + dv.szFormula1 +
+                                        (dv.szFormula2.empty() ? "" : "; =" + dv.szFormula2) +
+                                        ") was not saved; its formula cannot be written in a .xls file.");
+        return false;
+    }
+    bool bCut = false;
+    const std::string promptTitle = Truncated(dv.szPromptTitle, kMaxTitle, bCut);
+    const std::string errorTitle = Truncated(dv.szErrorTitle, kMaxTitle, bCut);
+    const std::string prompt = Truncated(dv.szPrompt, kMaxPrompt, bCut);
+    const std::string error = Truncated(dv.szError, kMaxError, bCut);
+    if (bCut)
+        NoteNotCarried(pNotCarried,
+                       Where(sheet, dv.lstRanges) +
+                           ": a data validation's message was cut to the length a .xls file holds.");
+    rw.BeginRecord(BiffRuleId::kDv);
+    rw.PutU32(ValidationFlags(dv, bListInPlace));
+    PutDvText(rw, promptTitle);
+    PutDvText(rw, errorTitle);
+    PutDvText(rw, prompt);
+    PutDvText(rw, error);
+    for (const std::string& t : tokens) {
+        rw.PutU16(static_cast<unsigned>(t.size()));
+        rw.PutU16(0);
+        rw.PutBytes(t);
+    }
+    PutSqref(rw, ranges);
+    rw.EndRecord();
+    return true;
+}
+
+// The DVAL record and the DV records of the sheet's data validations.
+void PutDataValidations(CBiffWriter& w, const CWorksheet& sheet, std::vector<std::string>* pNotCarried) {
+    const CDataValidations& validations = sheet.GetDataValidations();
+    std::string records;
+    CBiffWriter rw(records);
+    unsigned iCount = 0;
+    for (const CDataValidation& dv : validations.lstItems)
+        if (PutDvRecord(rw, sheet, dv, pNotCarried)) ++iCount;
+    if (iCount > 0) {
+        w.PutHeader(BiffRuleId::kDVal, 18);
+        w.PutU16(validations.bDisablePrompts ? 1 : 0);
+        w.PutU32(static_cast<std::uint32_t>(validations.iWindowX));
+        w.PutU32(static_cast<std::uint32_t>(validations.iWindowY));
+        w.PutU32(0xFFFFFFFFu);  // no drop-down object yet: the spreadsheet makes one
+        w.PutU32(iCount);
+        w.PutBytes(records);
+    }
+}
+
 }  // namespace
 
 bool CSheetRules::IsXlsRuleRecord(std::uint16_t iId) {
@@ -205,54 +487,9 @@ void CSheetRules::ReadXlsRecord(CWorksheet& sheet, std::uint16_t iId, std::strin
             sheet.m_validations.iWindowY = static_cast<int>(ReadU32(p + 6));
             return;
         }
-        case BiffRuleId::kDv: {
-            if (szBody.size() < 4) return;
-            const std::uint32_t iFlags = ReadU32(p);
-            CDataValidation dv;
-            const unsigned iType = iFlags & 0x0F;
-            dv.eType = iType <= 7 ? static_cast<EValidationType>(iType) : EValidationType::Any;
-            const unsigned iErrorStyle = (iFlags >> 4) & 0x07;
-            dv.eErrorStyle = iErrorStyle <= 2 ? static_cast<EValidationErrorStyle>(iErrorStyle)
-                                              : EValidationErrorStyle::Stop;
-            const bool bListInPlace = (iFlags & 0x80) != 0;
-            dv.bAllowBlank = (iFlags & 0x100) != 0;
-            dv.bHideDropDown = (iFlags & 0x200) != 0;
-            dv.iImeMode = static_cast<int>((iFlags >> 10) & 0xFF);
-            dv.bShowInputMessage = (iFlags & (1u << 18)) != 0;
-            dv.bShowErrorMessage = (iFlags & (1u << 19)) != 0;
-            const unsigned iOperator = (iFlags >> 20) & 0x0F;
-            dv.eOperator = iOperator <= 7 ? static_cast<EValidationOperator>(iOperator) : EValidationOperator::Between;
-            CBiffSegmentReader reader(szBody.substr(4));
-            for (std::string* text : {&dv.szPromptTitle, &dv.szErrorTitle, &dv.szPrompt, &dv.szError}) {
-                if (!ReadBiffUnicodeString(reader, 2, *text)) return;
-                if (*text == std::string(1, '\0')) text->clear();
-            }
-            std::size_t iAt = szBody.size() - reader.RemainingBytes();
-            std::string_view tokens[2];
-            for (std::string_view& t : tokens) {
-                if (szBody.size() < iAt + 4) return;
-                const std::size_t iSize = ReadU16(p + iAt);
-                if (szBody.size() < iAt + 4 + iSize) return;
-                t = szBody.substr(iAt + 4, iSize);
-                iAt += 4 + iSize;
-            }
-            if (!ReadSqref(szBody, iAt, dv.lstRanges)) return;
-            const CRangeRef base = dv.lstRanges.front();
-            for (int i = 0; i < 2; ++i) {
-                if (tokens[i].empty()) continue;
-                std::optional<std::string> text = TextOf(tokens[i], base, context);
-                if (!text) {
-                    sheet.m_validations.lstNotRead.push_back(
-                        Where(sheet, dv.lstRanges) +
-                        ": a data validation whose formula this program cannot read was not saved.");
-                    return;
-                }
-                if (bListInPlace && i == 0) std::replace(text->begin(), text->end(), '\0', ',');
-                (i == 0 ? dv.szFormula1 : dv.szFormula2) = std::move(*text);
-            }
-            sheet.m_validations.lstItems.push_back(std::move(dv));
+        case BiffRuleId::kDv:
+            ReadDvRecord(sheet, sheet.m_validations, szBody, context);
             return;
-        }
         case BiffRuleId::kCondFmt: {
             if (szBody.size() < 12) return;
             CConditionalFormat cf;
@@ -261,44 +498,9 @@ void CSheetRules::ReadXlsRecord(CWorksheet& sheet, std::uint16_t iId, std::strin
             sheet.m_conditionalFormats.lstItems.push_back(std::move(cf));
             return;
         }
-        case BiffRuleId::kCf: {
-            std::vector<CConditionalFormat>& lst = sheet.m_conditionalFormats.lstItems;
-            if (lst.empty() || szBody.size() < 6) return;
-            CConditionalFormat& cf = lst.back();
-            const std::uint8_t iKind = ReadU8(p), iOperator = ReadU8(p + 1);
-            const std::size_t iSize1 = ReadU16(p + 2), iSize2 = ReadU16(p + 4);
-            CConditionalRule rule;
-            if (iKind == 1 && iOperator >= 1 && iOperator <= 8) {
-                rule.szType = "cellIs";
-                rule.szOperator = std::string(kCellIsOperators[iOperator - 1]);
-            } else if (iKind == 2) {
-                rule.szType = "expression";
-            } else {
-                return;
-            }
-            std::size_t iAt = 6;
-            CDifferentialFormat format;
-            if (!ReadXlsDxf(szBody, iAt, CXlsDxfColours{context.pPalette}, format)) return;
-            rule.format = format;
-            if (szBody.size() < iAt + iSize1 + iSize2) return;
-            const CRangeRef base = BoundsOf(cf.lstRanges);
-            for (std::string_view tokens : {szBody.substr(iAt, iSize1), szBody.substr(iAt + iSize1, iSize2)}) {
-                if (tokens.empty()) continue;
-                std::optional<std::string> text = TextOf(tokens, base, context);
-                if (!text) {
-                    sheet.m_conditionalFormats.lstNotRead.push_back(
-                        Where(sheet, cf.lstRanges) +
-                        ": a conditional format whose formula this program cannot read was not saved.");
-                    return;
-                }
-                rule.lstFormulas.push_back(std::move(*text));
-            }
-            int iPriority = 0;
-            for (const CConditionalFormat& other : lst) iPriority += static_cast<int>(other.lstRules.size());
-            rule.iPriority = iPriority + 1;
-            cf.lstRules.push_back(std::move(rule));
+        case BiffRuleId::kCf:
+            ReadCfRecord(sheet, sheet.m_conditionalFormats, szBody, context);
             return;
-        }
         case BiffRuleId::kCf12: {
             // Rules newer programs add to .xls files (colour scales, data bars, icon sets, ...).
             if (szBody.size() < 13) return;
@@ -320,148 +522,9 @@ void CSheetRules::ReadXlsRecord(CWorksheet& sheet, std::uint16_t iId, std::strin
 
 std::string CSheetRules::XlsRecords(const CWorksheet& sheet, CXlsPalette& palette,
                                     std::vector<std::string>* pNotCarried) {
-    auto notCarried = [&](const std::string& sz) {
-        if (pNotCarried) pNotCarried->push_back(sz);
-    };
     std::string out;
     CBiffWriter w(out);
-
-    unsigned iFormatId = 0;
-    for (const CConditionalFormat& cf : sheet.m_conditionalFormats.lstItems) {
-        const std::vector<CRangeRef> ranges = ClippedRanges(cf.lstRanges);
-        if (ranges.empty()) {
-            if (!cf.lstRules.empty())
-                notCarried(Where(sheet, cf.lstRanges) +
-                           ": conditional formats beyond row 65,536 or column IV were not saved in the .xls file.");
-            continue;
-        }
-        std::vector<const CConditionalRule*> rules;
-        for (const CConditionalRule& rule : cf.lstRules) rules.push_back(&rule);
-        std::stable_sort(rules.begin(), rules.end(),
-                         [](const CConditionalRule* a, const CConditionalRule* b) { return a->iPriority < b->iPriority; });
-        std::string records;
-        CBiffWriter rw(records);
-        unsigned iCount = 0;
-        for (const CConditionalRule* rule : rules) {
-            const bool bCellIs = rule->szType == "cellIs";
-            if (!bCellIs && rule->szType != "expression") {
-                notCarried(Where(sheet, cf.lstRanges) + ": a conditional format of type " + rule->szType +
-                           " was not saved; a .xls file can only hold value comparisons and formulas.");
-                continue;
-            }
-            const auto op = std::find(kCellIsOperators.begin(), kCellIsOperators.end(), rule->szOperator);
-            const std::size_t iNeeded = bCellIs ? (rule->szOperator == "between" || rule->szOperator == "notBetween" ? 2 : 1) : 1;
-            std::string tokens[2];
-            bool bOk = (!bCellIs || op != kCellIsOperators.end()) && rule->lstFormulas.size() >= iNeeded;
-            for (std::size_t i = 0; bOk && i < iNeeded; ++i) {
-                std::optional<std::string> t = TokensOf(rule->lstFormulas[i], BoundsOf(ranges));
-                bOk = t && t->size() < 0x1000;
-                if (bOk) tokens[i] = std::move(*t);
-            }
-            if (!bOk) {
-                std::string formulas;
-                for (const std::string& f : rule->lstFormulas) formulas += (formulas.empty() ? "=" : "; =") + f;
-                notCarried(Where(sheet, cf.lstRanges) + ": a conditional format (" + formulas +
-                           ") was not saved; its formula cannot be written in a .xls file.");
-                continue;
-            }
-            if (rule->bStopIfTrue)
-                notCarried(Where(sheet, cf.lstRanges) +
-                           ": a conditional format was saved without \"stop if true\", which a .xls file cannot hold.");
-            const std::string dxf = XlsDxfBytes(rule->format.value_or(CDifferentialFormat()), palette);
-            rw.PutHeader(BiffRuleId::kCf, static_cast<std::uint16_t>(6 + dxf.size() + tokens[0].size() + tokens[1].size()));
-            rw.PutU8(bCellIs ? 1 : 2);
-            rw.PutU8(bCellIs ? static_cast<unsigned>(op - kCellIsOperators.begin() + 1) : 0);
-            rw.PutU16(static_cast<unsigned>(tokens[0].size()));
-            rw.PutU16(static_cast<unsigned>(tokens[1].size()));
-            rw.PutBytes(dxf);
-            rw.PutBytes(tokens[0]);
-            rw.PutBytes(tokens[1]);
-            ++iCount;
-        }
-        if (iCount == 0) continue;
-        w.BeginRecord(BiffRuleId::kCondFmt);
-        w.PutU16(iCount);
-        w.PutU16(++iFormatId << 1);
-        PutRef8(w, BoundsOf(ranges));
-        PutSqref(w, ranges);
-        w.EndRecord();
-        w.PutBytes(records);
-    }
-
-    const CDataValidations& validations = sheet.m_validations;
-    std::string records;
-    CBiffWriter rw(records);
-    unsigned iCount = 0;
-    for (const CDataValidation& dv : validations.lstItems) {
-        const std::vector<CRangeRef> ranges = ClippedRanges(dv.lstRanges);
-        if (ranges.empty()) {
-            notCarried(Where(sheet, dv.lstRanges) +
-                       ": data validation beyond row 65,536 or column IV was not saved in the .xls file.");
-            continue;
-        }
-        const bool bListInPlace = dv.eType == EValidationType::List && IsListLiteral(dv.szFormula1);
-        std::string tokens[2];
-        bool bOk = true;
-        for (int i = 0; i < 2 && bOk; ++i) {
-            const std::string& formula = i == 0 ? dv.szFormula1 : dv.szFormula2;
-            if (formula.empty()) continue;
-            std::optional<std::string> t =
-                i == 0 && bListInPlace ? ListLiteralTokens(formula) : TokensOf(formula, ranges.front());
-            bOk = t && t->size() < 0x1000;
-            if (!bOk) break;
-            // A list of cells hands the cells themselves, not their value.
-            const std::uint8_t iBase = t->empty() ? 0 : static_cast<std::uint8_t>((*t)[0]) & 0x1F;
-            if (dv.eType == EValidationType::List && i == 0 &&
-                ((iBase == (kPtgAreaN & 0x1F) && t->size() == 9) || (iBase == (kPtgRefN & 0x1F) && t->size() == 5)))
-                (*t)[0] = static_cast<char>(iBase | 0x20);
-            tokens[i] = std::move(*t);
-        }
-        if (!bOk) {
-            notCarried(Where(sheet, dv.lstRanges) + ": a data validation (=" + dv.szFormula1 +
-                       (dv.szFormula2.empty() ? "" : "; =" + dv.szFormula2) +
-                       ") was not saved; its formula cannot be written in a .xls file.");
-            continue;
-        }
-        bool bCut = false;
-        const std::string promptTitle = Truncated(dv.szPromptTitle, kMaxTitle, bCut);
-        const std::string errorTitle = Truncated(dv.szErrorTitle, kMaxTitle, bCut);
-        const std::string prompt = Truncated(dv.szPrompt, kMaxPrompt, bCut);
-        const std::string error = Truncated(dv.szError, kMaxError, bCut);
-        if (bCut)
-            notCarried(Where(sheet, dv.lstRanges) +
-                       ": a data validation's message was cut to the length a .xls file holds.");
-        std::uint32_t iFlags = static_cast<std::uint32_t>(dv.eType) | (static_cast<std::uint32_t>(dv.eErrorStyle) << 4) |
-                               (static_cast<std::uint32_t>(dv.iImeMode & 0xFF) << 10) |
-                               (static_cast<std::uint32_t>(dv.eOperator) << 20);
-        if (bListInPlace) iFlags |= 0x80;
-        if (dv.bAllowBlank) iFlags |= 0x100;
-        if (dv.bHideDropDown) iFlags |= 0x200;
-        if (dv.bShowInputMessage) iFlags |= 1u << 18;
-        if (dv.bShowErrorMessage) iFlags |= 1u << 19;
-        rw.BeginRecord(BiffRuleId::kDv);
-        rw.PutU32(iFlags);
-        PutDvText(rw, promptTitle);
-        PutDvText(rw, errorTitle);
-        PutDvText(rw, prompt);
-        PutDvText(rw, error);
-        for (const std::string& t : tokens) {
-            rw.PutU16(static_cast<unsigned>(t.size()));
-            rw.PutU16(0);
-            rw.PutBytes(t);
-        }
-        PutSqref(rw, ranges);
-        rw.EndRecord();
-        ++iCount;
-    }
-    if (iCount > 0) {
-        w.PutHeader(BiffRuleId::kDVal, 18);
-        w.PutU16(validations.bDisablePrompts ? 1 : 0);
-        w.PutU32(static_cast<std::uint32_t>(validations.iWindowX));
-        w.PutU32(static_cast<std::uint32_t>(validations.iWindowY));
-        w.PutU32(0xFFFFFFFFu);  // no drop-down object yet: the spreadsheet makes one
-        w.PutU32(iCount);
-        w.PutBytes(records);
-    }
+    PutConditionalFormats(w, sheet, palette, pNotCarried);
+    PutDataValidations(w, sheet, pNotCarried);
     return out;
 }

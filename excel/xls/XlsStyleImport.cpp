@@ -269,6 +269,43 @@ std::string CXlsStyleImport::BorderXml(const CXf& xf) const {
     return out;
 }
 
+void CXlsStyleImport::AppendCellXf(std::string& out, const CXf& xf, std::size_t iFont, std::size_t iFill,
+                                   std::size_t iBorder) {
+    out += "<xf";
+    AppendXmlAttribute(out, "numFmtId", std::to_string(xf.iFormat));
+    AppendXmlAttribute(out, "fontId", std::to_string(iFont));
+    AppendXmlAttribute(out, "fillId", std::to_string(iFill));
+    AppendXmlAttribute(out, "borderId", std::to_string(iBorder));
+    out += " xfId=\"0\"";
+    if (xf.iFormat) out += " applyNumberFormat=\"1\"";
+    if (iFont) out += " applyFont=\"1\"";
+    if (iFill) out += " applyFill=\"1\"";
+    if (iBorder) out += " applyBorder=\"1\"";
+    const bool bAlignment =
+        xf.iHorizontal != 0 || xf.iVertical != 2 || xf.bWrap || xf.iRotation || xf.iIndent || xf.bShrink;
+    if (bAlignment) out += " applyAlignment=\"1\"";
+    if (!xf.bLocked || xf.bHidden) out += " applyProtection=\"1\"";
+    out += '>';
+    if (bAlignment) {
+        out += "<alignment";
+        if (xf.iHorizontal)
+            AppendXmlAttribute(out, "horizontal", NameAt(kHorizontal, xf.iHorizontal, "general"));
+        if (xf.iVertical != 2) AppendXmlAttribute(out, "vertical", NameAt(kVertical, xf.iVertical, "bottom"));
+        if (xf.bWrap) out += " wrapText=\"1\"";
+        if (xf.iRotation) AppendXmlAttribute(out, "textRotation", std::to_string(xf.iRotation));
+        if (xf.iIndent) AppendXmlAttribute(out, "indent", std::to_string(xf.iIndent));
+        if (xf.bShrink) out += " shrinkToFit=\"1\"";
+        out += "/>";
+    }
+    if (!xf.bLocked || xf.bHidden) {
+        out += "<protection";
+        if (!xf.bLocked) out += " locked=\"0\"";
+        if (xf.bHidden) out += " hidden=\"1\"";
+        out += "/>";
+    }
+    out += "</xf>";
+}
+
 std::string CXlsStyleImport::BuildStylesXml() const {
     std::string xml =
         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
@@ -308,41 +345,7 @@ std::string CXlsStyleImport::BuildStylesXml() const {
         // Font 4 does not exist in the format: the index skips it.
         std::size_t iFont = xf.iFont < 4 ? xf.iFont : xf.iFont - 1u;
         if (iFont >= m_lstFont.size()) iFont = 0;
-
-        cellXfs += "<xf";
-        AppendXmlAttribute(cellXfs, "numFmtId", std::to_string(xf.iFormat));
-        AppendXmlAttribute(cellXfs, "fontId", std::to_string(iFont));
-        AppendXmlAttribute(cellXfs, "fillId", std::to_string(iFill));
-        AppendXmlAttribute(cellXfs, "borderId", std::to_string(itBorder->second));
-        cellXfs += " xfId=\"0\"";
-        if (xf.iFormat) cellXfs += " applyNumberFormat=\"1\"";
-        if (iFont) cellXfs += " applyFont=\"1\"";
-        if (iFill) cellXfs += " applyFill=\"1\"";
-        if (itBorder->second) cellXfs += " applyBorder=\"1\"";
-        const bool bAlignment =
-            xf.iHorizontal != 0 || xf.iVertical != 2 || xf.bWrap || xf.iRotation || xf.iIndent || xf.bShrink;
-        if (bAlignment) cellXfs += " applyAlignment=\"1\"";
-        if (!xf.bLocked || xf.bHidden) cellXfs += " applyProtection=\"1\"";
-        cellXfs += '>';
-        if (bAlignment) {
-            cellXfs += "<alignment";
-            if (xf.iHorizontal)
-                AppendXmlAttribute(cellXfs, "horizontal", NameAt(kHorizontal, xf.iHorizontal, "general"));
-            if (xf.iVertical != 2)
-                AppendXmlAttribute(cellXfs, "vertical", NameAt(kVertical, xf.iVertical, "bottom"));
-            if (xf.bWrap) cellXfs += " wrapText=\"1\"";
-            if (xf.iRotation) AppendXmlAttribute(cellXfs, "textRotation", std::to_string(xf.iRotation));
-            if (xf.iIndent) AppendXmlAttribute(cellXfs, "indent", std::to_string(xf.iIndent));
-            if (xf.bShrink) cellXfs += " shrinkToFit=\"1\"";
-            cellXfs += "/>";
-        }
-        if (!xf.bLocked || xf.bHidden) {
-            cellXfs += "<protection";
-            if (!xf.bLocked) cellXfs += " locked=\"0\"";
-            if (xf.bHidden) cellXfs += " hidden=\"1\"";
-            cellXfs += "/>";
-        }
-        cellXfs += "</xf>";
+        AppendCellXf(cellXfs, xf, iFont, iFill, itBorder->second);
     }
     xml += "<fills>";
     for (const std::string& fill : lstFills) xml += fill;

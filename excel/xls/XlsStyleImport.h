@@ -64,6 +64,9 @@ class CXlsStyleImport {
     std::string FontXml(const CFont& font) const;
     std::string FillXml(const CXf& xf) const;
     std::string BorderXml(const CXf& xf) const;
+    // The cellXfs entry of xf, with the indexes of its font, fill and border.
+    static void AppendCellXf(std::string& out, const CXf& xf, std::size_t iFont, std::size_t iFill,
+                             std::size_t iBorder);
     void AppendColour(std::string& out, std::string_view szElement, int iIndex) const;
 
     int m_iBiffVersion;

@@ -88,6 +88,42 @@ bool EncodeRk(double d, std::uint32_t& iRk) {
     return false;
 }
 
+// Where the new style records go among the kept globals: after the last font, format (or
+// font) and XF, and the palette after the styles (else the XFs) unless the file had one.
+struct CStylePlaces {
+    std::size_t iLastFont = kNone, iLastFormat = kNone, iLastXf = kNone, iPaletteAfter = kNone,
+                iPalette = kNone;
+};
+
+CStylePlaces FindStylePlaces(const std::vector<CBiffRecordRef>& lstGlobals) {
+    CStylePlaces places;
+    std::size_t iLastStyle = kNone;
+    for (std::size_t i = 0; i < lstGlobals.size(); ++i) {
+        switch (lstGlobals[i].iId) {
+            case BiffId::kFont:
+                places.iLastFont = i;
+                break;
+            case BiffId::kFormat:
+                places.iLastFormat = i;
+                break;
+            case BiffId::kXf:
+                places.iLastXf = i;
+                break;
+            case BiffId::kStyle:
+                iLastStyle = i;
+                break;
+            case BiffId::kPalette:
+                places.iPalette = i;
+                break;
+            default:
+                break;
+        }
+    }
+    if (places.iLastFormat == kNone) places.iLastFormat = places.iLastFont;
+    places.iPaletteAfter = iLastStyle != kNone ? iLastStyle : places.iLastXf;
+    return places;
+}
+
 bool IsOneOf(std::uint16_t iId, const std::uint16_t* begin, const std::uint16_t* end) {
     return std::find(begin, end, iId) != end;
 }
@@ -370,6 +406,30 @@ CExcelResult CXlsWriter::WriteNewGlobals() {
     w.PutHeader(kInterfaceEnd, 0);
     w.PutHeader(BiffId::kCodePage, 2);
     w.PutU16(1200);
+    WriteNewWindow();
+    w.PutHeader(BiffId::kDateMode, 2);
+    w.PutU16(m_book.m_b1904 ? 1 : 0);
+    w.PutBytes(m_styles.FontRecords());
+    w.PutBytes(m_styles.FormatRecords());
+    w.PutBytes(m_styles.XfRecords());
+    w.PutBytes(m_styles.StyleRecords());
+    if (m_styles.Palette().IsChanged()) w.PutBytes(m_styles.PaletteRecord());
+    WriteBoundSheets();
+    WriteNewExternSheets();
+    WriteNameRecords();
+    WriteFilterDatabaseNames();
+    // Comments are drawings, which the workbook registers all together.
+    std::vector<const CCellComments*> lstComments;
+    for (const CSheetSlot& slot : m_lstSlots) lstComments.push_back(&slot.pSheet->m_comments);
+    m_pCommentDrawings = std::make_unique<CXlsCommentDrawings>(lstComments);
+    m_pCommentDrawings->WriteDrawingGroup(w);
+    CExcelResult r = WriteStrings();
+    WriteEof();
+    return r;
+}
+
+void CXlsWriter::WriteNewWindow() {
+    CBiffWriter& w = *m_pWriter;
     w.PutHeader(BiffId::kWindow1, 18);
     w.PutU16(0x0168);  // position and size of the window, in twips
     w.PutU16(0x001E);
@@ -386,14 +446,9 @@ CExcelResult CXlsWriter::WriteNewGlobals() {
     w.PutU16(0);  // first visible tab
     w.PutU16(static_cast<unsigned>(iSelected));
     w.PutU16(0x0258);  // width of the tab bar, per mille
-    w.PutHeader(BiffId::kDateMode, 2);
-    w.PutU16(m_book.m_b1904 ? 1 : 0);
-    w.PutBytes(m_styles.FontRecords());
-    w.PutBytes(m_styles.FormatRecords());
-    w.PutBytes(m_styles.XfRecords());
-    w.PutBytes(m_styles.StyleRecords());
-    if (m_styles.Palette().IsChanged()) w.PutBytes(m_styles.PaletteRecord());
-    WriteBoundSheets();
+}
+
+void CXlsWriter::WriteNewExternSheets() {
     // Formulas and names name other sheets through this list: entry i is sheet i of this
     // workbook; the add-in functions' entry follows.
     for (const CSheetSlot& slot : m_lstSlots) {
@@ -403,26 +458,28 @@ CExcelResult CXlsWriter::WriteNewGlobals() {
         m_bExternSheets = m_bExternSheets || !slot.pSheet->m_settings.autoFilter.IsEmpty();
     }
     m_bExternSheets = m_bExternSheets || !m_lstNames.empty();
-    if (m_bExternSheets) {
-        w.PutHeader(BiffId::kSupBook, 4);
-        w.PutU16(static_cast<unsigned>(m_lstSlots.size()));
-        w.PutU16(0x0401);  // this workbook
-        if (!m_lstAddInNames.empty()) WriteAddInBook();
-        w.BeginRecord(BiffId::kExternSheet);
-        w.PutU16(static_cast<unsigned>(m_lstSlots.size() + (m_lstAddInNames.empty() ? 0 : 1)));
-        for (std::size_t i = 0; i < m_lstSlots.size(); ++i) {
-            w.PutU16(0);
-            w.PutU16(static_cast<unsigned>(i));
-            w.PutU16(static_cast<unsigned>(i));
-        }
-        if (!m_lstAddInNames.empty()) {
-            w.PutU16(1);
-            w.PutU16(kAddInTab);
-            w.PutU16(kAddInTab);
-        }
-        w.EndRecord();
+    if (!m_bExternSheets) return;
+    CBiffWriter& w = *m_pWriter;
+    w.PutHeader(BiffId::kSupBook, 4);
+    w.PutU16(static_cast<unsigned>(m_lstSlots.size()));
+    w.PutU16(0x0401);  // this workbook
+    if (!m_lstAddInNames.empty()) WriteAddInBook();
+    w.BeginRecord(BiffId::kExternSheet);
+    w.PutU16(static_cast<unsigned>(m_lstSlots.size() + (m_lstAddInNames.empty() ? 0 : 1)));
+    for (std::size_t i = 0; i < m_lstSlots.size(); ++i) {
+        w.PutU16(0);
+        w.PutU16(static_cast<unsigned>(i));
+        w.PutU16(static_cast<unsigned>(i));
     }
-    WriteNameRecords();
+    if (!m_lstAddInNames.empty()) {
+        w.PutU16(1);
+        w.PutU16(kAddInTab);
+        w.PutU16(kAddInTab);
+    }
+    w.EndRecord();
+}
+
+void CXlsWriter::WriteFilterDatabaseNames() {
     // A filter's range is its sheet's hidden _FilterDatabase name: written here for the sheets
     // whose names (read with the workbook) do not already hold it.
     for (std::size_t i = 0; i < m_lstSlots.size(); ++i) {
@@ -431,16 +488,8 @@ CExcelResult CXlsWriter::WriteNewGlobals() {
             return name.pSheet == m_lstSlots[i].pSheet && EqualsIgnoringAsciiCase(name.szName, "_xlnm._FilterDatabase");
         });
         if (!filter.IsEmpty() && !bNamed)
-            PutBiffFilterDatabaseName(w, static_cast<int>(i), static_cast<int>(i), filter);
+            PutBiffFilterDatabaseName(*m_pWriter, static_cast<int>(i), static_cast<int>(i), filter);
     }
-    // Comments are drawings, which the workbook registers all together.
-    std::vector<const CCellComments*> lstComments;
-    for (const CSheetSlot& slot : m_lstSlots) lstComments.push_back(&slot.pSheet->m_comments);
-    m_pCommentDrawings = std::make_unique<CXlsCommentDrawings>(lstComments);
-    m_pCommentDrawings->WriteDrawingGroup(w);
-    CExcelResult r = WriteStrings();
-    WriteEof();
-    return r;
 }
 
 void CXlsWriter::WriteBoundSheets() {
@@ -490,62 +539,17 @@ void CXlsWriter::CopyRecord(const CBiffRecordRef& rec) {
 
 CExcelResult CXlsWriter::WriteFileGlobals() {
     const CXlsSource& src = *m_pSource;
-    const std::string_view stream = src.szStream;
-    for (const CBiffRecordRef& rec : src.lstGlobals)
-        if (rec.iOffset < 4 || rec.iOffset + std::uint64_t(rec.iLength) > stream.size())
-            return CExcelResult::Failure(
-                "The workbook cannot be written back: its records are out of place.");
-    for (const CBiffRecordRef& rec : src.lstBoundSheets)
-        if (rec.iLength < 6 || rec.iOffset + std::uint64_t(rec.iLength) > stream.size())
-            return CExcelResult::Failure("The workbook cannot be written back: its sheet list is damaged.");
+    CExcelResult r = CheckSourceGlobals();
+    if (!r) return r;
 
     // Where the file had its rebuilt records: the sheet list and the shared strings go back
     // to the same places among the kept records.
-    std::uint32_t iSheetsAt = src.lstBoundSheets.empty() ? 0xFFFFFFFFu : src.lstBoundSheets.front().iOffset;
-    std::uint32_t iStringsAt = 0xFFFFFFFFu;
-    {
-        CBiffCursor cursor(stream);
-        CBiffRecordRef rec;
-        std::string_view body;
-        while (cursor.Next(rec, body) && rec.iId != BiffId::kEof)
-            if (rec.iId == BiffId::kSst) {
-                iStringsAt = rec.iOffset;
-                m_sstSource.lstSegments.assign(1, body);
-                ReadContinues(cursor, m_sstSource.lstSegments);
-                m_sstSource.iCount = src.iSstCount;
-                break;
-            }
-    }
-    std::size_t iLastFont = kNone, iLastFormat = kNone, iLastXf = kNone, iLastStyle = kNone, iPalette = kNone;
-    for (std::size_t i = 0; i < src.lstGlobals.size(); ++i) {
-        switch (src.lstGlobals[i].iId) {
-            case BiffId::kFont:
-                iLastFont = i;
-                break;
-            case BiffId::kFormat:
-                iLastFormat = i;
-                break;
-            case BiffId::kXf:
-                iLastXf = i;
-                break;
-            case BiffId::kStyle:
-                iLastStyle = i;
-                break;
-            case BiffId::kPalette:
-                iPalette = i;
-                break;
-            default:
-                break;
-        }
-    }
-    if (iLastFormat == kNone) iLastFormat = iLastFont;
-    const std::size_t iPaletteAfter = iLastStyle != kNone ? iLastStyle : iLastXf;
+    const std::uint32_t iSheetsAt =
+        src.lstBoundSheets.empty() ? 0xFFFFFFFFu : src.lstBoundSheets.front().iOffset;
+    const std::uint32_t iStringsAt = ReadSourceStrings();
+    const CStylePlaces places = FindStylePlaces(src.lstGlobals);
     const bool bNewPalette = m_styles.Palette().IsChanged();
-
-    // Each sheet of the file read: its place in the file written (-1: deleted).
-    std::vector<int> lstNewPosition(src.lstSheets.size(), -1);
-    for (std::size_t k = 0; k < m_lstSlots.size(); ++k)
-        if (m_lstSlots[k].pSource) lstNewPosition[m_lstSlots[k].iSourceIndex] = static_cast<int>(k);
+    const std::vector<int> lstNewPosition = NewSheetPositions();
     bool bSheetsMoved = m_lstSlots.size() != src.lstSheets.size();
     for (std::size_t k = 0; k < lstNewPosition.size(); ++k)
         bSheetsMoved = bSheetsMoved || lstNewPosition[k] != static_cast<int>(k);
@@ -556,8 +560,6 @@ CExcelResult CXlsWriter::WriteFileGlobals() {
     bool bSheetsDone = false;
     // The NAME records go where the file had its first one (else before the shared strings).
     bool bNamesDone = m_lstNames.empty();
-    CExcelResult r;
-    const auto sheetCount = static_cast<std::uint16_t>(m_lstSlots.size());
     for (std::size_t i = 0; i < src.lstGlobals.size(); ++i) {
         const CBiffRecordRef& rec = src.lstGlobals[i];
         if (!bSheetsDone && (rec.iOffset > iSheetsAt || rec.iId == BiffId::kEof)) {
@@ -578,60 +580,24 @@ CExcelResult CXlsWriter::WriteFileGlobals() {
             r = WriteStrings();
             if (!r) return r;
         }
-        const char* body = stream.data() + rec.iOffset;
         if (rec.iId == BiffId::kPalette && bNewPalette) {
             w.PutBytes(m_styles.PaletteRecord());
         } else if (rec.iId == BiffId::kDateMode && rec.iLength == 2) {
             w.PutHeader(BiffId::kDateMode, 2);
             w.PutU16(m_book.m_b1904 ? 1 : 0);
         } else if (rec.iId == BiffId::kExternSheet && bSheetsMoved && m_iSelfSupBook >= 0) {
-            // References to sheets of this workbook follow the sheets to their new places; a
-            // deleted sheet's become #REF!. The entries may run over into CONTINUE records.
-            std::size_t iLastPart = i;
-            while (iLastPart + 1 < src.lstGlobals.size() &&
-                   src.lstGlobals[iLastPart + 1].iId == BiffId::kContinue)
-                ++iLastPart;
-            std::string joined;
-            for (std::size_t k = i; k <= iLastPart; ++k)
-                joined.append(stream.substr(src.lstGlobals[k].iOffset, src.lstGlobals[k].iLength));
-            const std::size_t iCount = joined.size() >= 2 ? ReadU16(joined.data()) : 0;
-            for (std::size_t x = 0; x < iCount && 2 + 6 * x + 6 <= joined.size(); ++x) {
-                char* p = joined.data() + 2 + 6 * x;
-                if (static_cast<int>(ReadU16(p)) != m_iSelfSupBook) continue;
-                for (char* q : {p + 2, p + 4}) {
-                    const std::uint16_t iTab = ReadU16(q);
-                    if (iTab < lstNewPosition.size())
-                        CBiffWriter::Store16(q, lstNewPosition[iTab] < 0
-                                                    ? 0xFFFF
-                                                    : static_cast<std::uint16_t>(lstNewPosition[iTab]));
-                }
-            }
-            std::size_t at = 0;
-            for (std::size_t k = i; k <= iLastPart; ++k) {
-                const std::uint32_t n = src.lstGlobals[k].iLength;
-                w.PutHeader(src.lstGlobals[k].iId, static_cast<std::uint16_t>(n));
-                w.PutBytes(std::string_view(joined).substr(at, n));
-                at += n;
-            }
-            i = iLastPart;
+            i = WriteMovedExternSheet(i, lstNewPosition);
             continue;
         } else if (rec.iId == BiffId::kWindow1 && rec.iLength >= 16) {
-            // The active and first shown tabs must still exist.
-            const std::size_t at = w.Position() + 4;
-            CopyRecord(rec);
-            for (int k : {10, 12})
-                if (ReadU16(body + k) >= sheetCount) w.PatchU16(at + k, 0);
-            for (std::size_t k = 0; k < m_lstSlots.size(); ++k)
-                if (m_book.m_pActiveSheet && m_lstSlots[k].pSheet == m_book.m_pActiveSheet)
-                    w.PatchU16(at + 10, static_cast<std::uint16_t>(k));
-            if (ReadU16(body + 14) > sheetCount) w.PatchU16(at + 14, 1);
+            CopyWindow(rec);
         } else {
             CopyRecord(rec);
         }
-        if (i == iLastFont) w.PutBytes(m_styles.FontRecords());
-        if (i == iLastFormat) w.PutBytes(m_styles.FormatRecords());
-        if (i == iLastXf) w.PutBytes(m_styles.XfRecords());
-        if (i == iPaletteAfter && bNewPalette && iPalette == kNone) w.PutBytes(m_styles.PaletteRecord());
+        if (i == places.iLastFont) w.PutBytes(m_styles.FontRecords());
+        if (i == places.iLastFormat) w.PutBytes(m_styles.FormatRecords());
+        if (i == places.iLastXf) w.PutBytes(m_styles.XfRecords());
+        if (i == places.iPaletteAfter && bNewPalette && places.iPalette == kNone)
+            w.PutBytes(m_styles.PaletteRecord());
     }
     if (!bSheetsDone) WriteBoundSheets();
     if (bStringsWanted && !m_bSstWritten) {
@@ -639,6 +605,90 @@ CExcelResult CXlsWriter::WriteFileGlobals() {
         if (!r) return r;
     }
     return r;
+}
+
+CExcelResult CXlsWriter::CheckSourceGlobals() const {
+    const CXlsSource& src = *m_pSource;
+    const std::string_view stream = src.szStream;
+    for (const CBiffRecordRef& rec : src.lstGlobals)
+        if (rec.iOffset < 4 || rec.iOffset + std::uint64_t(rec.iLength) > stream.size())
+            return CExcelResult::Failure(
+                "The workbook cannot be written back: its records are out of place.");
+    for (const CBiffRecordRef& rec : src.lstBoundSheets)
+        if (rec.iLength < 6 || rec.iOffset + std::uint64_t(rec.iLength) > stream.size())
+            return CExcelResult::Failure("The workbook cannot be written back: its sheet list is damaged.");
+    return CExcelResult::Success();
+}
+
+std::uint32_t CXlsWriter::ReadSourceStrings() {
+    // The file's shared-string table, kept to be copied as it was; where it was (none: all ones).
+    CBiffCursor cursor(m_pSource->szStream);
+    CBiffRecordRef rec;
+    std::string_view body;
+    while (cursor.Next(rec, body) && rec.iId != BiffId::kEof)
+        if (rec.iId == BiffId::kSst) {
+            m_sstSource.lstSegments.assign(1, body);
+            ReadContinues(cursor, m_sstSource.lstSegments);
+            m_sstSource.iCount = m_pSource->iSstCount;
+            return rec.iOffset;
+        }
+    return 0xFFFFFFFFu;
+}
+
+std::vector<int> CXlsWriter::NewSheetPositions() const {
+    // Each sheet of the file read: its place in the file written (-1: deleted).
+    std::vector<int> lstNewPosition(m_pSource->lstSheets.size(), -1);
+    for (std::size_t k = 0; k < m_lstSlots.size(); ++k)
+        if (m_lstSlots[k].pSource) lstNewPosition[m_lstSlots[k].iSourceIndex] = static_cast<int>(k);
+    return lstNewPosition;
+}
+
+std::size_t CXlsWriter::WriteMovedExternSheet(std::size_t iFirstPart,
+                                              const std::vector<int>& lstNewPosition) {
+    // References to sheets of this workbook follow the sheets to their new places; a
+    // deleted sheet's become #REF!. The entries may run over into CONTINUE records.
+    const std::vector<CBiffRecordRef>& globals = m_pSource->lstGlobals;
+    const std::string_view stream = m_pSource->szStream;
+    std::size_t iLastPart = iFirstPart;
+    while (iLastPart + 1 < globals.size() && globals[iLastPart + 1].iId == BiffId::kContinue) ++iLastPart;
+    std::string joined;
+    for (std::size_t k = iFirstPart; k <= iLastPart; ++k)
+        joined.append(stream.substr(globals[k].iOffset, globals[k].iLength));
+    const std::size_t iCount = joined.size() >= 2 ? ReadU16(joined.data()) : 0;
+    for (std::size_t x = 0; x < iCount && 2 + 6 * x + 6 <= joined.size(); ++x) {
+        char* p = joined.data() + 2 + 6 * x;
+        if (static_cast<int>(ReadU16(p)) != m_iSelfSupBook) continue;
+        for (char* q : {p + 2, p + 4}) {
+            const std::uint16_t iTab = ReadU16(q);
+            if (iTab < lstNewPosition.size())
+                CBiffWriter::Store16(
+                    q, lstNewPosition[iTab] < 0 ? 0xFFFF : static_cast<std::uint16_t>(lstNewPosition[iTab]));
+        }
+    }
+    CBiffWriter& w = *m_pWriter;
+    std::size_t at = 0;
+    for (std::size_t k = iFirstPart; k <= iLastPart; ++k) {
+        const std::uint32_t n = globals[k].iLength;
+        w.PutHeader(globals[k].iId, static_cast<std::uint16_t>(n));
+        w.PutBytes(std::string_view(joined).substr(at, n));
+        at += n;
+    }
+    return iLastPart;
+}
+
+void CXlsWriter::CopyWindow(const CBiffRecordRef& rec) {
+    // The active and first shown tabs must still exist.
+    CBiffWriter& w = *m_pWriter;
+    const char* body = m_pSource->szStream.data() + rec.iOffset;
+    const auto sheetCount = static_cast<std::uint16_t>(m_lstSlots.size());
+    const std::size_t at = w.Position() + 4;
+    CopyRecord(rec);
+    for (int k : {10, 12})
+        if (ReadU16(body + k) >= sheetCount) w.PatchU16(at + k, 0);
+    for (std::size_t k = 0; k < m_lstSlots.size(); ++k)
+        if (m_book.m_pActiveSheet && m_lstSlots[k].pSheet == m_book.m_pActiveSheet)
+            w.PatchU16(at + 10, static_cast<std::uint16_t>(k));
+    if (ReadU16(body + 14) > sheetCount) w.PatchU16(at + 14, 1);
 }
 
 void CXlsWriter::ReadExternSheets() {
@@ -888,135 +938,19 @@ CExcelResult CXlsWriter::WriteCellTable(const CWorksheet& sheet, std::size_t iIn
     CBiffWriter& w = *m_pWriter;
     w.PatchU32(iIndexAt + 12, m_iDefColWidthAt);
     m_pSharedGroups = std::make_unique<CSharedFormulaGroups>(sheet);
-    // The other cells of an array formula's range point at its first cell.
-    m_lstArrayRanges.clear();
-    for (const CWorksheet::CRow& row : sheet.m_lstRows)
-        for (const CWorksheet::CCell& cell : row.lstCells)
-            if (cell.bFormula) {
-                const CRangeRef range = ArrayRangeOf(sheet.m_lstFormula[cell.iRef], row.iRow, cell.iCol);
-                if (!range.IsEmpty() && (range.iLastRow > range.iFirstRow || range.iLastCol > range.iFirstCol))
-                    m_lstArrayRanges.push_back(range);
-            }
+    CollectArrayRanges(sheet);
     const std::uint16_t iDefaultHeight =
         static_cast<std::uint16_t>(std::clamp(std::lround(sheet.m_dDefaultRowHeight * 20), 2L, 8192L));
-    const std::size_t iXfCount = m_lstXfOf.size();
     std::size_t iBlock = 0;
     for (std::size_t iStart = 0; iStart < m_lstRows.size(); iStart += kRowsPerBlock, ++iBlock) {
         const std::size_t iStop = std::min(iStart + kRowsPerBlock, m_lstRows.size());
         const std::uint32_t iFirstRowAt = w.Position();
-        for (std::size_t k = iStart; k < iStop; ++k) {
-            const CWorksheet::CRow& row = *m_lstRows[k];
-            char* p = w.Grow(20);
-            CBiffWriter::Store16(p, BiffId::kRow);
-            CBiffWriter::Store16(p + 2, 16);
-            CBiffWriter::Store16(p + 4, static_cast<std::uint16_t>(row.iRow - 1));
-            CBiffWriter::Store16(
-                p + 6, row.lstCells.empty() ? 0 : static_cast<std::uint16_t>(row.lstCells.front().iCol - 1));
-            CBiffWriter::Store16(
-                p + 8, row.lstCells.empty() ? 0 : static_cast<std::uint16_t>(row.lstCells.back().iCol));
-            const std::uint16_t iHeight =
-                row.dHeight > 0
-                    ? static_cast<std::uint16_t>(std::clamp(std::lround(row.dHeight * 20), 2L, 8192L))
-                    : iDefaultHeight;
-            CBiffWriter::Store16(p + 10, iHeight);
-            CBiffWriter::Store32(p + 12, 0);
-            // Outline level, collapsed, hidden, a height the user set, a format of its own; the
-            // reserved bit 8 is always set.
-            std::uint32_t iFlags =
-                0x0100u | (row.bCustomHeight ? 0x40u : 0u) | (std::uint32_t(kDefaultCellXf) << 16);
-            if (!row.szAttributes.empty()) {
-                const std::string_view attrs = row.szAttributes;
-                iFlags |= (static_cast<std::uint32_t>(AttributeInt(attrs, "outlineLevel", 0)) & 7u) |
-                          (AttributeInt(attrs, "collapsed", 0) ? 0x10u : 0u) |
-                          (AttributeInt(attrs, "hidden", 0) ? 0x20u : 0u);
-                const int iStyle = AttributeInt(attrs, "s", -1);
-                if (iStyle >= 0 && AttributeInt(attrs, "customFormat", 0) &&
-                    static_cast<std::size_t>(iStyle) < m_lstXfOf.size())
-                    iFlags = (iFlags & 0xFFFFu) | 0x80u | (std::uint32_t(m_lstXfOf[iStyle] & 0x0FFF) << 16);
-            }
-            CBiffWriter::Store32(p + 16, iFlags);
-        }
+        for (std::size_t k = iStart; k < iStop; ++k) WriteRow(*m_lstRows[k], iDefaultHeight);
         m_lstCellStarts.clear();
         for (std::size_t k = iStart; k < iStop; ++k) {
-            const CWorksheet::CRow& row = *m_lstRows[k];
             m_lstCellStarts.push_back(w.Position());
-            const auto iRow = static_cast<std::uint16_t>(row.iRow - 1);
-            for (const CWorksheet::CCell& cell : row.lstCells) {
-                const std::uint16_t iXf = cell.iStyle < iXfCount ? m_lstXfOf[cell.iStyle] : kDefaultCellXf;
-                const auto iCol = static_cast<std::uint16_t>(cell.iCol - 1);
-                if (cell.bFormula) {
-                    CExcelResult r = WriteFormula(sheet, row.iRow, cell, iXf);
-                    if (!r) return r;
-                    continue;
-                }
-                if (!m_lstArrayRanges.empty()) {
-                    if (const CRangeRef* pArray = ArrayRangeAt(row.iRow, cell.iCol)) {
-                        m_szTokens.clear();
-                        AppendBiff16(m_szTokens, 5);
-                        m_szTokens += static_cast<char>(kPtgExp);
-                        AppendBiff16(m_szTokens, pArray->iFirstRow - 1);
-                        AppendBiff16(m_szTokens, pArray->iFirstCol - 1);
-                        PutFormulaRecord(sheet, row.iRow, cell, iXf, m_szTokens, 0);
-                        PutStringAfterFormula();
-                        continue;
-                    }
-                }
-                switch (cell.eKind) {
-                    case ECellKind::Text: {
-                        char* p = w.Grow(14);
-                        CBiffWriter::Store16(p, BiffId::kLabelSst);
-                        CBiffWriter::Store16(p + 2, 10);
-                        CBiffWriter::Store16(p + 4, iRow);
-                        CBiffWriter::Store16(p + 6, iCol);
-                        CBiffWriter::Store16(p + 8, iXf);
-                        CBiffWriter::Store32(p + 10, cell.iRef);
-                        ++m_iStringRefs;
-                        break;
-                    }
-                    case ECellKind::Number: {
-                        std::uint32_t iRk = 0;
-                        if (EncodeRk(cell.dNumber, iRk)) {
-                            char* p = w.Grow(14);
-                            CBiffWriter::Store16(p, BiffId::kRk);
-                            CBiffWriter::Store16(p + 2, 10);
-                            CBiffWriter::Store16(p + 4, iRow);
-                            CBiffWriter::Store16(p + 6, iCol);
-                            CBiffWriter::Store16(p + 8, iXf);
-                            CBiffWriter::Store32(p + 10, iRk);
-                        } else {
-                            w.PutHeader(BiffId::kNumber, 14);
-                            w.PutU16(iRow);
-                            w.PutU16(iCol);
-                            w.PutU16(iXf);
-                            w.PutDouble(cell.dNumber);
-                        }
-                        break;
-                    }
-                    case ECellKind::Boolean:
-                    case ECellKind::Error: {
-                        const bool bError = cell.eKind == ECellKind::Error;
-                        char* p = w.Grow(12);
-                        CBiffWriter::Store16(p, BiffId::kBoolErr);
-                        CBiffWriter::Store16(p + 2, 8);
-                        CBiffWriter::Store16(p + 4, iRow);
-                        CBiffWriter::Store16(p + 6, iCol);
-                        CBiffWriter::Store16(p + 8, iXf);
-                        p[10] =
-                            static_cast<char>(bError ? BiffErrorOf(cell.iRef) : (cell.dNumber != 0 ? 1 : 0));
-                        p[11] = static_cast<char>(bError ? 1 : 0);
-                        break;
-                    }
-                    case ECellKind::Empty: {
-                        char* p = w.Grow(10);
-                        CBiffWriter::Store16(p, BiffId::kBlank);
-                        CBiffWriter::Store16(p + 2, 6);
-                        CBiffWriter::Store16(p + 4, iRow);
-                        CBiffWriter::Store16(p + 6, iCol);
-                        CBiffWriter::Store16(p + 8, iXf);
-                        break;
-                    }
-                }
-            }
+            CExcelResult r = WriteRowCells(sheet, *m_lstRows[k]);
+            if (!r) return r;
         }
         // DBCELL: back to the first ROW, then from cell run to cell run.
         const std::uint32_t iDbCellAt = w.Position();
@@ -1032,6 +966,134 @@ CExcelResult CXlsWriter::WriteCellTable(const CWorksheet& sheet, std::size_t iIn
     return CExcelResult::Success();
 }
 
+void CXlsWriter::CollectArrayRanges(const CWorksheet& sheet) {
+    // The other cells of an array formula's range point at its first cell.
+    m_lstArrayRanges.clear();
+    for (const CWorksheet::CRow& row : sheet.m_lstRows)
+        for (const CWorksheet::CCell& cell : row.lstCells)
+            if (cell.bFormula) {
+                const CRangeRef range = ArrayRangeOf(sheet.m_lstFormula[cell.iRef], row.iRow, cell.iCol);
+                if (!range.IsEmpty() &&
+                    (range.iLastRow > range.iFirstRow || range.iLastCol > range.iFirstCol))
+                    m_lstArrayRanges.push_back(range);
+            }
+}
+
+void CXlsWriter::WriteRow(const CWorksheet::CRow& row, std::uint16_t iDefaultHeight) {
+    char* p = m_pWriter->Grow(20);
+    CBiffWriter::Store16(p, BiffId::kRow);
+    CBiffWriter::Store16(p + 2, 16);
+    CBiffWriter::Store16(p + 4, static_cast<std::uint16_t>(row.iRow - 1));
+    CBiffWriter::Store16(
+        p + 6, row.lstCells.empty() ? 0 : static_cast<std::uint16_t>(row.lstCells.front().iCol - 1));
+    CBiffWriter::Store16(p + 8,
+                         row.lstCells.empty() ? 0 : static_cast<std::uint16_t>(row.lstCells.back().iCol));
+    const std::uint16_t iHeight =
+        row.dHeight > 0 ? static_cast<std::uint16_t>(std::clamp(std::lround(row.dHeight * 20), 2L, 8192L))
+                        : iDefaultHeight;
+    CBiffWriter::Store16(p + 10, iHeight);
+    CBiffWriter::Store32(p + 12, 0);
+    // Outline level, collapsed, hidden, a height the user set, a format of its own; the
+    // reserved bit 8 is always set.
+    std::uint32_t iFlags = 0x0100u | (row.bCustomHeight ? 0x40u : 0u) | (std::uint32_t(kDefaultCellXf) << 16);
+    if (!row.szAttributes.empty()) {
+        const std::string_view attrs = row.szAttributes;
+        iFlags |= (static_cast<std::uint32_t>(AttributeInt(attrs, "outlineLevel", 0)) & 7u) |
+                  (AttributeInt(attrs, "collapsed", 0) ? 0x10u : 0u) |
+                  (AttributeInt(attrs, "hidden", 0) ? 0x20u : 0u);
+        const int iStyle = AttributeInt(attrs, "s", -1);
+        if (iStyle >= 0 && AttributeInt(attrs, "customFormat", 0) &&
+            static_cast<std::size_t>(iStyle) < m_lstXfOf.size())
+            iFlags = (iFlags & 0xFFFFu) | 0x80u | (std::uint32_t(m_lstXfOf[iStyle] & 0x0FFF) << 16);
+    }
+    CBiffWriter::Store32(p + 16, iFlags);
+}
+
+CExcelResult CXlsWriter::WriteRowCells(const CWorksheet& sheet, const CWorksheet::CRow& row) {
+    const std::size_t iXfCount = m_lstXfOf.size();
+    for (const CWorksheet::CCell& cell : row.lstCells) {
+        const std::uint16_t iXf = cell.iStyle < iXfCount ? m_lstXfOf[cell.iStyle] : kDefaultCellXf;
+        if (cell.bFormula) {
+            CExcelResult r = WriteFormula(sheet, row.iRow, cell, iXf);
+            if (!r) return r;
+            continue;
+        }
+        if (!m_lstArrayRanges.empty()) {
+            if (const CRangeRef* pArray = ArrayRangeAt(row.iRow, cell.iCol)) {
+                m_szTokens.clear();
+                AppendBiff16(m_szTokens, 5);
+                m_szTokens += static_cast<char>(kPtgExp);
+                AppendBiff16(m_szTokens, pArray->iFirstRow - 1);
+                AppendBiff16(m_szTokens, pArray->iFirstCol - 1);
+                PutFormulaRecord(sheet, row.iRow, cell, iXf, m_szTokens, 0);
+                PutStringAfterFormula();
+                continue;
+            }
+        }
+        WriteValueCell(cell, static_cast<std::uint16_t>(row.iRow - 1), iXf);
+    }
+    return CExcelResult::Success();
+}
+
+void CXlsWriter::WriteValueCell(const CWorksheet::CCell& cell, std::uint16_t iRow, std::uint16_t iXf) {
+    CBiffWriter& w = *m_pWriter;
+    const auto iCol = static_cast<std::uint16_t>(cell.iCol - 1);
+    switch (cell.eKind) {
+        case ECellKind::Text: {
+            char* p = w.Grow(14);
+            CBiffWriter::Store16(p, BiffId::kLabelSst);
+            CBiffWriter::Store16(p + 2, 10);
+            CBiffWriter::Store16(p + 4, iRow);
+            CBiffWriter::Store16(p + 6, iCol);
+            CBiffWriter::Store16(p + 8, iXf);
+            CBiffWriter::Store32(p + 10, cell.iRef);
+            ++m_iStringRefs;
+            break;
+        }
+        case ECellKind::Number: {
+            std::uint32_t iRk = 0;
+            if (EncodeRk(cell.dNumber, iRk)) {
+                char* p = w.Grow(14);
+                CBiffWriter::Store16(p, BiffId::kRk);
+                CBiffWriter::Store16(p + 2, 10);
+                CBiffWriter::Store16(p + 4, iRow);
+                CBiffWriter::Store16(p + 6, iCol);
+                CBiffWriter::Store16(p + 8, iXf);
+                CBiffWriter::Store32(p + 10, iRk);
+            } else {
+                w.PutHeader(BiffId::kNumber, 14);
+                w.PutU16(iRow);
+                w.PutU16(iCol);
+                w.PutU16(iXf);
+                w.PutDouble(cell.dNumber);
+            }
+            break;
+        }
+        case ECellKind::Boolean:
+        case ECellKind::Error: {
+            const bool bError = cell.eKind == ECellKind::Error;
+            char* p = w.Grow(12);
+            CBiffWriter::Store16(p, BiffId::kBoolErr);
+            CBiffWriter::Store16(p + 2, 8);
+            CBiffWriter::Store16(p + 4, iRow);
+            CBiffWriter::Store16(p + 6, iCol);
+            CBiffWriter::Store16(p + 8, iXf);
+            p[10] = static_cast<char>(bError ? BiffErrorOf(cell.iRef) : (cell.dNumber != 0 ? 1 : 0));
+            p[11] = static_cast<char>(bError ? 1 : 0);
+            break;
+        }
+        case ECellKind::Empty: {
+            char* p = w.Grow(10);
+            CBiffWriter::Store16(p, BiffId::kBlank);
+            CBiffWriter::Store16(p + 2, 6);
+            CBiffWriter::Store16(p + 4, iRow);
+            CBiffWriter::Store16(p + 6, iCol);
+            CBiffWriter::Store16(p + 8, iXf);
+            break;
+        }
+    }
+}
+
 CExcelResult CXlsWriter::WriteFormula(const CWorksheet& sheet, int iRow, const CWorksheet::CCell& cell,
                                       std::uint16_t iXf) {
     const CWorksheet::CFormula& f = sheet.m_lstFormula[cell.iRef];
@@ -1042,25 +1104,9 @@ CExcelResult CXlsWriter::WriteFormula(const CWorksheet& sheet, int iRow, const C
     if (m_pSource && !f.szBiffTokens.empty() && array.IsEmpty()) {
         tokens = f.szBiffTokens;
         if (m_bRenumberNames && tokens.size() >= 2) {
-            // Kept tokens name defined names by number, and the numbers changed.
-            const std::size_t iSize = ReadU16(tokens.data());
-            std::string rgce(tokens.substr(2, std::min(iSize, tokens.size() - 2)));
-            const bool bRenumbered = RenumberBiffNames(
-                rgce,
-                [this](int iOld) {
-                    return iOld >= 1 && static_cast<std::size_t>(iOld) <= m_lstNewNameIndex.size()
-                               ? m_lstNewNameIndex[static_cast<std::size_t>(iOld - 1)]
-                               : 0;
-                },
-                [this](int iExternSheet) {
-                    const std::vector<bool>& self = m_pSource->lstExternSheetIsSelf;
-                    return iExternSheet >= 0 && static_cast<std::size_t>(iExternSheet) < self.size() &&
-                           self[static_cast<std::size_t>(iExternSheet)];
-                });
-            if (!bRenumbered)
-                return CExcelResult::Failure("The formula in " + CellNameOf(sheet, iRow, cell.iCol) + " (=" +
-                                             f.szText + ") uses a defined name that was removed.");
-            m_szTokens = std::string(tokens.substr(0, 2)) + rgce + std::string(tokens.substr(2 + rgce.size()));
+            if (!RenumberKeptNames(tokens))
+                return CExcelResult::Failure("The formula in " + CellNameOf(sheet, iRow, cell.iCol) +
+                                             " (=" + f.szText + ") uses a defined name that was removed.");
             tokens = m_szTokens;
         }
     } else {
@@ -1078,30 +1124,7 @@ CExcelResult CXlsWriter::WriteFormula(const CWorksheet& sheet, int iRow, const C
             return CExcelResult::Failure(
                 "The formula in " + CellNameOf(sheet, iRow, cell.iCol) + " (=" + std::string(text) +
                 ") cannot be saved in a .xls file; save the workbook as .xlsx instead.");
-        if (!array.IsEmpty()) {
-            if (array.iLastRow > kMaxRows || array.iLastCol > kMaxColumns || rgce->size() + 14 > kBiffMaxBody)
-                return CExcelResult::Failure("The array formula in " + CellNameOf(sheet, iRow, cell.iCol) +
-                                             " cannot be saved in a .xls file; save the workbook as .xlsx instead.");
-            std::string exp = {static_cast<char>(kPtgExp)};
-            AppendBiff16(exp, array.iFirstRow - 1);
-            AppendBiff16(exp, array.iFirstCol - 1);
-            m_szTokens.clear();
-            AppendBiff16(m_szTokens, static_cast<int>(exp.size()));
-            m_szTokens += exp;
-            PutFormulaRecord(sheet, iRow, cell, iXf, m_szTokens, 0x0001);
-            CBiffWriter& w = *m_pWriter;
-            w.PutHeader(BiffId::kArray, static_cast<std::uint16_t>(14 + rgce->size()));
-            w.PutU16(static_cast<unsigned>(array.iFirstRow - 1));
-            w.PutU16(static_cast<unsigned>(array.iLastRow - 1));
-            w.PutU8(static_cast<unsigned>(array.iFirstCol - 1));
-            w.PutU8(static_cast<unsigned>(array.iLastCol - 1));
-            w.PutU16(0x0001);  // computed again on load
-            w.PutU32(0);
-            w.PutU16(static_cast<unsigned>(rgce->size()));
-            w.PutBytes(*rgce);
-            PutStringAfterFormula();
-            return CExcelResult::Success();
-        }
+        if (!array.IsEmpty()) return WriteArrayFormula(sheet, iRow, cell, iXf, array, *rgce);
         m_szTokens.clear();
         m_szTokens += static_cast<char>(rgce->size() & 0xFF);
         m_szTokens += static_cast<char>(rgce->size() >> 8);
@@ -1113,6 +1136,56 @@ CExcelResult CXlsWriter::WriteFormula(const CWorksheet& sheet, int iRow, const C
         return CExcelResult::Failure("The formula in " + CellNameOf(sheet, iRow, cell.iCol) +
                                      " is too long for a .xls file; save the workbook as .xlsx instead.");
     PutFormulaRecord(sheet, iRow, cell, iXf, tokens, iFlags);
+    PutStringAfterFormula();
+    return CExcelResult::Success();
+}
+
+bool CXlsWriter::RenumberKeptNames(std::string_view szTokens) {
+    // Kept tokens name defined names by number, and the numbers changed: the tokens with the
+    // new numbers go to m_szTokens.
+    const std::size_t iSize = ReadU16(szTokens.data());
+    std::string rgce(szTokens.substr(2, std::min(iSize, szTokens.size() - 2)));
+    const bool bRenumbered = RenumberBiffNames(
+        rgce,
+        [this](int iOld) {
+            return iOld >= 1 && static_cast<std::size_t>(iOld) <= m_lstNewNameIndex.size()
+                       ? m_lstNewNameIndex[static_cast<std::size_t>(iOld - 1)]
+                       : 0;
+        },
+        [this](int iExternSheet) {
+            const std::vector<bool>& self = m_pSource->lstExternSheetIsSelf;
+            return iExternSheet >= 0 && static_cast<std::size_t>(iExternSheet) < self.size() &&
+                   self[static_cast<std::size_t>(iExternSheet)];
+        });
+    if (!bRenumbered) return false;
+    m_szTokens = std::string(szTokens.substr(0, 2)) + rgce + std::string(szTokens.substr(2 + rgce.size()));
+    return true;
+}
+
+CExcelResult CXlsWriter::WriteArrayFormula(const CWorksheet& sheet, int iRow, const CWorksheet::CCell& cell,
+                                           std::uint16_t iXf, const CRangeRef& array,
+                                           const std::string& szRgce) {
+    // The first cell's FORMULA record points at the ARRAY record after it, which holds the formula.
+    if (array.iLastRow > kMaxRows || array.iLastCol > kMaxColumns || szRgce.size() + 14 > kBiffMaxBody)
+        return CExcelResult::Failure("The array formula in " + CellNameOf(sheet, iRow, cell.iCol) +
+                                     " cannot be saved in a .xls file; save the workbook as .xlsx instead.");
+    std::string exp = {static_cast<char>(kPtgExp)};
+    AppendBiff16(exp, array.iFirstRow - 1);
+    AppendBiff16(exp, array.iFirstCol - 1);
+    m_szTokens.clear();
+    AppendBiff16(m_szTokens, static_cast<int>(exp.size()));
+    m_szTokens += exp;
+    PutFormulaRecord(sheet, iRow, cell, iXf, m_szTokens, 0x0001);
+    CBiffWriter& w = *m_pWriter;
+    w.PutHeader(BiffId::kArray, static_cast<std::uint16_t>(14 + szRgce.size()));
+    w.PutU16(static_cast<unsigned>(array.iFirstRow - 1));
+    w.PutU16(static_cast<unsigned>(array.iLastRow - 1));
+    w.PutU8(static_cast<unsigned>(array.iFirstCol - 1));
+    w.PutU8(static_cast<unsigned>(array.iLastCol - 1));
+    w.PutU16(0x0001);  // computed again on load
+    w.PutU32(0);
+    w.PutU16(static_cast<unsigned>(szRgce.size()));
+    w.PutBytes(szRgce);
     PutStringAfterFormula();
     return CExcelResult::Success();
 }

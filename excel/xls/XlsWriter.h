@@ -24,6 +24,7 @@
 
 class CWorkbook;
 class CXlsCommentDrawings;
+struct CDefinedName;
 
 class CXlsWriter {
   public:
@@ -64,6 +65,9 @@ class CXlsWriter {
         int iSourceIndex = 0;                // a record copied from the file: its number there (from 1)
     };
     CExcelResult PlanNames();
+    void PlanNamesOfFile();
+    void PlanNamesOfModel();
+    static CNameEntry NameEntryOf(const CDefinedName& name);
     void RegisterFunctionsOf(std::string_view szFormula);
     CExcelResult CheckNamedFunctions();
     int NameIndexOf(std::string_view szName, std::string_view szSheet, const CWorksheet* pFormulaSheet) const;
@@ -75,7 +79,19 @@ class CXlsWriter {
     int SlotOf(const CWorksheet* pSheet) const;  // from 0; -1 when not written
 
     CExcelResult WriteNewGlobals();
+    void WriteNewWindow();
+    // SUPBOOK and EXTERNSHEET of a new workbook, when its formulas or names refer to sheets.
+    void WriteNewExternSheets();
+    // The _FilterDatabase names of filtered sheets whose names do not hold one.
+    void WriteFilterDatabaseNames();
     CExcelResult WriteFileGlobals();
+    CExcelResult CheckSourceGlobals() const;
+    std::uint32_t ReadSourceStrings();
+    std::vector<int> NewSheetPositions() const;
+    // The file's EXTERNSHEET record starting at lstGlobals[iFirstPart], with its entries of
+    // moved sheets renumbered; returns the index of its last CONTINUE part.
+    std::size_t WriteMovedExternSheet(std::size_t iFirstPart, const std::vector<int>& lstNewPosition);
+    void CopyWindow(const CBiffRecordRef& rec);
     void WriteBoundSheets();
     CExcelResult WriteStrings();
 
@@ -89,8 +105,16 @@ class CXlsWriter {
     void WriteColumns(const CWorksheet& sheet);
     void WriteDimensions(const CWorksheet& sheet);
     CExcelResult WriteCellTable(const CWorksheet& sheet, std::size_t iIndexAt);
+    void CollectArrayRanges(const CWorksheet& sheet);
+    void WriteRow(const CWorksheet::CRow& row, std::uint16_t iDefaultHeight);
+    CExcelResult WriteRowCells(const CWorksheet& sheet, const CWorksheet::CRow& row);
+    // A cell without a formula; iRow counts from 0.
+    void WriteValueCell(const CWorksheet::CCell& cell, std::uint16_t iRow, std::uint16_t iXf);
     CExcelResult WriteFormula(const CWorksheet& sheet, int iRow, const CWorksheet::CCell& cell,
                               std::uint16_t iXf);
+    bool RenumberKeptNames(std::string_view szTokens);
+    CExcelResult WriteArrayFormula(const CWorksheet& sheet, int iRow, const CWorksheet::CCell& cell,
+                                   std::uint16_t iXf, const CRangeRef& array, const std::string& szRgce);
     // A FORMULA record with the cell's last value and the given tokens (with their size first).
     void PutFormulaRecord(const CWorksheet& sheet, int iRow, const CWorksheet::CCell& cell, std::uint16_t iXf,
                           std::string_view szTokens, std::uint16_t iFlags);

@@ -46,67 +46,10 @@ CExcelResult CXlsWriter::PlanNames() {
     m_lstNewNameIndex.clear();
     m_bRenumberNames = false;
     m_iAddInExternSheet = -1;
-    const std::vector<CDefinedName>& model = m_book.m_lstNames;
-    auto fromModel = [](const CDefinedName& name) {
-        CNameEntry entry;
-        entry.szName = name.szName;
-        entry.pSheet = name.pSheet;
-        entry.bHidden = name.bHidden;
-        entry.szFormula = name.szFormula;
-        return entry;
-    };
-    if (m_pSource) {
-        // The file's records keep their numbers (kept formulas count on them); the names the
-        // program changed are written anew, removed ones are left out, new ones follow.
-        const std::vector<CXlsSource::CName>& names = m_pSource->lstNames;
-        m_bNamesFromModel = m_book.m_bNamesChanged;
-        std::vector<bool> lstTaken(model.size(), false);
-        m_lstNewNameIndex.assign(names.size(), 0);
-        for (std::size_t k = 0; k < names.size(); ++k) {
-            const CXlsSource::CName& name = names[k];
-            CNameEntry entry;
-            entry.szName = name.szName;
-            entry.iSourceTab = name.iTab;
-            entry.bFunction = name.bFunction;
-            entry.bHidden = name.bHidden;
-            entry.iSourceIndex = static_cast<int>(k + 1);
-            if (name.iTab > 0 && name.iTab - 1u < m_pSource->lstSheets.size()) {
-                const CWorksheet* pSheet = m_pSource->lstSheets[name.iTab - 1u].pSheet;
-                if (SlotOf(pSheet) >= 0) entry.pSheet = pSheet;
-            }
-            if (m_bNamesFromModel && name.bInModel) {
-                std::size_t i = 0;
-                while (i < model.size() && (lstTaken[i] || model[i].pSheet != entry.pSheet ||
-                                            !EqualsIgnoringAsciiCase(model[i].szName, name.szName)))
-                    ++i;
-                if (i == model.size()) continue;  // removed
-                lstTaken[i] = true;
-                if (model[i].szFormula != name.szFormula || model[i].bHidden != name.bHidden) {
-                    entry = fromModel(model[i]);
-                    entry.iSourceTab = name.iTab;
-                }
-            }
-            m_lstNewNameIndex[k] = static_cast<int>(m_lstNames.size() + 1);
-            m_bRenumberNames = m_bRenumberNames || m_lstNewNameIndex[k] != static_cast<int>(k + 1);
-            m_lstNames.push_back(std::move(entry));
-        }
-        if (m_bNamesFromModel)
-            for (std::size_t i = 0; i < model.size(); ++i)
-                if (!lstTaken[i] && (!model[i].pSheet || SlotOf(model[i].pSheet) >= 0))
-                    m_lstNames.push_back(fromModel(model[i]));
-        m_lstAddInNames = m_pSource->lstAddInNames;
-        m_iAddInExternSheet = m_pSource->iAddInExternSheet;
-    } else {
-        m_bNamesFromModel = true;
-        for (const CDefinedName& name : model)
-            if (!name.pSheet || SlotOf(name.pSheet) >= 0) m_lstNames.push_back(fromModel(name));
-        // Names of an .xlsx file the list does not hold are lost here: say so.
-        if (m_book.m_pXlsxSource)
-            for (const std::string& lost : m_book.m_lstNamesNotInList)
-                const_cast<CWorkbook&>(m_book).Warn(EExcelWarning::NotCarried,
-                                                    "The defined name \"" + lost +
-                                                        "\" (a macro, a chart sheet's name) was not saved.");
-    }
+    if (m_pSource)
+        PlanNamesOfFile();
+    else
+        PlanNamesOfModel();
 
     // The functions the formulas compiled here call by name need their records.
     for (const CSheetSlot& slot : m_lstSlots) {
@@ -119,6 +62,71 @@ CExcelResult CXlsWriter::PlanNames() {
         if (m_lstNames[i].iSourceIndex == 0 && !m_lstNames[i].bFunction) RegisterFunctionsOf(m_lstNames[i].szFormula);
     if (!m_pSource && !m_lstAddInNames.empty()) m_iAddInExternSheet = static_cast<int>(m_lstSlots.size());
     return CheckNamedFunctions();
+}
+
+CXlsWriter::CNameEntry CXlsWriter::NameEntryOf(const CDefinedName& name) {
+    CNameEntry entry;
+    entry.szName = name.szName;
+    entry.pSheet = name.pSheet;
+    entry.bHidden = name.bHidden;
+    entry.szFormula = name.szFormula;
+    return entry;
+}
+
+void CXlsWriter::PlanNamesOfFile() {
+    // The file's records keep their numbers (kept formulas count on them); the names the
+    // program changed are written anew, removed ones are left out, new ones follow.
+    const std::vector<CDefinedName>& model = m_book.m_lstNames;
+    const std::vector<CXlsSource::CName>& names = m_pSource->lstNames;
+    m_bNamesFromModel = m_book.m_bNamesChanged;
+    std::vector<bool> lstTaken(model.size(), false);
+    m_lstNewNameIndex.assign(names.size(), 0);
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        const CXlsSource::CName& name = names[k];
+        CNameEntry entry;
+        entry.szName = name.szName;
+        entry.iSourceTab = name.iTab;
+        entry.bFunction = name.bFunction;
+        entry.bHidden = name.bHidden;
+        entry.iSourceIndex = static_cast<int>(k + 1);
+        if (name.iTab > 0 && name.iTab - 1u < m_pSource->lstSheets.size()) {
+            const CWorksheet* pSheet = m_pSource->lstSheets[name.iTab - 1u].pSheet;
+            if (SlotOf(pSheet) >= 0) entry.pSheet = pSheet;
+        }
+        if (m_bNamesFromModel && name.bInModel) {
+            std::size_t i = 0;
+            while (i < model.size() && (lstTaken[i] || model[i].pSheet != entry.pSheet ||
+                                        !EqualsIgnoringAsciiCase(model[i].szName, name.szName)))
+                ++i;
+            if (i == model.size()) continue;  // removed
+            lstTaken[i] = true;
+            if (model[i].szFormula != name.szFormula || model[i].bHidden != name.bHidden) {
+                entry = NameEntryOf(model[i]);
+                entry.iSourceTab = name.iTab;
+            }
+        }
+        m_lstNewNameIndex[k] = static_cast<int>(m_lstNames.size() + 1);
+        m_bRenumberNames = m_bRenumberNames || m_lstNewNameIndex[k] != static_cast<int>(k + 1);
+        m_lstNames.push_back(std::move(entry));
+    }
+    if (m_bNamesFromModel)
+        for (std::size_t i = 0; i < model.size(); ++i)
+            if (!lstTaken[i] && (!model[i].pSheet || SlotOf(model[i].pSheet) >= 0))
+                m_lstNames.push_back(NameEntryOf(model[i]));
+    m_lstAddInNames = m_pSource->lstAddInNames;
+    m_iAddInExternSheet = m_pSource->iAddInExternSheet;
+}
+
+void CXlsWriter::PlanNamesOfModel() {
+    m_bNamesFromModel = true;
+    for (const CDefinedName& name : m_book.m_lstNames)
+        if (!name.pSheet || SlotOf(name.pSheet) >= 0) m_lstNames.push_back(NameEntryOf(name));
+    // Names of an .xlsx file the list does not hold are lost here: say so.
+    if (m_book.m_pXlsxSource)
+        for (const std::string& lost : m_book.m_lstNamesNotInList)
+            const_cast<CWorkbook&>(m_book).Warn(
+                EExcelWarning::NotCarried,
+                "The defined name \"" + lost + "\" (a macro, a chart sheet's name) was not saved.");
 }
 
 void CXlsWriter::RegisterFunctionsOf(std::string_view szFormula) {

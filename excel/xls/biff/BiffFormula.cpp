@@ -312,6 +312,7 @@ class CDecompiler {
     }
     bool Step();
     bool StepNameX();
+    bool StepMemArea();
     bool StepAttr();
     bool StepReference(std::uint8_t iBase);
     bool StepFunction(std::uint8_t iBase);
@@ -389,17 +390,8 @@ bool CDecompiler::Step() {
         }
         case kPtgNameX:
             return StepNameX();
-        case kPtgMemArea: {
-            // The reference it stands for follows as ordinary tokens; its cached extent
-            // sits in the data after the tokens, before any later constant array.
-            m_tokens.Skip(6);
-            if (m_extra.AtEnd()) return true;  // the caller kept the tokens only
-            if (!m_extra.Has(2)) return false;
-            const std::size_t iRefs = m_extra.U16();
-            if (!m_extra.Has(iRefs * 8)) return false;
-            m_extra.Skip(iRefs * 8);
-            return true;
-        }
+        case kPtgMemArea:
+            return StepMemArea();
         case kPtgMemErr:
         case kPtgMemNoMem:
             m_tokens.Skip(6);
@@ -421,6 +413,18 @@ bool CDecompiler::Step() {
         default:
             return false;  // ptgExp, ptgTbl (expanded by the caller), ...
     }
+}
+
+bool CDecompiler::StepMemArea() {
+    // The reference it stands for follows as ordinary tokens; its cached extent
+    // sits in the data after the tokens, before any later constant array.
+    m_tokens.Skip(6);
+    if (m_extra.AtEnd()) return true;  // the caller kept the tokens only
+    if (!m_extra.Has(2)) return false;
+    const std::size_t iRefs = m_extra.U16();
+    if (!m_extra.Has(iRefs * 8)) return false;
+    m_extra.Skip(iRefs * 8);
+    return true;
 }
 
 bool CDecompiler::StepNameX() {

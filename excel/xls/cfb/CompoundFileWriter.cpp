@@ -53,6 +53,15 @@ class CWriter {
     // Builds the balanced sibling tree of sorted members [lo, hi) and returns its top entry.
     std::uint32_t LinkSiblings(const std::vector<std::uint32_t>& lstSorted, std::size_t lo, std::size_t hi,
                                int iDepth, int iFullLevels);
+    // The bytes of the small streams (rounded up to mini sectors) and the sectors of the large ones.
+    CExcelResult MeasureStreams(std::uint64_t& iMiniBytes, std::uint64_t& iBigSectors) const;
+    // The FAT and DIFAT sectors that map iDataSectors and themselves.
+    void SizeAllocationTables(std::uint64_t iDataSectors);
+    // Copies each stream to its sectors (iNext: the next free one) or mini sectors, chaining them.
+    void PlaceStreams(std::string& out, std::vector<std::uint32_t>& fat, std::vector<std::uint32_t>& miniFat,
+                      std::uint32_t iNext, std::uint32_t iMiniStreamStart);
+    void WriteAllocationTables(std::string& out, const std::vector<std::uint32_t>& fat,
+                               const std::vector<std::uint32_t>& miniFat) const;
     void WriteHeader(std::string& out) const;
     void WriteDirectory(std::string& out) const;
     std::size_t SectorOffset(std::uint32_t iSector) const { return (iSector + 1ull) * kSectorSize; }
@@ -112,18 +121,8 @@ CExcelResult CWriter::Write(std::string& out) {
     // Sizes of each region, in sectors.
     std::uint64_t iMiniBytes = 0;
     std::uint64_t iBigSectors = 0;
-    for (std::size_t i = 1; i < m_entries.size(); ++i) {
-        const CCompoundNode& node = m_tree.lstNodes[m_entries[i].iNode];
-        if (node.bStorage) continue;
-        const std::uint64_t iSize = node.szData.size();
-        if (iSize >= kMaxFileBytes)
-            return CExcelResult::Failure("A stream is too large to be saved in a compound file.");
-        if (iSize < kMiniStreamCutoff) {
-            iMiniBytes += CeilDiv(iSize, kMiniSectorSize) * kMiniSectorSize;
-        } else {
-            iBigSectors += CeilDiv(iSize, kSectorSize);
-        }
-    }
+    CExcelResult r = MeasureStreams(iMiniBytes, iBigSectors);
+    if (!r) return r;
     const std::uint64_t iMiniSectors = iMiniBytes / kMiniSectorSize;
     const std::uint64_t iDirSectors = CeilDiv(m_entries.size(), kSectorSize / kEntrySize);
     const std::uint64_t iMiniFatSectors = CeilDiv(iMiniSectors, kIdsPerSector);
@@ -131,20 +130,9 @@ CExcelResult CWriter::Write(std::string& out) {
     const std::uint64_t iDataSectors = iDirSectors + iMiniFatSectors + iMiniStreamSectors + iBigSectors;
     if (iDataSectors * kSectorSize >= kMaxFileBytes)
         return CExcelResult::Failure("The file is too large to be saved as a compound file.");
-
-    // The FAT must also map its own sectors and the DIFAT's: grow both until they cover everything.
-    std::uint64_t iFat = 0, iDifat = 0;
-    for (;;) {
-        const std::uint64_t iNeedFat = CeilDiv(iDataSectors + iFat + iDifat, kIdsPerSector);
-        const std::uint64_t iNeedDifat =
-            iNeedFat > kHeaderFatSlots ? CeilDiv(iNeedFat - kHeaderFatSlots, kIdsPerSector - 1) : 0;
-        if (iNeedFat == iFat && iNeedDifat == iDifat) break;
-        iFat = iNeedFat;
-        iDifat = iNeedDifat;
-    }
-    m_iFatSectors = static_cast<std::uint32_t>(iFat);
-    m_iDifatSectors = static_cast<std::uint32_t>(iDifat);
-    const std::uint64_t iTotalSectors = iDataSectors + iFat + iDifat;
+    SizeAllocationTables(iDataSectors);
+    const std::uint64_t iFat = m_iFatSectors;
+    const std::uint64_t iTotalSectors = iDataSectors + iFat + m_iDifatSectors;
 
     // Order on disk: FAT, DIFAT, directory, mini FAT, mini stream, then each large stream.
     std::vector<std::uint32_t> fat(iFat * kIdsPerSector, kFreeSector);
@@ -166,6 +154,47 @@ CExcelResult CWriter::Write(std::string& out) {
 
     out.assign(kSectorSize + iTotalSectors * kSectorSize, '\0');
     std::vector<std::uint32_t> miniFat(iMiniFatSectors * kIdsPerSector, kFreeSector);
+    PlaceStreams(out, fat, miniFat, iNext, iMiniStreamStart);
+    WriteAllocationTables(out, fat, miniFat);
+    WriteHeader(out);
+    WriteDirectory(out);
+    return CExcelResult::Success();
+}
+
+CExcelResult CWriter::MeasureStreams(std::uint64_t& iMiniBytes, std::uint64_t& iBigSectors) const {
+    for (std::size_t i = 1; i < m_entries.size(); ++i) {
+        const CCompoundNode& node = m_tree.lstNodes[m_entries[i].iNode];
+        if (node.bStorage) continue;
+        const std::uint64_t iSize = node.szData.size();
+        if (iSize >= kMaxFileBytes)
+            return CExcelResult::Failure("A stream is too large to be saved in a compound file.");
+        if (iSize < kMiniStreamCutoff) {
+            iMiniBytes += CeilDiv(iSize, kMiniSectorSize) * kMiniSectorSize;
+        } else {
+            iBigSectors += CeilDiv(iSize, kSectorSize);
+        }
+    }
+    return CExcelResult::Success();
+}
+
+void CWriter::SizeAllocationTables(std::uint64_t iDataSectors) {
+    // The FAT must also map its own sectors and the DIFAT's: grow both until they cover everything.
+    std::uint64_t iFat = 0, iDifat = 0;
+    for (;;) {
+        const std::uint64_t iNeedFat = CeilDiv(iDataSectors + iFat + iDifat, kIdsPerSector);
+        const std::uint64_t iNeedDifat =
+            iNeedFat > kHeaderFatSlots ? CeilDiv(iNeedFat - kHeaderFatSlots, kIdsPerSector - 1) : 0;
+        if (iNeedFat == iFat && iNeedDifat == iDifat) break;
+        iFat = iNeedFat;
+        iDifat = iNeedDifat;
+    }
+    m_iFatSectors = static_cast<std::uint32_t>(iFat);
+    m_iDifatSectors = static_cast<std::uint32_t>(iDifat);
+}
+
+void CWriter::PlaceStreams(std::string& out, std::vector<std::uint32_t>& fat,
+                           std::vector<std::uint32_t>& miniFat, std::uint32_t iNext,
+                           std::uint32_t iMiniStreamStart) {
     std::uint32_t iNextMini = 0;
     for (std::size_t i = 1; i < m_entries.size(); ++i) {
         CEntry& entry = m_entries[i];
@@ -192,7 +221,10 @@ CExcelResult CWriter::Write(std::string& out) {
             iNext += static_cast<std::uint32_t>(iCount);
         }
     }
+}
 
+void CWriter::WriteAllocationTables(std::string& out, const std::vector<std::uint32_t>& fat,
+                                    const std::vector<std::uint32_t>& miniFat) const {
     for (std::size_t i = 0; i < fat.size(); ++i)
         Put32(out, SectorOffset(0) + 4 * i, fat[i]);  // FAT sectors are 0..iFat-1
     for (std::size_t i = 0; i < miniFat.size(); ++i)
@@ -208,9 +240,6 @@ CExcelResult CWriter::Write(std::string& out) {
         Put32(out, iBase + 4 * (kIdsPerSector - 1),
               d + 1 < m_iDifatSectors ? m_iFatSectors + d + 1 : kEndOfChain);
     }
-    WriteHeader(out);
-    WriteDirectory(out);
-    return CExcelResult::Success();
 }
 
 void CWriter::WriteHeader(std::string& out) const {
