@@ -264,6 +264,19 @@ TEST(WorksheetContentTest, NewCellsTakeTheFormatOfTheirRowOrColumn) {
     EXPECT_EQ(ws.GetStyle(3, 2).iFillColour, 0x00B0F0);  // the row's format wins
     EXPECT_EQ(ws.GetStyle(6, 2).iFillColour, 0xFFFF00);
     EXPECT_EQ(ws.GetStyle(5, 3).iFillColour, kNoColour);
+
+    // The .xls reader hands the row and column formats over as well.
+    const std::string xls = folder.File("formatted.xls");
+    ASSERT_TRUE(book.SaveAs(xls));
+    CWorkbook reread;
+    ASSERT_TRUE(reread.Open(xls));
+    CWorksheet& again = *reread.GetWorksheet(1);
+    again.SetValue(8, 2, CCellValue::Text("in the column"));
+    again.SetValue(3, 5, CCellValue::Text("in the row"));
+    again.SetValue(8, 3, CCellValue::Text("neither"));
+    EXPECT_EQ(again.GetStyle(8, 2).iFillColour, 0xFFFF00);
+    EXPECT_EQ(again.GetStyle(3, 5).iFillColour, 0x00B0F0);
+    EXPECT_EQ(again.GetStyle(8, 3).iFillColour, kNoColour);
 }
 
 }  // namespace
