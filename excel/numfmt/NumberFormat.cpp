@@ -6,9 +6,10 @@
 #include "excel/numfmt/NumberFormatNative.h"
 #include "excel/numfmt/NumberFormatNumeric.h"
 
+#include "platform/AsciiCase.h"
+
 #include <algorithm>
 #include <charconv>
-#include <cctype>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -98,7 +99,7 @@ constexpr CSystemFormat kSystemFormats[] = {
 bool StartsWithNoCase(std::string_view szText, std::string_view szPrefix) {
     return szText.size() >= szPrefix.size() &&
            std::equal(szPrefix.begin(), szPrefix.end(), szText.begin(),
-                      [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+                      [](char a, char b) { return a == FoldAsciiLetter(b); });
 }
 
 std::string_view ResolveSystemFormat(std::string_view szCode) {
@@ -112,7 +113,7 @@ bool IsGeneralCode(std::string_view szCode) {
     if (szCode.empty()) return true;
     if (szCode.size() != 7) return false;
     return std::equal(szCode.begin(), szCode.end(), "general",
-                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+                      [](char a, char b) { return FoldAsciiLetter(a) == b; });
 }
 
 std::string FormatGeneral(double dValue) {

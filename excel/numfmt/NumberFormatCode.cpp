@@ -1,7 +1,8 @@
 #include "excel/numfmt/NumberFormatCode.h"
 
+#include "platform/AsciiCase.h"
+
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 
 namespace {
@@ -16,7 +17,7 @@ std::size_t CharLengthAt(std::string_view szCode, std::size_t i) {
 bool StartsWithNoCase(std::string_view szText, std::size_t i, std::string_view szWord) {
     if (szText.size() - i < szWord.size()) return false;
     for (std::size_t k = 0; k < szWord.size(); ++k) {
-        if (std::tolower(static_cast<unsigned char>(szText[i + k])) != static_cast<unsigned char>(szWord[k]))
+        if (FoldAsciiLetter(szText[i + k]) != szWord[k])
             return false;
     }
     return true;
@@ -90,9 +91,9 @@ void ReadBracket(std::string_view szInside, CFormatSection& section) {
         section.iDbNum = static_cast<std::uint8_t>(szInside[5] - '0');
         return;
     }
-    char cLower = static_cast<char>(std::tolower(static_cast<unsigned char>(c0)));
+    char cLower = FoldAsciiLetter(c0);
     bool bRun = std::all_of(szInside.begin(), szInside.end(), [cLower](char c) {
-        return std::tolower(static_cast<unsigned char>(c)) == cLower;
+        return FoldAsciiLetter(c) == cLower;
     });
     if (bRun && (cLower == 'h' || cLower == 'm' || cLower == 's')) {
         EFormatToken eKind = cLower == 'h'   ? EFormatToken::ElapsedHours
@@ -180,10 +181,10 @@ std::size_t AddWordToken(std::string_view szCode, std::size_t i, std::vector<CFo
 // A run of one date letter at i (era years, CJK weekdays, y m d h s), else the character at i
 // as a literal: where the token ends.
 std::size_t AddLetterToken(std::string_view szCode, std::size_t i, std::vector<CFormatToken>& lstTokens) {
-    const char cLower = static_cast<char>(std::tolower(static_cast<unsigned char>(szCode[i])));
+    const char cLower = FoldAsciiLetter(szCode[i]);
     auto runEnd = [&](char cLetter) {
         std::size_t iEnd = i;
-        while (iEnd < szCode.size() && std::tolower(static_cast<unsigned char>(szCode[iEnd])) == cLetter)
+        while (iEnd < szCode.size() && FoldAsciiLetter(szCode[iEnd]) == cLetter)
             ++iEnd;
         return iEnd;
     };
@@ -217,7 +218,7 @@ void TokenizeSection(std::string_view szCode, CFormatSection& section) {
     std::size_t i = 0;
     while (i < szCode.size()) {
         char c = szCode[i];
-        char cLower = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        char cLower = FoldAsciiLetter(c);
         if (c == '"') {
             std::size_t iEnd = szCode.find('"', i + 1);
             if (iEnd == std::string_view::npos) iEnd = szCode.size();
