@@ -16,15 +16,6 @@
 
 namespace {
 
-const std::string& BenchWorkbook() {
-    static const std::string path = [] {
-        std::string p = (std::filesystem::temp_directory_path() / "tq_bench_translation.xlsx").string();
-        if (!GenerateTranslationWorkbook(p, 50000)) std::abort();
-        return p;
-    }();
-    return path;
-}
-
 // The same workbook as .xls, written once from the .xlsx.
 const std::string& BenchWorkbookXls() {
     static const std::string path = [] {

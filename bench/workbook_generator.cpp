@@ -2,6 +2,8 @@
 
 #include "excel/Workbook.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -97,4 +99,13 @@ CExcelResult GenerateTranslationWorkbook(const std::string& szPath, int iDataRow
     }
     sheet.SetColumnWidth(1, iVersionCol, 20);
     return book.SaveAs(szPath);
+}
+
+const std::string& BenchWorkbook() {
+    static const std::string path = [] {
+        std::string p = (std::filesystem::temp_directory_path() / "tq_bench_translation.xlsx").string();
+        if (!GenerateTranslationWorkbook(p, 50000)) std::abort();
+        return p;
+    }();
+    return path;
 }

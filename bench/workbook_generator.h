@@ -8,3 +8,6 @@
 #include <string>
 
 CExcelResult GenerateTranslationWorkbook(const std::string& szPath, int iDataRows, unsigned iSeed = 1);
+
+// The benchmarks' workbook of 50,000 rows, written once per run to the temporary folder.
+const std::string& BenchWorkbook();

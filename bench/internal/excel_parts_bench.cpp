@@ -15,15 +15,6 @@
 
 namespace {
 
-const std::string& BenchWorkbook() {
-    static const std::string path = [] {
-        std::string p = (std::filesystem::temp_directory_path() / "tq_bench_translation.xlsx").string();
-        if (!GenerateTranslationWorkbook(p, 50000)) std::abort();
-        return p;
-    }();
-    return path;
-}
-
 // Unpacking one part alone, as reading it does (pieces handed over from a second thread).
 void UnpackPart(benchmark::State& state, const char* szPart) {
     std::string bytes;
