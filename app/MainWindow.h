@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/FrontEnd.h"
@@ -97,7 +98,9 @@ public:
     void OnExcelMissing();   // "检查遗漏"
 
     // A run of the command line decides the checks itself instead of the settings file.
-    void SetCheckOptionsOverride(std::optional<CCheckOptions> options) { m_checkOptionsOverride = options; }
+    void SetCheckOptionsOverride(std::optional<CCheckOptions> options) {
+        m_checkOptionsOverride = std::move(options);
+    }
     CCheckOptions ReadCheckOptions() const;
 
     const CSettingsStore& Settings() const { return m_settings; }

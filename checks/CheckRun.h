@@ -20,7 +20,7 @@ struct CCheckOptions {
 
     // Selects every item of the group "--items" names so; false for a word that names none.
     bool SelectWord(std::string_view szWord);
-    bool Selects(int iItem) const { return setItems.count(iItem) > 0; }
+    bool Selects(int iItem) const { return setItems.contains(iItem); }
     // Whether a selected item starts a worker; the limits alone do not.
     bool SelectsAWorker() const;
 };

@@ -39,7 +39,7 @@ public:
                std::string& szError);
 
     std::optional<std::string> Value(std::string_view szName) const;
-    bool Flag(std::string_view szName) const { return m_values.count(std::string(szName)) > 0; }
+    bool Flag(std::string_view szName) const { return m_values.contains(szName); }
     const std::vector<std::string>& Positionals() const { return m_lstPositionals; }
 
 private:

@@ -8,12 +8,12 @@
 #include "gui/StatusImages.h"
 
 void SetUpApplication(QApplication& app) {
-    app.setApplicationName(QStringLiteral("Tolvaquist"));
-    app.setApplicationVersion(QStringLiteral(TOLVAQUIST_VERSION));
-    app.setWindowIcon(ProgramIcon());
-    QFont font = app.font();
+    QApplication::setApplicationName(QStringLiteral("Tolvaquist"));
+    QApplication::setApplicationVersion(QStringLiteral(TOLVAQUIST_VERSION));
+    QApplication::setWindowIcon(ProgramIcon());
+    QFont font = QApplication::font();
     font.setFamilies({QStringLiteral("WenQuanYi Micro Hei")});
-    app.setFont(font);
+    QApplication::setFont(font);
     InstallQtTranslations(app);
 }
 

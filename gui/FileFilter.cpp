@@ -6,7 +6,7 @@ QStringList FileDialogFilters(std::string_view szFilter) {
     const QStringList pieces = FromGbk(szFilter).split(QLatin1Char('|'));
     QStringList filters;
     for (qsizetype i = 0; i + 1 < pieces.size(); i += 2) {
-        const QString description = pieces[i];
+        const QString& description = pieces[i];
         QString patterns = pieces[i + 1];
         if (description.isEmpty() && patterns.isEmpty()) break;  // the closing "||"
         patterns.replace(QLatin1Char(';'), QLatin1Char(' '));

@@ -77,5 +77,5 @@ int main(int argc, char** argv) {
             }
         });
     }
-    return app.exec();
+    return QApplication::exec();
 }

@@ -22,6 +22,8 @@ constexpr CCodePageName kCodePageNames[] = {
 
 constexpr char32_t kReplacement = 0xFFFD;
 constexpr char kDefaultChar = '?';
+// iconv_open's failure value, (iconv_t)-1 as POSIX spells it.
+// NOLINTNEXTLINE(misc-misplaced-const,performance-no-int-to-ptr)
 const iconv_t kNoDescriptor = reinterpret_cast<iconv_t>(-1);
 
 // ---- UTF-8 and UTF-16 by hand: they never need a table -------------------------------------

@@ -37,7 +37,7 @@ bool WriteProfileString(std::string_view szSection, std::string_view szKey, std:
 
 // Applies many edits in one pass over the file, with exactly the result that calling
 // WriteProfileString once per edit, in order, would give.
-bool WriteProfileStrings(const std::vector<CProfileEdit>& edits, const std::string& szPath);
+bool WriteProfileStrings(const std::vector<CProfileEdit>& edits, const std::string& szLinkedPath);
 
 // The same edits applied to file content in memory (the engine behind both writers).
 std::string ApplyProfileEdits(std::string_view content, const std::vector<CProfileEdit>& edits);

@@ -17,7 +17,8 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+// POSIX leaves declaring it to the program.
+extern char** environ;  // NOLINT(readability-redundant-declaration)
 
 namespace {
 

@@ -86,7 +86,7 @@ enum class EControlEditResult {
 
 // Inserts the control after its position in the chosen window of both files. Nothing changes
 // unless the result is Done.
-EControlEditResult AddControl(CCfgFile& file, CCfgFile& reference, const CNewControl& control);
+EControlEditResult AddControl(CCfgFile& file, CCfgFile& reference, const CNewControl& request);
 
 // Removes the chosen control from both files. Nothing changes unless the result is Done.
 EControlEditResult DeleteControl(CCfgFile& file, CCfgFile& reference, const CControlChoice& choice);

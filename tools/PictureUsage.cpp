@@ -107,12 +107,12 @@ public:
         const std::unordered_set<std::string> referenced(m_lstReferenced.begin(), m_lstReferenced.end());
         bool bFindings = false;
         for (const std::string& szEntry : lstFound) {
-            if (referenced.count(szEntry)) continue;
+            if (referenced.contains(szEntry)) continue;
             AddRecord(GbkText("未使用图片:") + szEntry);
             bFindings = true;
         }
         for (const std::string& szReference : m_lstReferenced) {
-            if (found.count(szReference)) continue;
+            if (found.contains(szReference)) continue;
             AddRecord(GbkText("未找到图片:") + szReference);
             bFindings = true;
         }

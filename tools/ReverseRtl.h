@@ -20,7 +20,7 @@ inline constexpr std::size_t kReverseLinePiece = 1023;
 // One value line, without its line end, in visual order: Latin words pre-reversed, the
 // printable runs reversed, brackets, time-zone labels and "%" specifiers repaired, "%x0x"
 // and "GB %" put back.
-std::string ReverseRtlLine(std::string_view line);
+std::string ReverseRtlLine(std::string_view text);
 
 enum class EReverseRtlOutcome {
     Written,

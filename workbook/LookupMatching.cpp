@@ -77,8 +77,9 @@ std::string FoldLetterCase(std::string_view szGbk) {
             continue;
         }
         const unsigned char t = static_cast<unsigned char>(out[i + 1]);
-        if (c == 0xA3 && t >= 0xC1 && t <= 0xDA) out[i + 1] = static_cast<char>(t + 0x20);  // Ａ..Ｚ
-        else if (c == 0xA6 && t >= 0xA1 && t <= 0xB8) out[i + 1] = static_cast<char>(t + 0x20);  // Α..Ω
+        if ((c == 0xA3 && t >= 0xC1 && t <= 0xDA)      // Ａ..Ｚ
+            || (c == 0xA6 && t >= 0xA1 && t <= 0xB8))  // Α..Ω
+            out[i + 1] = static_cast<char>(t + 0x20);
         else if (c == 0xA7 && t >= 0xA1 && t <= 0xC1) out[i + 1] = static_cast<char>(t + 0x30);  // А..Я
     }
     return out;
