@@ -86,17 +86,17 @@ class CWorksheet {
 
     // ---- range operations
     // Removes values and formats.
-    void Clear(const CRangeRef& range);
+    void Clear(const CRangeRef& input);
     // Copies values, formulas and formats to the block of the same size whose top-left cell is
     // (iRow, iCol) on target, which may be this sheet or a sheet of another workbook. Formulas
     // are copied as the spreadsheet copies them: relative references move by the distance
     // copied ("=B2*2" copied one row down reads "=B3*2"; "$B$2" stays), a reference moved off
     // the sheet becomes #REF!, and a cell of a shared formula becomes a formula of its own.
-    CExcelResult CopyTo(const CRangeRef& source, CWorksheet& target, int iRow, int iCol) const;
+    CExcelResult CopyTo(const CRangeRef& input, CWorksheet& target, int iRow, int iCol) const;
     // Copies only the values (formulas become their last value); formats stay as they were.
-    CExcelResult PasteValues(const CRangeRef& source, CWorksheet& target, int iRow, int iCol) const;
+    CExcelResult PasteValues(const CRangeRef& input, CWorksheet& target, int iRow, int iCol) const;
     // Removes the block; the cells below (Up) or to the right (Left) of it move into its place.
-    CExcelResult Delete(const CRangeRef& range, EShiftDirection eShift);
+    CExcelResult Delete(const CRangeRef& input, EShiftDirection eShift);
     // Fills destination (which starts or ends with source and extends it in one direction)
     // from source: Copy repeats it; Series continues numbers (and numbers at the end of a text)
     // by the step the source shows, or by 1 for a single cell. Formulas are repeated in both,
@@ -106,11 +106,11 @@ class CWorksheet {
     // the order of equal rows: numbers before texts before booleans before errors, empty cells
     // always last. Texts compare letter case aside, unless bMatchCase (then lower case first);
     // letters beyond ASCII compare by their code points.
-    CExcelResult Sort(const CRangeRef& block, int iKeyCol, bool bAscending, bool bMatchCase,
+    CExcelResult Sort(const CRangeRef& input, int iKeyCol, bool bAscending, bool bMatchCase,
                       EHeaderRow eHeader);
     // Removes, within the block, every row whose cells in the given sheet columns equal an
     // earlier row's (texts letter case aside); the rows below move up. piRemoved gets the count.
-    CExcelResult RemoveDuplicates(const CRangeRef& block, const std::vector<int>& lstColumns,
+    CExcelResult RemoveDuplicates(const CRangeRef& input, const std::vector<int>& lstColumns,
                                   EHeaderRow eHeader, int* piRemoved = nullptr);
 
     // ---- data validation and conditional formats, as read (carried when saved in the other format)

@@ -432,7 +432,7 @@ int CStyleTable::NumberFormatIdFor(const std::string& szCode) {
     for (const auto& [id, code] : m_mapNumberFormat)
         if (code == szCode) return id;
     for (int id = 0; id < 164; ++id)
-        if (IsFixedBuiltinFormat(id) && m_mapNumberFormat.count(id) == 0 && BuiltinNumberFormat(id) == szCode)
+        if (IsFixedBuiltinFormat(id) && !m_mapNumberFormat.contains(id) && BuiltinNumberFormat(id) == szCode)
             return id;
     if (szCode == "General") return 0;
     int iId = 164;

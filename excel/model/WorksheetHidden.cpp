@@ -53,7 +53,7 @@ void CWorksheet::SetColumnsHidden(int iFirstCol, int iLastCol, bool bHidden) {
     iLastCol = std::min(iLastCol, kMaxSheetColumns);
     MarkChanged();
     for (int c = iFirstCol; c <= iLastCol; ++c) {
-        if (!bHidden && !m_mapColumns.count(c)) continue;
+        if (!bHidden && !m_mapColumns.contains(c)) continue;
         SetHiddenFlag(m_mapColumns[c].szAttributes, bHidden);
     }
 }

@@ -46,7 +46,7 @@ struct CFormatCondition {
     double dValue = 0;
 
     bool IsSet() const { return eOp != ECompareOp::None; }
-    bool Matches(double dValue) const;
+    bool Matches(double dX) const;
 };
 
 struct CFormatSection {

@@ -630,8 +630,8 @@ std::vector<std::string> BiffSettingsNotCarried(const CSheetSettings& settings) 
     }
     const CRangeRef& filter = settings.autoFilter;
     if (!filter.IsEmpty() && (filter.iLastRow > kMaxRows || filter.iLastCol > kMaxColumns))
-        lst.push_back("filter range beyond row 65,536 or column IV");
+        lst.emplace_back("filter range beyond row 65,536 or column IV");
     if (settings.tabColour.iTheme >= 0 && settings.tabColour.iRgb < 0)
-        lst.push_back("tab colour (a theme colour the workbook does not define)");
+        lst.emplace_back("tab colour (a theme colour the workbook does not define)");
     return lst;
 }

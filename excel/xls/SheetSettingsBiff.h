@@ -34,7 +34,7 @@ void ReadBiffSheetSetting(CSheetSettings& settings, std::uint16_t iId, std::stri
 void FinishBiffSheetSettings(CSheetSettings& settings, const CRangeRef* pFilterRange);
 // A BIFF8 NAME record body of the built-in _FilterDatabase name: the sheet it belongs to
 // (0-based) and the range it names. False for any other name.
-bool ReadFilterDatabaseName(std::string_view szNameBody, int& iSheet, CRangeRef& range);
+bool ReadFilterDatabaseName(std::string_view szBody, int& iSheet, CRangeRef& range);
 
 // ---- writing, in the order the records stand in a worksheet substream
 // PRINTHEADERS, PRINTGRIDLINES, GRIDSET.

@@ -702,7 +702,7 @@ void CXlsReader::ResolveExternSheets(CXlsSource& source, CGlobals& globals) {
             xti.iSupBook < globals.lstSupBookIsSelf.size() && globals.lstSupBookIsSelf[xti.iSupBook];
         if (!bSelf || xti.iFirst >= globals.lstSheetNames.size() ||
             xti.iLast >= globals.lstSheetNames.size()) {
-            globals.names.lstExternSheets.push_back("#REF");
+            globals.names.lstExternSheets.emplace_back("#REF");
             continue;
         }
         std::string first = globals.lstSheetNames[xti.iFirst];
@@ -1035,7 +1035,7 @@ void CXlsReader::ReadFormula(CSheetState& s, std::string_view szBody) {
     std::uint32_t iKey = 0;
     if (bExp)
         iKey = (static_cast<std::uint32_t>(ReadU16(tokens->data() + 1)) << 16) | ReadU16(tokens->data() + 3);
-    const bool bArrayMember = bExp && ((*tokens)[0] == kPtgTbl || s.mapArray.count(iKey) != 0);
+    const bool bArrayMember = bExp && ((*tokens)[0] == kPtgTbl || s.mapArray.contains(iKey));
 
     // Without tokens we can read (cut off, not converted, a table, or part of an array
     // formula other than its first cell) the cell keeps the formula's last value.

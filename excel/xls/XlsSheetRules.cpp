@@ -100,8 +100,8 @@ bool MoveReferences(std::string_view szIn, int iRow0, int iCol0, bool bBack, std
             token[0] = static_cast<char>(iPtg + (kPtgRefN - kPtgRef));
             const int iParts = bRef ? 1 : 2;
             for (int k = 0; k < iParts; ++k) {
-                char* pRow = token.data() + 1 + 2 * k;
-                char* pCol = token.data() + 1 + 2 * iParts + 2 * k;
+                char* pRow = token.data() + 1 + std::ptrdiff_t{2} * k;
+                char* pCol = token.data() + 1 + std::ptrdiff_t{2} * (iParts + k);
                 const std::uint16_t iRowWord = ReadU16(pRow), iColWord = ReadU16(pCol);
                 std::uint16_t iNewRow = iRowWord, iNewCol = iColWord;
                 if (iColWord & 0x8000) iNewRow = static_cast<std::uint16_t>((iRowWord - iRow0) & 0xFFFF);

@@ -243,7 +243,7 @@ CExcelResult CXlsWriter::Run() {
     for (const CSheetSlot& slot : m_lstSlots)
         if (WritesCells(slot))
             for (const CWorksheet::CRow& row : slot.pSheet->m_lstRows) iCells += row.lstCells.size() + 2;
-    m_out.reserve(iCells * 15 + m_book.m_pStrings->ArenaBytes() * 2 + m_book.m_pStrings->Count() * 4 +
+    m_out.reserve(iCells * 15 + m_book.m_pStrings->ArenaBytes() * 2 + std::size_t{m_book.m_pStrings->Count()} * 4 +
                   (m_pSource ? m_pSource->szStream.size() : 0) + 65536);
     CBiffWriter writer(m_out);
     m_pWriter = &writer;

@@ -48,7 +48,7 @@ bool PlainTokenSize(std::uint8_t ptg, const char* p, std::size_t iLeft, std::siz
         case kPtgAttr:
             if (iLeft < 3) return false;
             iSize = 3;
-            if (ReadU8(p) & kAttrChoose) iSize += 2u * (ReadU16(p + 1) + 1u);
+            if (ReadU8(p) & kAttrChoose) iSize += std::size_t{2} * (ReadU16(p + 1) + 1u);
             return true;
         case kPtgErr:
         case kPtgBool:

@@ -64,7 +64,7 @@ std::size_t TokenSize(std::string_view szTokens, std::size_t iPos) {
             if (iLeft < 4) return 0;
             n = 4;
             if (static_cast<std::uint8_t>(szTokens[iPos + 1]) & kAttrChoose)
-                n += 2 * (1 + (static_cast<std::uint8_t>(szTokens[iPos + 2]) |
+                n += std::size_t{2} * (1 + (static_cast<std::uint8_t>(szTokens[iPos + 2]) |
                                static_cast<std::uint8_t>(szTokens[iPos + 3]) << 8));
             break;
         case kPtgErr:
@@ -87,8 +87,6 @@ std::size_t TokenSize(std::string_view szTokens, std::size_t iPos) {
             n = 4;
             break;
         case kPtgName:
-            n = 5;
-            break;
         case kPtgRef:
         case kPtgRefErr:
         case kPtgRefN:
@@ -449,7 +447,7 @@ bool CDecompiler::StepAttr() {
     const std::uint8_t iBits = m_tokens.U8();
     const std::uint16_t iData = m_tokens.U16();
     if (iBits & kAttrChoose) {
-        m_tokens.Skip(2u * (iData + 1u));  // the jump table
+        m_tokens.Skip(std::size_t{2} * (iData + 1u));  // the jump table
         return true;
     }
     if (iBits & kAttrSum) {
@@ -561,10 +559,10 @@ bool ExpandSharedBiffFormula(std::string_view szSharedTokens, int iRow, int iCol
         // A reference stores its rows first (row, col / row, row, col, col).
         for (int i = 0; i < iParts; ++i) {
             const std::uint16_t iRowWord = words[static_cast<std::size_t>(i)];
-            const std::uint16_t iColWord = words[static_cast<std::size_t>(i + iParts)];
+            const std::uint16_t iColWord = words[static_cast<std::size_t>(i) + static_cast<std::size_t>(iParts)];
             CRefPart part = ReadRefPart(iRowWord, iColWord, true, iRow, iCol);
             words[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(part.iRow);
-            words[static_cast<std::size_t>(i + iParts)] =
+            words[static_cast<std::size_t>(i) + static_cast<std::size_t>(iParts)] =
                 static_cast<std::uint16_t>(part.iCol | (iColWord & (kRowRelative | kColRelative)));
         }
         for (int i = 0; i < 2 * iParts; ++i) AppendBiff16(szTokens, words[static_cast<std::size_t>(i)]);

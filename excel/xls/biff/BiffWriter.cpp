@@ -174,7 +174,7 @@ bool FindSharedStringStarts(const std::vector<std::string_view>& lstSegments, st
     for (std::uint32_t i = 0; i < iCount; ++i) {
         if (room() == 0 && !nextSegment()) return false;
         if (room() < 3) return false;
-        if (i % iEvery == 0) lstStarts.push_back({iSeg, iOff});
+        if (i % iEvery == 0) lstStarts.emplace_back(iSeg, iOff);
         const char* p = lstSegments[iSeg].data() + iOff;
         std::size_t iChars = ReadU16(p);
         const auto iFlags = static_cast<std::uint8_t>(p[2]);

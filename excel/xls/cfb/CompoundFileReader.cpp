@@ -126,9 +126,9 @@ CExcelResult CReader::ReadFat() {
         if (!Claim(m_owned, iDifat)) return Damaged("the list of allocation-table sectors loops");
         const std::size_t iBase = (iDifat + 1ull) * m_iSectorSize;
         for (std::uint32_t i = 0; i + 1 < iPerSector && lstFatSectors.size() < m_iFatSectors; ++i) {
-            lstFatSectors.push_back(Get32(m_bytes, iBase + 4 * i));
+            lstFatSectors.push_back(Get32(m_bytes, iBase + std::size_t{4} * i));
         }
-        iDifat = Get32(m_bytes, iBase + 4 * (iPerSector - 1));
+        iDifat = Get32(m_bytes, iBase + std::size_t{4} * (iPerSector - 1));
     }
     m_fat.reserve(static_cast<std::size_t>(m_iFatSectors) * iPerSector);
     for (std::uint32_t iSector : lstFatSectors) {
@@ -137,7 +137,7 @@ CExcelResult CReader::ReadFat() {
         }
         if (!Claim(m_owned, iSector)) return Damaged("an allocation-table sector is listed twice");
         const std::size_t iBase = (iSector + 1ull) * m_iSectorSize;
-        for (std::uint32_t i = 0; i < iPerSector; ++i) m_fat.push_back(Get32(m_bytes, iBase + 4 * i));
+        for (std::uint32_t i = 0; i < iPerSector; ++i) m_fat.push_back(Get32(m_bytes, iBase + std::size_t{4} * i));
     }
     return CExcelResult::Success();
 }

@@ -234,10 +234,10 @@ void CWriter::WriteAllocationTables(std::string& out, const std::vector<std::uin
         const std::size_t iBase = SectorOffset(m_iFatSectors + d);
         for (std::uint32_t k = 0; k + 1 < kIdsPerSector; ++k) {
             const std::uint64_t iFatIndex = kHeaderFatSlots + std::uint64_t{d} * (kIdsPerSector - 1) + k;
-            Put32(out, iBase + 4 * k,
+            Put32(out, iBase + std::size_t{4} * k,
                   iFatIndex < m_iFatSectors ? static_cast<std::uint32_t>(iFatIndex) : kFreeSector);
         }
-        Put32(out, iBase + 4 * (kIdsPerSector - 1),
+        Put32(out, iBase + std::size_t{4} * (kIdsPerSector - 1),
               d + 1 < m_iDifatSectors ? m_iFatSectors + d + 1 : kEndOfChain);
     }
 }
