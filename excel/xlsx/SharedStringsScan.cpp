@@ -92,6 +92,16 @@ bool ReadItemChildren(CXmlScanner& scanner, std::string& szText, std::string& sz
     return true;
 }
 
+// Adds an item's text (and its XML, when kept) to the pool; false when that makes too many.
+inline bool AddToPool(CStringPool& pool, std::string& szDecoded, std::string_view szText, std::string_view szRaw,
+                      std::uint64_t iMaxItems) {
+    if (HasEscapes(szText)) {
+        szDecoded = DecodeEscapedText(szText);
+        szText = szDecoded;
+    }
+    return pool.AppendFromFile(szText, szRaw) < iMaxItems;
+}
+
 }  // namespace
 
 bool ReadRichText(CXmlScanner& scanner, std::string& out) {
@@ -182,7 +192,7 @@ bool CSharedStringsScan::ReadItems(const char* pBegin, const char* pEnd) {
         std::string_view plain;
         if (const char* after = ReadPlainItem(scanner.Position(), pEnd, plain)) {
             scanner.MoveTo(after);
-            if (!AddItem(plain, {})) return false;
+            if (!AddToPool(m_pool, m_szDecoded, plain, {}, m_iMaxItems)) return MarkTooMany();
             continue;
         }
         if (!scanner.NextTag(tag)) break;
@@ -212,20 +222,17 @@ bool CSharedStringsScan::ReadItem(CXmlScanner& scanner, const CXmlTag& tag, cons
     std::string_view raw;
     if (m_bKeepRaw && (!item.bPlain || item.iChildren > 1))
         raw = std::string_view(itemStart, static_cast<std::size_t>(scanner.Position() - itemStart));
-    return AddItem(item.bJoined ? std::string_view(m_szText) : item.szShown, raw);
-}
-
-bool CSharedStringsScan::AddItem(std::string_view szText, std::string_view szRaw) {
-    if (HasEscapes(szText)) {
-        m_szDecoded = DecodeEscapedText(szText);
-        szText = m_szDecoded;
-    }
-    if (m_pool.AppendFromFile(szText, szRaw) < m_iMaxItems) return true;
-    m_bTooMany = true;
-    return MarkDamaged();
+    if (!AddToPool(m_pool, m_szDecoded, item.bJoined ? std::string_view(m_szText) : item.szShown, raw, m_iMaxItems))
+        return MarkTooMany();
+    return true;
 }
 
 bool CSharedStringsScan::MarkDamaged() {
     m_bDamaged = true;
     return false;
+}
+
+bool CSharedStringsScan::MarkTooMany() {
+    m_bTooMany = true;
+    return MarkDamaged();
 }

@@ -27,9 +27,8 @@ class CSharedStringsScan {
     bool ReadItems(const char* pBegin, const char* pEnd);
     // An item whose start tag was just read, up to its end tag; false when the table is damaged.
     bool ReadItem(CXmlScanner& scanner, const CXmlTag& tag, const char* pBegin);
-    // Adds an item's text (and its XML, when kept) to the pool; false when there are too many.
-    bool AddItem(std::string_view szText, std::string_view szRaw);
     bool MarkDamaged();  // notes the table as damaged: false
+    bool MarkTooMany();  // notes the table as holding too many texts: false
 
     enum class EState { Head, Items, Tail };
     CStringPool& m_pool;

@@ -263,8 +263,7 @@ void KeepLastCellOfEachColumn(std::vector<TCell>& cells) {
 }  // namespace
 
 // One call of ScanSheetData: the rows, and in each the cells, taken into the sheet. Its
-// scratch strings keep their room from cell to cell; the steps a cell goes through are inline,
-// as they were written in one loop.
+// scratch strings keep their room from cell to cell.
 class CXlsxReader::CSheetDataScan {
   public:
     CSheetDataScan(CWorksheet& sheet, const char* pBegin, const char* pEnd, CSheetScanState& state)
@@ -287,14 +286,15 @@ class CXlsxReader::CSheetDataScan {
         std::uint32_t iSharedOfFormula = kLocalText;  // a formula's text result still to look up
     };
 
-    inline bool ReadRow(const CXmlTag& tag);
-    inline CWorksheet::CRow& StartRow(const CRowAttributes& attributes, const CXmlTag& tag, bool& bAppend);
-    inline bool ReadCells(CWorksheet::CRow& row, const CXmlTag& tag, bool& bSorted);
-    inline bool TakeCell(CWorksheet::CRow& row, int& iLastCol, bool& bSorted);
-    inline void ReadValue(CWorksheet::CCell& cell, CValue& value, int iRow, int iCol);
-    inline void ReadSharedStringIndex(CWorksheet::CCell& cell, CValue& value, int iRow, int iCol);
-    inline void PutText(CWorksheet::CCell& cell, CValue& value, std::string_view text);
-    inline bool StoreFormula(CWorksheet::CCell& cell, const CValue& value);
+    // Taken once per row or per cell: inlined into Run, as when they were one loop.
+    [[gnu::always_inline]] inline bool ReadRow(const CXmlTag& tag);
+    [[gnu::always_inline]] inline CWorksheet::CRow& StartRow(const CRowAttributes& attributes, const CXmlTag& tag, bool& bAppend);
+    [[gnu::always_inline]] inline bool ReadCells(CWorksheet::CRow& row, const CXmlTag& tag, bool& bSorted);
+    [[gnu::always_inline]] inline bool TakeCell(CWorksheet::CRow& row, int& iLastCol, bool& bSorted);
+    [[gnu::always_inline]] inline void ReadValue(CWorksheet::CCell& cell, CValue& value, int iRow, int iCol);
+    [[gnu::always_inline]] inline void ReadSharedStringIndex(CWorksheet::CCell& cell, CValue& value, int iRow, int iCol);
+    [[gnu::always_inline]] inline void PutText(CWorksheet::CCell& cell, CValue& value, std::string_view text);
+    [[gnu::always_inline]] inline bool StoreFormula(CWorksheet::CCell& cell, const CValue& value);
 
     CWorksheet& m_sheet;
     CStringPool& m_pool;

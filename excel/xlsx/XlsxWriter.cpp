@@ -218,10 +218,11 @@ class CXlsxWriter::CSheetPart {
     std::string MergesXml() const;
 
   private:
-    void AppendRow(std::string& data, const CWorksheet::CRow& row) const;
-    void AppendCell(std::string& data, int iRow, const CWorksheet::CCell& cell) const;
-    void AppendValue(std::string& data, const CWorksheet::CCell& cell,
-                     const CWorksheet::CFormula* formula) const;
+    // Taken once per row or per cell: inlined into CellDataXml, as when they were one loop.
+    [[gnu::always_inline]] inline void AppendRow(std::string& data, const CWorksheet::CRow& row) const;
+    [[gnu::always_inline]] inline void AppendCell(std::string& data, int iRow, const CWorksheet::CCell& cell) const;
+    [[gnu::always_inline]] inline void AppendValue(std::string& data, const CWorksheet::CCell& cell,
+                                                   const CWorksheet::CFormula* formula) const;
 
     const CWorksheet& m_sheet;
     const std::string& m_szPrefix;
@@ -279,15 +280,6 @@ std::string CXlsxWriter::CSheetPart::ColumnsXml() const {
     }
     if (!cols.empty()) cols = '<' + m_szPrefix + "cols>" + cols + "</" + m_szPrefix + "cols>";
     return cols;
-}
-
-std::string CXlsxWriter::CSheetPart::CellDataXml() const {
-    std::string data;
-    data.reserve(m_sheet.m_lstRows.size() * 64 + 64);
-    data += '<' + m_szPrefix + "sheetData>";
-    for (const CWorksheet::CRow& row : m_sheet.m_lstRows) AppendRow(data, row);
-    data += "</" + m_szPrefix + "sheetData>";
-    return data;
 }
 
 void CXlsxWriter::CSheetPart::AppendRow(std::string& data, const CWorksheet::CRow& row) const {
@@ -393,6 +385,15 @@ void CXlsxWriter::CSheetPart::AppendValue(std::string& data, const CWorksheet::C
     data += "</";
     data += m_szTagV;
     data += '>';
+}
+
+std::string CXlsxWriter::CSheetPart::CellDataXml() const {
+    std::string data;
+    data.reserve(m_sheet.m_lstRows.size() * 64 + 64);
+    data += '<' + m_szPrefix + "sheetData>";
+    for (const CWorksheet::CRow& row : m_sheet.m_lstRows) AppendRow(data, row);
+    data += "</" + m_szPrefix + "sheetData>";
+    return data;
 }
 
 std::string CXlsxWriter::CSheetPart::MergesXml() const {
