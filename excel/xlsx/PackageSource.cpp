@@ -119,6 +119,137 @@ CExcelResult CPackageSource::Read(std::string_view szPart, std::string& out, std
     return r;
 }
 
+namespace {
+
+// The bounds a part is read within, and what passing them gives.
+struct CPartBounds {
+    const std::string& szName;
+    std::uint64_t iMaxBytes;
+    std::uint64_t iCompressed;
+    std::uint64_t iMaxRatio;
+    std::uint64_t iMaxTotalBytes;
+    std::atomic<std::uint64_t>& totalRead;  // shared by the package's readers
+
+    CExcelResult TooLarge() const {
+        return CExcelResult::Failure("The workbook part " + szName + " is too large to be read safely (limit " +
+                                     std::to_string(iMaxBytes >> 20) + " MB).");
+    }
+    CExcelResult Bomb() const {
+        return CExcelResult::Failure("The workbook part " + szName + " looks like a zip bomb and was not read.");
+    }
+    // A part that unpacks far beyond what deflate gives real XML is refused before and while reading.
+    bool IsBomb(std::uint64_t iSize) const {
+        return iSize > (1u << 20) && iCompressed > 0 && iSize / iCompressed > iMaxRatio;
+    }
+};
+
+// Unpacks a part on a second thread, a few pieces ahead of the caller's work on them: the two
+// take about as long for cell data, so a large part is read in nearly half the time.
+class CUnpackAhead {
+  public:
+    struct CPiece {
+        std::unique_ptr<char[]> pData;
+        std::size_t iSize = 0;
+    };
+
+    CUnpackAhead(zip_file_t* pFile, std::size_t iChunkBytes) : m_pFile(pFile), m_iChunkBytes(iChunkBytes) {
+        for (CPiece& piece : m_pieces) piece.pData.reset(new char[iChunkBytes]);
+        m_reader = std::thread([this] { Unpack(); });
+    }
+    // Piece i once it is unpacked; nullptr when the part ended, szReadError then saying why when
+    // unpacking failed.
+    const CPiece* WaitFor(std::size_t i, std::string& szReadError) {
+        std::unique_lock<std::mutex> guard(m_lock);
+        m_changed.wait(guard, [&] { return m_iFilled > i || m_bDone; });
+        if (m_iFilled > i) return &m_pieces[i % kPieces];
+        szReadError = m_szReadError;
+        return nullptr;
+    }
+    // The oldest piece handed out is done with: its room may be filled again.
+    void GiveBack() {
+        std::lock_guard<std::mutex> guard(m_lock);
+        ++m_iConsumed;
+        m_changed.notify_all();
+    }
+    void Stop() {
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_bStop = true;
+            m_changed.notify_all();
+        }
+        m_reader.join();
+    }
+
+  private:
+    void Unpack() {
+        for (std::size_t i = 0;; ++i) {
+            {
+                std::unique_lock<std::mutex> guard(m_lock);
+                m_changed.wait(guard, [&] { return m_bStop || i - m_iConsumed < kPieces; });
+                if (m_bStop) break;
+            }
+            CPiece& piece = m_pieces[i % kPieces];
+            zip_int64_t n = zip_fread(m_pFile, piece.pData.get(), m_iChunkBytes);
+            std::lock_guard<std::mutex> guard(m_lock);
+            if (n < 0) m_szReadError = zip_file_strerror(m_pFile);
+            if (n <= 0) {
+                m_bDone = true;
+                m_changed.notify_all();
+                break;
+            }
+            piece.iSize = static_cast<std::size_t>(n);
+            ++m_iFilled;
+            m_changed.notify_all();
+        }
+    }
+
+    static constexpr std::size_t kPieces = 4;
+    zip_file_t* const m_pFile;
+    const std::size_t m_iChunkBytes;
+    CPiece m_pieces[kPieces];
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::size_t m_iFilled = 0, m_iConsumed = 0;  // pieces handed over / given back, counted forever
+    bool m_bDone = false, m_bStop = false;
+    std::string m_szReadError;
+    std::thread m_reader;
+};
+
+// Hands the pieces to onChunk as they are unpacked, within the bounds. A fault of onChunk is
+// kept in pFault, for the caller to raise once unpacking stopped.
+CExcelResult HandOnPieces(CUnpackAhead& unpack, const CPartBounds& bounds,
+                          const std::function<bool(std::string_view)>& onChunk, const std::string& szStopMessage,
+                          std::exception_ptr& pFault) {
+    std::uint64_t iRead = 0;
+    for (std::size_t i = 0;; ++i) {
+        std::string szReadError;
+        const CUnpackAhead::CPiece* pPiece = unpack.WaitFor(i, szReadError);
+        if (!pPiece) {
+            if (!szReadError.empty())
+                return CExcelResult::Failure("The workbook part " + bounds.szName + " is damaged (" + szReadError +
+                                             ").");
+            return CExcelResult::Success();
+        }
+        const CUnpackAhead::CPiece& piece = *pPiece;
+        iRead += piece.iSize;
+        if (iRead > bounds.iMaxBytes || bounds.totalRead.fetch_add(piece.iSize) + piece.iSize > bounds.iMaxTotalBytes)
+            return bounds.TooLarge();
+        if (bounds.IsBomb(iRead)) return bounds.Bomb();
+        bool bGoOn = false;
+        try {
+            bGoOn = onChunk(std::string_view(piece.pData.get(), piece.iSize));
+        } catch (...) {
+            // The unpacking thread is stopped and joined before the caller's fault goes on.
+            pFault = std::current_exception();
+        }
+        if (pFault) return CExcelResult::Success();
+        if (!bGoOn) return CExcelResult::Failure(szStopMessage);
+        unpack.GiveBack();
+    }
+}
+
+}  // namespace
+
 CExcelResult CPackageSource::ReadChunks(std::string_view szPart, std::uint64_t iMaxBytes,
                                         const std::function<bool(std::string_view)>& onChunk,
                                         const std::string& szStopMessage) {
@@ -136,21 +267,10 @@ CExcelResult CPackageSource::ReadChunks(std::string_view szPart, std::uint64_t i
     const std::uint64_t iDeclared = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
     const std::uint64_t iCompressed = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
     m_iDeclaredSize = iDeclared <= iMaxBytes ? iDeclared : 0;
-    auto tooLarge = [&]() {
-        return CExcelResult::Failure("The workbook part " + szName +
-                                     " is too large to be read safely (limit " +
-                                     std::to_string(iMaxBytes >> 20) + " MB).");
-    };
-    auto bomb = [&]() {
-        return CExcelResult::Failure("The workbook part " + szName +
-                                     " looks like a zip bomb and was not read.");
-    };
-    // A part that unpacks far beyond what deflate gives real XML is refused before and while reading.
-    auto isBomb = [&](std::uint64_t iSize) {
-        return iSize > (1u << 20) && iCompressed > 0 && iSize / iCompressed > m_limits.iMaxRatio;
-    };
-    if (iDeclared > iMaxBytes) return tooLarge();
-    if (isBomb(iDeclared)) return bomb();
+    const CPartBounds bounds{szName, iMaxBytes, iCompressed, m_limits.iMaxRatio, m_limits.iMaxTotalBytes,
+                             *m_pTotalRead};
+    if (iDeclared > iMaxBytes) return bounds.TooLarge();
+    if (bounds.IsBomb(iDeclared)) return bounds.Bomb();
     if (m_pTotalRead->load() + iDeclared > m_limits.iMaxTotalBytes)
         return CExcelResult::Failure("The workbook is too large to be read safely.");
 
@@ -164,87 +284,10 @@ CExcelResult CPackageSource::ReadChunks(std::string_view szPart, std::uint64_t i
     if (!file)
         return CExcelResult::Failure("The workbook part " + szName +
                                      " cannot be opened: " + zip_strerror(m_pZip) + ".");
-    // Unpacking runs on a second thread, a few pieces ahead of the caller's work on them: the
-    // two take about as long for cell data, so a large part is read in nearly half the time.
-    struct CPiece {
-        std::unique_ptr<char[]> pData{new char[kChunkBytes]};
-        std::size_t iSize = 0;
-    };
-    constexpr std::size_t kPieces = 4;
-    CPiece pieces[kPieces];
-    std::mutex lock;
-    std::condition_variable changed;
-    std::size_t iFilled = 0, iConsumed = 0;  // pieces handed over / given back, counted forever
-    bool bDone = false, bStop = false;
-    std::string szReadError;
-    std::uint64_t iRead = 0;
-    CExcelResult result;
+    CUnpackAhead unpack(file, kChunkBytes);
     std::exception_ptr pFault;
-    std::thread reader([&] {
-        for (std::size_t i = 0;; ++i) {
-            {
-                std::unique_lock<std::mutex> guard(lock);
-                changed.wait(guard, [&] { return bStop || i - iConsumed < kPieces; });
-                if (bStop) break;
-            }
-            CPiece& piece = pieces[i % kPieces];
-            zip_int64_t n = zip_fread(file, piece.pData.get(), kChunkBytes);
-            std::lock_guard<std::mutex> guard(lock);
-            if (n < 0) szReadError = zip_file_strerror(file);
-            if (n <= 0) {
-                bDone = true;
-                changed.notify_all();
-                break;
-            }
-            piece.iSize = static_cast<std::size_t>(n);
-            ++iFilled;
-            changed.notify_all();
-        }
-    });
-    for (std::size_t i = 0;; ++i) {
-        {
-            std::unique_lock<std::mutex> guard(lock);
-            changed.wait(guard, [&] { return iFilled > i || bDone; });
-            if (iFilled <= i) {
-                if (!szReadError.empty())
-                    result = CExcelResult::Failure("The workbook part " + szName + " is damaged (" +
-                                                   szReadError + ").");
-                break;
-            }
-        }
-        const CPiece& piece = pieces[i % kPieces];
-        iRead += piece.iSize;
-        if (iRead > iMaxBytes ||
-            m_pTotalRead->fetch_add(piece.iSize) + piece.iSize > m_limits.iMaxTotalBytes) {
-            result = tooLarge();
-            break;
-        }
-        if (isBomb(iRead)) {
-            result = bomb();
-            break;
-        }
-        bool bGoOn = false;
-        try {
-            bGoOn = onChunk(std::string_view(piece.pData.get(), piece.iSize));
-        } catch (...) {
-            // The unpacking thread is stopped and joined before the caller's fault goes on.
-            pFault = std::current_exception();
-        }
-        if (pFault) break;
-        if (!bGoOn) {
-            result = CExcelResult::Failure(szStopMessage);
-            break;
-        }
-        std::lock_guard<std::mutex> guard(lock);
-        ++iConsumed;
-        changed.notify_all();
-    }
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        bStop = true;
-        changed.notify_all();
-    }
-    reader.join();
+    CExcelResult result = HandOnPieces(unpack, bounds, onChunk, szStopMessage, pFault);
+    unpack.Stop();
     zip_fclose(file);
     if (pFault) std::rethrow_exception(pFault);
     return result;

@@ -50,6 +50,58 @@ const char* ReadPlainItem(const char* p, const char* end, std::string_view& szTe
     return lt + kClose.size();
 }
 
+// What the children of an item gave: the text of a single <t> where it lies, else the runs
+// joined in the scan's text.
+struct CItemText {
+    std::string_view szShown;
+    bool bJoined = false;
+    bool bPlain = true;  // a single <t>, nothing else
+    int iChildren = 0;
+};
+
+// The children of an item whose start tag was just read, up to its end tag; false when its XML
+// is damaged.
+bool ReadItemChildren(CXmlScanner& scanner, std::string& szText, std::string& szScratch, CItemText& item) {
+    // The text of a single <t> is taken where it lies; only several runs are joined.
+    auto join = [&] {
+        if (!item.bJoined) szText.assign(item.szShown);
+        item.bJoined = true;
+    };
+    CXmlTag child;
+    while (scanner.NextTag(child)) {
+        if (child.bClosing) break;  // </si>
+        ++item.iChildren;
+        if (child.szName == "t") {
+            if (child.bEmpty) continue;
+            if (item.iChildren > 1 || item.bJoined) {
+                join();
+                szText += scanner.ReadText(szScratch);
+            } else {
+                item.szShown = scanner.ReadText(szScratch);
+            }
+            if (!scanner.NextTag(child) || !child.bClosing) return false;
+        } else if (child.szName == "r") {
+            item.bPlain = false;
+            join();
+            if (!child.bEmpty && !ReadRichText(scanner, szText)) return false;
+        } else {
+            item.bPlain = false;
+            scanner.SkipElement(child);
+        }
+    }
+    return true;
+}
+
+// Adds an item's text (and its XML, when kept) to the pool; false when that makes too many.
+inline bool AddToPool(CStringPool& pool, std::string& szDecoded, std::string_view szText, std::string_view szRaw,
+                      std::uint64_t iMaxItems) {
+    if (HasEscapes(szText)) {
+        szDecoded = DecodeEscapedText(szText);
+        szText = szDecoded;
+    }
+    return pool.AppendFromFile(szText, szRaw) < iMaxItems;
+}
+
 }  // namespace
 
 bool ReadRichText(CXmlScanner& scanner, std::string& out) {
@@ -136,23 +188,11 @@ bool CSharedStringsScan::Finish() {
 bool CSharedStringsScan::ReadItems(const char* pBegin, const char* pEnd) {
     CXmlScanner scanner(pBegin, pEnd);
     CXmlTag tag;
-    auto damaged = [&] {
-        m_bDamaged = true;
-        return false;
-    };
-    auto tooMany = [&] {
-        m_bTooMany = true;
-        return damaged();
-    };
     for (;;) {
         std::string_view plain;
         if (const char* after = ReadPlainItem(scanner.Position(), pEnd, plain)) {
             scanner.MoveTo(after);
-            if (HasEscapes(plain)) {
-                m_szDecoded = DecodeEscapedText(plain);
-                plain = m_szDecoded;
-            }
-            if (m_pool.AppendFromFile(plain, {}) >= m_iMaxItems) return tooMany();
+            if (!AddToPool(m_pool, m_szDecoded, plain, {}, m_iMaxItems)) return MarkTooMany();
             continue;
         }
         if (!scanner.NextTag(tag)) break;
@@ -167,52 +207,32 @@ bool CSharedStringsScan::ReadItems(const char* pBegin, const char* pEnd) {
             scanner.SkipElement(tag);
             continue;
         }
-        const char* itemStart = tag.szName.data();
-        while (itemStart > pBegin && *itemStart != '<') --itemStart;
-        // The text of a single <t> is taken where it lies; only several runs are joined.
-        std::string_view shown;
-        bool bJoined = false;
-        auto join = [&] {
-            if (!bJoined) m_szText.assign(shown);
-            bJoined = true;
-        };
-        bool bPlain = true;  // a single <t>, nothing else
-        int iChildren = 0;
-        if (!tag.bEmpty) {
-            CXmlTag child;
-            while (scanner.NextTag(child)) {
-                if (child.bClosing) break;  // </si>
-                ++iChildren;
-                if (child.szName == "t") {
-                    if (child.bEmpty) continue;
-                    if (iChildren > 1 || bJoined) {
-                        join();
-                        m_szText += scanner.ReadText(m_szScratch);
-                    } else {
-                        shown = scanner.ReadText(m_szScratch);
-                    }
-                    if (!scanner.NextTag(child) || !child.bClosing) return damaged();
-                } else if (child.szName == "r") {
-                    bPlain = false;
-                    join();
-                    if (!child.bEmpty && !ReadRichText(scanner, m_szText)) return damaged();
-                } else {
-                    bPlain = false;
-                    scanner.SkipElement(child);
-                }
-            }
-        }
-        if (scanner.Failed()) return damaged();
-        std::string_view text = bJoined ? std::string_view(m_szText) : shown;
-        if (HasEscapes(text)) {
-            m_szDecoded = DecodeEscapedText(text);
-            text = m_szDecoded;
-        }
-        std::string_view raw;
-        if (m_bKeepRaw && (!bPlain || iChildren > 1))
-            raw = std::string_view(itemStart, static_cast<std::size_t>(scanner.Position() - itemStart));
-        if (m_pool.AppendFromFile(text, raw) >= m_iMaxItems) return tooMany();
+        if (!ReadItem(scanner, tag, pBegin)) return false;
     }
-    if (scanner.Failed()) return damaged();
+    if (scanner.Failed()) return MarkDamaged();
     return true;
+}
+
+bool CSharedStringsScan::ReadItem(CXmlScanner& scanner, const CXmlTag& tag, const char* pBegin) {
+    const char* itemStart = tag.szName.data();
+    while (itemStart > pBegin && *itemStart != '<') --itemStart;
+    CItemText item;
+    if (!tag.bEmpty && !ReadItemChildren(scanner, m_szText, m_szScratch, item)) return MarkDamaged();
+    if (scanner.Failed()) return MarkDamaged();
+    std::string_view raw;
+    if (m_bKeepRaw && (!item.bPlain || item.iChildren > 1))
+        raw = std::string_view(itemStart, static_cast<std::size_t>(scanner.Position() - itemStart));
+    if (!AddToPool(m_pool, m_szDecoded, item.bJoined ? std::string_view(m_szText) : item.szShown, raw, m_iMaxItems))
+        return MarkTooMany();
+    return true;
+}
+
+bool CSharedStringsScan::MarkDamaged() {
+    m_bDamaged = true;
+    return false;
+}
+
+bool CSharedStringsScan::MarkTooMany() {
+    m_bTooMany = true;
+    return MarkDamaged();
 }

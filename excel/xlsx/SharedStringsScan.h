@@ -9,6 +9,7 @@
 
 class CStringPool;
 class CXmlScanner;
+struct CXmlTag;
 
 class CSharedStringsScan {
   public:
@@ -24,6 +25,10 @@ class CSharedStringsScan {
   private:
     // Reads the complete items in [pBegin, pEnd).
     bool ReadItems(const char* pBegin, const char* pEnd);
+    // An item whose start tag was just read, up to its end tag; false when the table is damaged.
+    bool ReadItem(CXmlScanner& scanner, const CXmlTag& tag, const char* pBegin);
+    bool MarkDamaged();  // notes the table as damaged: false
+    bool MarkTooMany();  // notes the table as holding too many texts: false
 
     enum class EState { Head, Items, Tail };
     CStringPool& m_pool;

@@ -213,262 +213,354 @@ std::uint64_t SkipRowCountingCells(CXmlScanner& scanner, const CXmlTag& row) {
     return iCells;
 }
 
+// What a row element's own attributes say.
+struct CRowAttributes {
+    int iRow = 0;
+    std::string_view szRowNumber;  // as written, for a warning
+    double dHeight = 0;
+    bool bCustomHeight = false, bOtherAttributes = false, bCustomFormat = false;
+    std::uint32_t iStyle = 0;
+};
+
+CRowAttributes ReadRowAttributes(std::string_view szAttributes, int iDefaultRow) {
+    CRowAttributes row;
+    row.iRow = iDefaultRow;
+    std::string_view rest = szAttributes, name, value;
+    while (CXmlScanner::NextAttribute(rest, name, value)) {
+        if (name == "r") {
+            row.iRow = ParseRowNumber(value, row.iRow);
+            row.szRowNumber = value;
+        }
+        else if (name == "ht") {
+            bool ok;
+            row.dHeight = ParseDoubleView(value, ok);
+            if (!ok) row.dHeight = 0;
+        } else if (name == "customHeight")
+            row.bCustomHeight = value == "1" || value == "true";
+        else if (name != "spans")
+            row.bOtherAttributes = true;
+        if (name == "s") std::from_chars(value.data(), value.data() + value.size(), row.iStyle);
+        if (name == "customFormat") row.bCustomFormat = value == "1" || value == "true";
+    }
+    return row;
+}
+
+// Sorts a row's cells by column, keeping the last of several cells at one place, as a later
+// write wins.
+template <class TCell>
+void KeepLastCellOfEachColumn(std::vector<TCell>& cells) {
+    std::stable_sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) { return a.iCol < b.iCol; });
+    std::vector<TCell> unique;
+    for (const auto& cell : cells) {
+        if (!unique.empty() && unique.back().iCol == cell.iCol)
+            unique.back() = cell;
+        else
+            unique.push_back(cell);
+    }
+    cells = std::move(unique);
+}
+
 }  // namespace
 
-const char* CXlsxReader::ScanSheetData(CWorksheet& sheet, const char* pBegin, const char* pEnd,
-                                       CSheetScanState& state) {
-    CWorksheet::CRow scratchRow;
-    CStringPool& pool = sheet.Strings();
-    // Only the file's table can be pointed at: texts the pool gained since (inline texts of
-    // this or an earlier sheet) are no shared strings. While the table is still being read its
-    // size is the other thread's to write, so it is not looked at.
-    const bool bPending = state.bStringsPending;
-    const std::uint32_t iFileStrings = bPending ? 0 : sheet.GetWorkbook().m_pXlsxSource->iFileStringCount;
-    const bool b1904 = sheet.GetWorkbook().Uses1904Dates();
-    CXmlScanner scanner(pBegin, pEnd);
+// One call of ScanSheetData: the rows, and in each the cells, taken into the sheet. Its
+// scratch strings keep their room from cell to cell.
+class CXlsxReader::CSheetDataScan {
+  public:
+    CSheetDataScan(CWorksheet& sheet, const char* pBegin, const char* pEnd, CSheetScanState& state)
+        : m_sheet(sheet), m_pool(sheet.Strings()), m_state(state), m_pEnd(pEnd), m_scanner(pBegin, pEnd),
+          // Only the file's table can be pointed at: texts the pool gained since (inline texts of
+          // this or an earlier sheet) are no shared strings. While the table is still being read
+          // its size is the other thread's to write, so it is not looked at.
+          m_bPending(state.bStringsPending),
+          m_iFileStrings(m_bPending ? 0 : sheet.GetWorkbook().m_pXlsxSource->iFileStringCount),
+          m_b1904(sheet.GetWorkbook().Uses1904Dates()), m_counts(sheet.GetWorkbook().m_read),
+          m_limits(sheet.GetWorkbook().m_limits) {}
+
+    const char* Run();
+
+  private:
+    // What a cell's value gives, before it goes into the cell or its formula's record.
+    struct CValue {
+        double dNumber = 0;
+        std::uint32_t iRef = 0;
+        std::uint32_t iSharedOfFormula = kLocalText;  // a formula's text result still to look up
+    };
+
+    // Taken once per row or per cell: inlined into Run, as when they were one loop.
+    [[gnu::always_inline]] inline bool ReadRow(const CXmlTag& tag);
+    [[gnu::always_inline]] inline CWorksheet::CRow& StartRow(const CRowAttributes& attributes, const CXmlTag& tag, bool& bAppend);
+    [[gnu::always_inline]] inline bool ReadCells(CWorksheet::CRow& row, const CXmlTag& tag, bool& bSorted);
+    [[gnu::always_inline]] inline bool TakeCell(CWorksheet::CRow& row, int& iLastCol, bool& bSorted);
+    [[gnu::always_inline]] inline void ReadValue(CWorksheet::CCell& cell, CValue& value, int iRow, int iCol);
+    [[gnu::always_inline]] inline void ReadSharedStringIndex(CWorksheet::CCell& cell, CValue& value, int iRow, int iCol);
+    [[gnu::always_inline]] inline void PutText(CWorksheet::CCell& cell, CValue& value, std::string_view text);
+    [[gnu::always_inline]] inline bool StoreFormula(CWorksheet::CCell& cell, const CValue& value);
+
+    CWorksheet& m_sheet;
+    CStringPool& m_pool;
+    CSheetScanState& m_state;
+    const char* const m_pEnd;
+    CXmlScanner m_scanner;
+    const bool m_bPending;
+    const std::uint32_t m_iFileStrings;
+    const bool m_b1904;
+    CWorkbook::CReadCounts& m_counts;
+    const CWorkbookLimits& m_limits;
+    CWorksheet::CRow m_scratchRow;  // a row out of order, read aside
+    CCellParts m_parts;
+    std::string m_szValueScratch, m_szTextScratch, m_szCachedText, m_szDecoded;
+};
+
+// A row element whose start tag was just read; false when the scan must stop.
+bool CXlsxReader::CSheetDataScan::ReadRow(const CXmlTag& tag) {
+    const CRowAttributes attributes = ReadRowAttributes(tag.szAttributes, m_state.iLastRow + 1);
+    const int iRow = attributes.iRow;
+    if (iRow < 1 || iRow > kMaxSheetRows) {
+        m_state.damage.Count(ECellDamage::RowOutsideGrid, 0, 0,
+                             attributes.szRowNumber.empty() ? std::string_view(std::to_string(iRow))
+                                                            : attributes.szRowNumber);
+        m_state.damage.AddSkippedCells(ECellDamage::RowOutsideGrid, SkipRowCountingCells(m_scanner, tag));
+        return !m_scanner.Failed();
+    }
+    m_state.iLastRow = iRow;
+    bool bAppend = false;
+    CWorksheet::CRow& row = StartRow(attributes, tag, bAppend);
+    bool bSorted = true;
+    if (!ReadCells(row, tag, bSorted) || m_scanner.Failed()) return false;
+    if (!bSorted) KeepLastCellOfEachColumn(row.lstCells);
+    m_state.iPreviousWidth = row.lstCells.size();
+    // A row out of order (or repeated) joins the rows read so far once the sheet is read.
+    if (!bAppend) m_state.lstLateRows.push_back(std::move(m_scratchRow));
+    return true;
+}
+
+// The row the cells go into: a new last row of the sheet, or the scratch row when it comes out
+// of order.
+CWorksheet::CRow& CXlsxReader::CSheetDataScan::StartRow(const CRowAttributes& attributes, const CXmlTag& tag,
+                                                        bool& bAppend) {
+    bAppend = m_sheet.m_lstRows.empty() || m_sheet.m_lstRows.back().iRow < attributes.iRow;
+    CWorksheet::CRow* row = &m_scratchRow;
+    if (bAppend) {
+        m_sheet.m_lstRows.emplace_back();
+        row = &m_sheet.m_lstRows.back();
+    } else {
+        m_scratchRow = CWorksheet::CRow();
+    }
+    row->iRow = attributes.iRow;
+    // Rows of one sheet are mostly alike in width: no growing step by step.
+    row->lstCells.reserve(m_state.iPreviousWidth);
+    row->dHeight = attributes.dHeight;
+    row->bCustomHeight = attributes.bCustomHeight;
+    row->iStyle = attributes.bCustomFormat ? attributes.iStyle : 0;
+    if (attributes.bOtherAttributes)
+        row->szAttributes = RawAttributesExcept(tag.szAttributes, {"r", "spans", "ht", "customHeight"});
+    return *row;
+}
+
+// The cells of the row up to its end tag; false when the scan must stop.
+bool CXlsxReader::CSheetDataScan::ReadCells(CWorksheet::CRow& row, const CXmlTag& tag, bool& bSorted) {
+    int iLastCol = 0;
+    while (!tag.bEmpty) {
+        m_parts.Reset(iLastCol + 1);
+        if (const char* after = ReadPlainCell(m_scanner.Position(), m_pEnd, m_parts)) {
+            m_scanner.MoveTo(after);
+        } else {
+            CXmlTag inner;
+            if (!m_scanner.NextTag(inner) || inner.bClosing) break;  // </row>
+            if (inner.szName != "c") {
+                m_scanner.SkipElement(inner);
+                continue;
+            }
+            m_parts.Reset(iLastCol + 1);
+            if (!ReadCellElement(m_scanner, inner, m_parts, m_szValueScratch, m_szTextScratch)) return false;
+        }
+        if (!TakeCell(row, iLastCol, bSorted)) return false;
+    }
+    return true;
+}
+
+// Takes the cell just read into the row; false when the sheet passes a limit.
+bool CXlsxReader::CSheetDataScan::TakeCell(CWorksheet::CRow& row, int& iLastCol, bool& bSorted) {
+    const int iRow = row.iRow;
+    const int iCol = m_parts.iCol;
+    CCellDamageTally& damage = m_state.damage;
+    if (iCol < 1 || iCol > kMaxSheetColumns) {
+        if (iCol > kMaxSheetColumns)
+            damage.Count(ECellDamage::ColumnOutsideGrid, iRow, iCol,
+                         m_parts.szRef.empty() ? std::string_view("after XFD") : m_parts.szRef);
+        else
+            damage.Count(ECellDamage::NoColumn, iRow, iCol, m_parts.szRef);
+        return true;
+    }
+    if (m_parts.iRefRow != iRow && m_parts.iRefRow != 0)
+        damage.Count(ECellDamage::RowContradicted, iRow, iCol, m_parts.szRef);
+    if (iCol <= iLastCol) bSorted = false;
+    iLastCol = iCol;
+    CWorksheet::CCell cell;
+    cell.iCol = static_cast<std::uint16_t>(iCol);
+    cell.iStyle = m_parts.iStyle;
+    // A formula longer than the spreadsheet allows comes from a crafted file; kept, each
+    // cell of its shared group would make a copy of it when moved or saved as .xls.
+    if (m_parts.bHasFormula && m_parts.szFormula.size() > m_limits.iMaxFormulaTextBytes) [[unlikely]] {
+        damage.Count(ECellDamage::FormulaTooLong, iRow, iCol, {});
+        m_parts.bHasFormula = false;
+    }
+    // The value first; a formula keeps it in its record, other cells in themselves.
+    CValue value;
+    m_szCachedText.clear();
+    ReadValue(cell, value, iRow, iCol);
+    if (m_parts.bHasFormula) {
+        if (!StoreFormula(cell, value)) return false;
+    } else if (cell.eKind == ECellKind::Text || cell.eKind == ECellKind::Error) {
+        cell.iRef = value.iRef;
+    } else {
+        cell.dNumber = value.dNumber;
+    }
+    if (!m_parts.szKeptAttributes.empty())
+        m_sheet.m_mapCellAttributes[{iRow, iCol}] = m_parts.szKeptAttributes;
+    else if (cell.eKind == ECellKind::Empty && cell.iStyle == 0 && !cell.bFormula)
+        return true;
+    // Counted as written: a row may repeat one cell, and each copy is held until the row ends.
+    if (++m_counts.iCells > m_limits.iMaxCells) [[unlikely]] {
+        m_state.szRefusal = TooManyCellsMessage(m_sheet.GetName(), m_limits.iMaxCells);
+        return false;
+    }
+    row.lstCells.push_back(cell);
+    return true;
+}
+
+// The cell's value as its type says; a value that cannot be read is counted as damage.
+void CXlsxReader::CSheetDataScan::ReadValue(CWorksheet::CCell& cell, CValue& value, int iRow, int iCol) {
+    const std::string_view type = m_parts.szType, cellValue = m_parts.szValue;
+    const bool bHasValue = m_parts.bHasValue;
+    if (type == "s") {
+        ReadSharedStringIndex(cell, value, iRow, iCol);
+    } else if (type == "str") {
+        if (bHasValue) PutText(cell, value, cellValue);
+    } else if (type == "inlineStr") {
+        if (m_parts.bHasInline)
+            PutText(cell, value, m_parts.szInline);
+        else if (bHasValue)
+            PutText(cell, value, cellValue);
+    } else if (type == "b") {
+        if (bHasValue && !cellValue.empty()) {
+            cell.eKind = ECellKind::Boolean;
+            value.dNumber = (cellValue[0] == '1' || cellValue[0] == 't') ? 1 : 0;
+        }
+    } else if (type == "e") {
+        if (bHasValue && !cellValue.empty()) {
+            int iError = ErrorIndexOf(cellValue);
+            cell.eKind = ECellKind::Error;
+            value.iRef = static_cast<std::uint32_t>(iError < 0 ? 0 : iError);
+        }
+    } else if (type == "d") {
+        if (bHasValue && SerialOfIsoDate(cellValue, m_b1904, value.dNumber))
+            cell.eKind = ECellKind::Number;
+        else if (bHasValue && !cellValue.empty())
+            m_state.damage.Count(ECellDamage::UnreadableDate, iRow, iCol, cellValue);
+    } else if (bHasValue && !cellValue.empty()) {
+        bool bOk = false;
+        value.dNumber = ParseDoubleView(cellValue, bOk);
+        if (bOk) {
+            cell.eKind = ECellKind::Number;
+        } else {
+            value.dNumber = 0;
+            m_state.damage.Count(ECellDamage::UnreadableNumber, iRow, iCol, cellValue);
+        }
+    }
+}
+
+void CXlsxReader::CSheetDataScan::ReadSharedStringIndex(CWorksheet::CCell& cell, CValue& value, int iRow,
+                                                        int iCol) {
+    const std::string_view cellValue = m_parts.szValue;
+    const bool bHasValue = m_parts.bHasValue;
+    std::uint32_t idx = 0;
+    const auto [pIndexEnd, ec] = std::from_chars(cellValue.data(), cellValue.data() + cellValue.size(), idx);
+    if (bHasValue && ec == std::errc() && pIndexEnd == cellValue.data() + cellValue.size()) {
+        if (!m_bPending) {
+            if (idx < m_iFileStrings) {
+                cell.eKind = ECellKind::Text;
+                value.iRef = idx;
+                if (m_parts.bHasFormula) m_szCachedText = m_pool.Text(idx);
+            } else {
+                m_state.damage.Count(ECellDamage::StringPastTable, iRow, iCol, cellValue);
+            }
+        } else if (idx < kLocalText) {
+            // Checked once the table is read.
+            cell.eKind = ECellKind::Text;
+            value.iRef = idx;
+            m_state.iSharedLimit = std::max(m_state.iSharedLimit, idx + 1);
+            if (m_parts.bHasFormula) value.iSharedOfFormula = idx;
+        } else {
+            m_state.damage.Count(ECellDamage::StringPastTable, iRow, iCol, cellValue);
+        }
+    } else if (bHasValue && !cellValue.empty()) {
+        m_state.damage.Count(ec == std::errc::result_out_of_range ? ECellDamage::StringPastTable
+                                                                  : ECellDamage::UnreadableStringIndex,
+                             iRow, iCol, cellValue);
+    }
+}
+
+// A text of the cell itself: a formula's result, a text waiting for the table, or a new text
+// of the pool.
+void CXlsxReader::CSheetDataScan::PutText(CWorksheet::CCell& cell, CValue& value, std::string_view text) {
+    cell.eKind = ECellKind::Text;
+    if (HasEscapes(text)) {
+        m_szDecoded = DecodeEscapedText(text);
+        text = m_szDecoded;
+    }
+    if (m_parts.bHasFormula) {
+        m_szCachedText = text;
+    } else if (m_bPending) {
+        value.iRef = kLocalText + static_cast<std::uint32_t>(m_state.lstLocalTexts.size());
+        m_state.lstLocalTexts.emplace_back(text);
+    } else {
+        value.iRef = m_pool.AppendFromFile(text, {});
+    }
+}
+
+// The formula's record, holding the value read; false when the sheet passes a limit.
+bool CXlsxReader::CSheetDataScan::StoreFormula(CWorksheet::CCell& cell, const CValue& value) {
+    if (++m_counts.iFormulas > m_limits.iMaxFormulas) [[unlikely]] {
+        m_state.szRefusal = TooManyFormulasMessage(m_sheet.GetName(), m_limits.iMaxFormulas);
+        return false;
+    }
+    CWorksheet::CFormula formula;
+    formula.szText = std::move(m_parts.szFormula);
+    formula.szAttributes = std::move(m_parts.szFormulaAttributes);
+    formula.szCachedText = std::move(m_szCachedText);
+    formula.dCachedNumber = value.dNumber;
+    formula.iCachedError = cell.eKind == ECellKind::Error ? value.iRef : 0;
+    m_sheet.m_lstFormula.push_back(std::move(formula));
+    cell.bFormula = 1;
+    cell.iRef = static_cast<std::uint32_t>(m_sheet.m_lstFormula.size() - 1);
+    if (value.iSharedOfFormula != kLocalText) m_state.lstFormulaStrings.emplace_back(cell.iRef, value.iSharedOfFormula);
+    return true;
+}
+
+const char* CXlsxReader::CSheetDataScan::Run() {
     CXmlTag tag;
-    CCellParts parts;
-    std::string valueScratch, textScratch, cachedText, decoded;
-    int& iLastRow = state.iLastRow;
-    std::size_t& iPreviousWidth = state.iPreviousWidth;
-    CCellDamageTally& damage = state.damage;
-    CWorkbook::CReadCounts& counts = sheet.GetWorkbook().m_read;
-    const CWorkbookLimits& limits = sheet.GetWorkbook().m_limits;
-    while (scanner.NextTag(tag)) {
+    while (m_scanner.NextTag(tag)) {
         if (tag.bClosing) {
             if (tag.szName == "sheetData") {
-                state.bEnded = true;
-                return scanner.Position();
+                m_state.bEnded = true;
+                return m_scanner.Position();
             }
             continue;
         }
         if (tag.szName != "row") {
-            scanner.SkipElement(tag);
+            m_scanner.SkipElement(tag);
             continue;
         }
-        // The row's own attributes.
-        int iRow = iLastRow + 1;
-        double dHeight = 0;
-        bool bCustomHeight = false, bOtherAttributes = false, bCustomFormat = false;
-        std::uint32_t iStyle = 0;
-        std::string_view szRowNumber;
-        {
-            std::string_view rest = tag.szAttributes, name, value;
-            while (CXmlScanner::NextAttribute(rest, name, value)) {
-                if (name == "r") {
-                    iRow = ParseRowNumber(value, iRow);
-                    szRowNumber = value;
-                }
-                else if (name == "ht") {
-                    bool ok;
-                    dHeight = ParseDoubleView(value, ok);
-                    if (!ok) dHeight = 0;
-                } else if (name == "customHeight")
-                    bCustomHeight = value == "1" || value == "true";
-                else if (name != "spans")
-                    bOtherAttributes = true;
-                if (name == "s") std::from_chars(value.data(), value.data() + value.size(), iStyle);
-                if (name == "customFormat") bCustomFormat = value == "1" || value == "true";
-            }
-        }
-        if (iRow < 1 || iRow > kMaxSheetRows) {
-            damage.Count(ECellDamage::RowOutsideGrid, 0, 0,
-                         szRowNumber.empty() ? std::string_view(std::to_string(iRow)) : szRowNumber);
-            damage.AddSkippedCells(ECellDamage::RowOutsideGrid, SkipRowCountingCells(scanner, tag));
-            if (scanner.Failed()) return nullptr;
-            continue;
-        }
-        iLastRow = iRow;
-        const bool bAppend = sheet.m_lstRows.empty() || sheet.m_lstRows.back().iRow < iRow;
-        CWorksheet::CRow* row = &scratchRow;
-        if (bAppend) {
-            sheet.m_lstRows.emplace_back();
-            row = &sheet.m_lstRows.back();
-        } else {
-            scratchRow = CWorksheet::CRow();
-        }
-        row->iRow = iRow;
-        // Rows of one sheet are mostly alike in width: no growing step by step.
-        row->lstCells.reserve(iPreviousWidth);
-        row->dHeight = dHeight;
-        row->bCustomHeight = bCustomHeight;
-        row->iStyle = bCustomFormat ? iStyle : 0;
-        if (bOtherAttributes)
-            row->szAttributes = RawAttributesExcept(tag.szAttributes, {"r", "spans", "ht", "customHeight"});
-        int iLastCol = 0;
-        bool bSorted = true;
-        while (!tag.bEmpty) {
-            parts.Reset(iLastCol + 1);
-            if (const char* after = ReadPlainCell(scanner.Position(), pEnd, parts)) {
-                scanner.MoveTo(after);
-            } else {
-                CXmlTag inner;
-                if (!scanner.NextTag(inner) || inner.bClosing) break;  // </row>
-                if (inner.szName != "c") {
-                    scanner.SkipElement(inner);
-                    continue;
-                }
-                parts.Reset(iLastCol + 1);
-                if (!ReadCellElement(scanner, inner, parts, valueScratch, textScratch)) return nullptr;
-            }
-            const int iCol = parts.iCol;
-            if (iCol < 1 || iCol > kMaxSheetColumns) {
-                if (iCol > kMaxSheetColumns)
-                    damage.Count(ECellDamage::ColumnOutsideGrid, iRow, iCol,
-                                 parts.szRef.empty() ? std::string_view("after XFD") : parts.szRef);
-                else
-                    damage.Count(ECellDamage::NoColumn, iRow, iCol, parts.szRef);
-                continue;
-            }
-            if (parts.iRefRow != iRow && parts.iRefRow != 0)
-                damage.Count(ECellDamage::RowContradicted, iRow, iCol, parts.szRef);
-            if (iCol <= iLastCol) bSorted = false;
-            iLastCol = iCol;
-            CWorksheet::CCell cell;
-            cell.iCol = static_cast<std::uint16_t>(iCol);
-            cell.iStyle = parts.iStyle;
-            // A formula longer than the spreadsheet allows comes from a crafted file; kept, each
-            // cell of its shared group would make a copy of it when moved or saved as .xls.
-            if (parts.bHasFormula && parts.szFormula.size() > limits.iMaxFormulaTextBytes) [[unlikely]] {
-                damage.Count(ECellDamage::FormulaTooLong, iRow, iCol, {});
-                parts.bHasFormula = false;
-            }
-            // The value first; a formula keeps it in its record, other cells in themselves.
-            const std::string_view type = parts.szType, cellValue = parts.szValue;
-            const bool bHasValue = parts.bHasValue, bHasFormula = parts.bHasFormula;
-            double dNumber = 0;
-            std::uint32_t iRef = 0;
-            std::uint32_t iSharedOfFormula = kLocalText;  // a formula's text result still to look up
-            cachedText.clear();
-            auto putText = [&](std::string_view text) {
-                cell.eKind = ECellKind::Text;
-                if (HasEscapes(text)) {
-                    decoded = DecodeEscapedText(text);
-                    text = decoded;
-                }
-                if (bHasFormula) {
-                    cachedText = text;
-                } else if (bPending) {
-                    iRef = kLocalText + static_cast<std::uint32_t>(state.lstLocalTexts.size());
-                    state.lstLocalTexts.emplace_back(text);
-                } else {
-                    iRef = pool.AppendFromFile(text, {});
-                }
-            };
-            if (type == "s") {
-                std::uint32_t idx = 0;
-                const auto [pIndexEnd, ec] =
-                    std::from_chars(cellValue.data(), cellValue.data() + cellValue.size(), idx);
-                if (bHasValue && ec == std::errc() && pIndexEnd == cellValue.data() + cellValue.size()) {
-                    if (!bPending) {
-                        if (idx < iFileStrings) {
-                            cell.eKind = ECellKind::Text;
-                            iRef = idx;
-                            if (bHasFormula) cachedText = pool.Text(idx);
-                        } else {
-                            damage.Count(ECellDamage::StringPastTable, iRow, iCol, cellValue);
-                        }
-                    } else if (idx < kLocalText) {
-                        // Checked once the table is read.
-                        cell.eKind = ECellKind::Text;
-                        iRef = idx;
-                        state.iSharedLimit = std::max(state.iSharedLimit, idx + 1);
-                        if (bHasFormula) iSharedOfFormula = idx;
-                    } else {
-                        damage.Count(ECellDamage::StringPastTable, iRow, iCol, cellValue);
-                    }
-                } else if (bHasValue && !cellValue.empty()) {
-                    damage.Count(ec == std::errc::result_out_of_range ? ECellDamage::StringPastTable
-                                                                      : ECellDamage::UnreadableStringIndex,
-                                 iRow, iCol, cellValue);
-                }
-            } else if (type == "str") {
-                if (bHasValue) putText(cellValue);
-            } else if (type == "inlineStr") {
-                if (parts.bHasInline)
-                    putText(parts.szInline);
-                else if (bHasValue)
-                    putText(cellValue);
-            } else if (type == "b") {
-                if (bHasValue && !cellValue.empty()) {
-                    cell.eKind = ECellKind::Boolean;
-                    dNumber = (cellValue[0] == '1' || cellValue[0] == 't') ? 1 : 0;
-                }
-            } else if (type == "e") {
-                if (bHasValue && !cellValue.empty()) {
-                    int iError = ErrorIndexOf(cellValue);
-                    cell.eKind = ECellKind::Error;
-                    iRef = static_cast<std::uint32_t>(iError < 0 ? 0 : iError);
-                }
-            } else if (type == "d") {
-                if (bHasValue && SerialOfIsoDate(cellValue, b1904, dNumber))
-                    cell.eKind = ECellKind::Number;
-                else if (bHasValue && !cellValue.empty())
-                    damage.Count(ECellDamage::UnreadableDate, iRow, iCol, cellValue);
-            } else if (bHasValue && !cellValue.empty()) {
-                bool bOk = false;
-                dNumber = ParseDoubleView(cellValue, bOk);
-                if (bOk) {
-                    cell.eKind = ECellKind::Number;
-                } else {
-                    dNumber = 0;
-                    damage.Count(ECellDamage::UnreadableNumber, iRow, iCol, cellValue);
-                }
-            }
-            const bool bRefKind = cell.eKind == ECellKind::Text || cell.eKind == ECellKind::Error;
-            if (bHasFormula) {
-                if (++counts.iFormulas > limits.iMaxFormulas) [[unlikely]] {
-                    state.szRefusal = TooManyFormulasMessage(sheet.GetName(), limits.iMaxFormulas);
-                    return nullptr;
-                }
-                CWorksheet::CFormula formula;
-                formula.szText = std::move(parts.szFormula);
-                formula.szAttributes = std::move(parts.szFormulaAttributes);
-                formula.szCachedText = std::move(cachedText);
-                formula.dCachedNumber = dNumber;
-                formula.iCachedError = cell.eKind == ECellKind::Error ? iRef : 0;
-                sheet.m_lstFormula.push_back(std::move(formula));
-                cell.bFormula = 1;
-                cell.iRef = static_cast<std::uint32_t>(sheet.m_lstFormula.size() - 1);
-                if (iSharedOfFormula != kLocalText)
-                    state.lstFormulaStrings.emplace_back(cell.iRef, iSharedOfFormula);
-            } else if (bRefKind) {
-                cell.iRef = iRef;
-            } else {
-                cell.dNumber = dNumber;
-            }
-            if (!parts.szKeptAttributes.empty())
-                sheet.m_mapCellAttributes[{row->iRow, iCol}] = parts.szKeptAttributes;
-            else if (cell.eKind == ECellKind::Empty && cell.iStyle == 0 && !cell.bFormula)
-                continue;
-            // Counted as written: a row may repeat one cell, and each copy is held until the
-            // row ends.
-            if (++counts.iCells > limits.iMaxCells) [[unlikely]] {
-                state.szRefusal = TooManyCellsMessage(sheet.GetName(), limits.iMaxCells);
-                return nullptr;
-            }
-            row->lstCells.push_back(cell);
-        }
-        if (scanner.Failed()) return nullptr;
-        if (!bSorted) {
-            // Keep the last of several cells at one place, as a later write wins.
-            auto& cells = row->lstCells;
-            std::stable_sort(cells.begin(), cells.end(),
-                             [](const auto& a, const auto& b) { return a.iCol < b.iCol; });
-            std::vector<CWorksheet::CCell> unique;
-            for (const auto& cell : cells) {
-                if (!unique.empty() && unique.back().iCol == cell.iCol)
-                    unique.back() = cell;
-                else
-                    unique.push_back(cell);
-            }
-            cells = std::move(unique);
-        }
-        iPreviousWidth = row->lstCells.size();
-        // A row out of order (or repeated) joins the rows read so far once the sheet is read.
-        if (!bAppend) state.lstLateRows.push_back(std::move(scratchRow));
+        if (!ReadRow(tag)) return nullptr;
     }
-    return scanner.Failed() ? nullptr : pEnd;
+    return m_scanner.Failed() ? nullptr : m_pEnd;
+}
+
+const char* CXlsxReader::ScanSheetData(CWorksheet& sheet, const char* pBegin, const char* pEnd,
+                                       CSheetScanState& state) {
+    CSheetDataScan scan(sheet, pBegin, pEnd, state);
+    return scan.Run();
 }
 
 void CXlsxReader::JoinLateRows(CWorksheet& sheet, CSheetScanState& state) {

@@ -221,108 +221,153 @@ void CXlsxReader::ReadSheetLayout(CWorksheet& sheet, const pugi::xml_node& root)
     }
 }
 
+// A worksheet part read piece by piece: what comes before and after the cell data is kept for a
+// document tree, the cell data is scanned row by row as it arrives.
+class CXlsxReader::CSheetPieces {
+  public:
+    CSheetPieces(CWorksheet& sheet, CSheetScanState& scan, std::uint64_t iPartBytes)
+        : m_sheet(sheet), m_scan(scan), m_iPartBytes(iPartBytes) {}
+
+    // Takes the next piece of the part; false when the cell data is damaged.
+    bool TakeChunk(std::string_view chunk);
+    // After the last piece: false when the cell data is damaged or was cut short.
+    bool Finish();
+    // The part without its cell data.
+    std::string Around() const {
+        return m_eState == EState::Head ? m_szHead : m_szHead + "<" + m_szPrefix + "sheetData/>" + m_szTail;
+    }
+
+  private:
+    enum class EState { Head, Data, Tail };
+
+    bool TakeHead(std::string_view chunk);
+    void ReserveRows();
+    bool TakeRows(std::string_view chunk);
+    bool ScanPending(std::size_t iCut);
+    bool ScanRows(const char* pBegin, const char* pEnd, std::string_view szAfter);
+
+    CWorksheet& m_sheet;
+    CSheetScanState& m_scan;
+    const std::uint64_t m_iPartBytes;
+    EState m_eState = EState::Head;
+    std::string m_szHead, m_szPending, m_szTail, m_szPrefix, m_szRowOpen;
+    std::size_t m_iResume = 0;
+    bool m_bDamaged = false;
+};
+
+bool CXlsxReader::CSheetPieces::TakeChunk(std::string_view chunk) {
+    if (m_eState == EState::Tail) {
+        m_szTail.append(chunk);
+        return true;
+    }
+    if (m_eState == EState::Head) return TakeHead(chunk);
+    return TakeRows(chunk);
+}
+
+bool CXlsxReader::CSheetPieces::Finish() {
+    if (m_eState == EState::Data && !m_bDamaged && !ScanPending(m_szPending.size())) m_bDamaged = true;
+    return !m_bDamaged && !(m_eState == EState::Data && !m_scan.bEnded);
+}
+
+// Gathers the part up to the start of the cell data, then scans the rows that came with it.
+bool CXlsxReader::CSheetPieces::TakeHead(std::string_view chunk) {
+    m_szHead.append(chunk);
+    std::size_t start = 0;
+    bool bEmpty = false;
+    std::size_t tagEnd = FindStartTag(m_szHead, "sheetData", m_iResume, start, m_szPrefix, bEmpty);
+    if (tagEnd == std::string::npos) return true;
+    (bEmpty ? m_szTail : m_szPending) = m_szHead.substr(tagEnd);
+    m_szHead.resize(start);
+    ReserveRows();
+    m_eState = bEmpty ? EState::Tail : EState::Data;
+    m_szRowOpen = "<" + m_szPrefix + "row";
+    if (m_eState == EState::Tail) return true;
+    std::size_t cut = FindLastStartTag(m_szPending, m_szRowOpen);
+    return cut == 0 || ScanPending(cut);
+}
+
+// The dimension the writer recorded sizes the row list once (within reason: it may lie).
+void CXlsxReader::CSheetPieces::ReserveRows() {
+    CElementSpan dimension;
+    if (!FindElementSpan(m_szHead, "dimension", dimension)) return;
+    std::string_view tagText(m_szHead.data() + dimension.iStart, dimension.iContentStart - dimension.iStart);
+    std::size_t ref = tagText.find("ref=\"");
+    CRangeRef used;
+    if (ref == std::string_view::npos) return;
+    std::string_view value = tagText.substr(ref + 5);
+    // No more rows than the part's bytes could hold, at a few bytes a row.
+    if (ParseRangeName(value.substr(0, value.find('"')), used) && m_sheet.m_lstRows.empty())
+        m_sheet.m_lstRows.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(
+            {static_cast<std::uint64_t>(used.iLastRow), 200000u, m_iPartBytes / 16})));
+}
+
+// The rows of a piece are scanned where they lie; only the row the piece boundary cut is joined
+// up in pending.
+bool CXlsxReader::CSheetPieces::TakeRows(std::string_view chunk) {
+    const std::size_t iLast = FindLastStartTag(chunk, m_szRowOpen);
+    if (iLast == 0) {
+        m_szPending.append(chunk);
+        return true;
+    }
+    const std::size_t iFirst = FindFirstStartTag(chunk, m_szRowOpen);
+    m_szPending.append(chunk.substr(0, iFirst));
+    if (!ScanRows(m_szPending.data(), m_szPending.data() + m_szPending.size(), chunk.substr(iFirst))) return false;
+    if (m_eState == EState::Data && !ScanRows(chunk.data() + iFirst, chunk.data() + iLast, chunk.substr(iLast)))
+        return false;
+    if (m_eState == EState::Data)
+        m_szPending.assign(chunk.substr(iLast));
+    else
+        m_szPending.clear();
+    return true;
+}
+
+// Scans pending up to iCut; what follows the end of the cell data, when met, is the tail.
+bool CXlsxReader::CSheetPieces::ScanPending(std::size_t iCut) {
+    const char* stop = ScanSheetData(m_sheet, m_szPending.data(), m_szPending.data() + iCut, m_scan);
+    if (!stop) {
+        m_bDamaged = true;
+        return false;
+    }
+    if (m_scan.bEnded) {
+        m_szTail.assign(stop, static_cast<std::size_t>(m_szPending.data() + m_szPending.size() - stop));
+        m_szPending.clear();
+        m_eState = EState::Tail;
+    } else {
+        m_szPending.erase(0, iCut);
+    }
+    return true;
+}
+
+// Scans [pBegin, pEnd); when the cell data ends there, what follows its end up to pEnd and then
+// szAfter is the tail.
+bool CXlsxReader::CSheetPieces::ScanRows(const char* pBegin, const char* pEnd, std::string_view szAfter) {
+    const char* stop = ScanSheetData(m_sheet, pBegin, pEnd, m_scan);
+    if (!stop) {
+        m_bDamaged = true;
+        return false;
+    }
+    if (m_scan.bEnded) {
+        m_szTail.assign(stop, static_cast<std::size_t>(pEnd - stop));
+        m_szTail.append(szAfter);
+        m_eState = EState::Tail;
+    }
+    return true;
+}
+
 CExcelResult CXlsxReader::ReadSheetFrom(CWorksheet& sheet, CPackageSource& package, const std::string& szPart,
                                         CSheetScanState& scan) {
-    // The part is read piece by piece: what comes before and after the cell data is kept for a
-    // document tree, the cell data is scanned row by row as it arrives.
-    enum { kHead, kData, kTail } state = kHead;
-    std::string head, pending, tail, prefix, rowOpen;
-    std::size_t iResume = 0;
-    bool bDamaged = false;
-    const std::uint64_t iPartBytes = package.DeclaredSize(szPart);
-    auto scanPending = [&](std::size_t iCut) {
-        const char* stop = ScanSheetData(sheet, pending.data(), pending.data() + iCut, scan);
-        if (!stop) {
-            bDamaged = true;
-            return false;
-        }
-        if (scan.bEnded) {
-            tail.assign(stop, static_cast<std::size_t>(pending.data() + pending.size() - stop));
-            pending.clear();
-            state = kTail;
-        } else {
-            pending.erase(0, iCut);
-        }
-        return true;
-    };
-    // Scans [pBegin, pEnd); when the cell data ends there, what follows its end up to pEnd and
-    // then szAfter is the tail.
-    auto scanRows = [&](const char* pBegin, const char* pEnd, std::string_view szAfter) {
-        const char* stop = ScanSheetData(sheet, pBegin, pEnd, scan);
-        if (!stop) {
-            bDamaged = true;
-            return false;
-        }
-        if (scan.bEnded) {
-            tail.assign(stop, static_cast<std::size_t>(pEnd - stop));
-            tail.append(szAfter);
-            state = kTail;
-        }
-        return true;
-    };
-    auto onChunk = [&](std::string_view chunk) {
-        if (state == kTail) {
-            tail.append(chunk);
-            return true;
-        }
-        if (state == kHead) {
-            head.append(chunk);
-            std::size_t start = 0;
-            bool bEmpty = false;
-            std::size_t tagEnd = FindStartTag(head, "sheetData", iResume, start, prefix, bEmpty);
-            if (tagEnd == std::string::npos) return true;
-            (bEmpty ? tail : pending) = head.substr(tagEnd);
-            head.resize(start);
-            // The dimension the writer recorded sizes the row list once (within reason: it may lie).
-            CElementSpan dimension;
-            if (FindElementSpan(head, "dimension", dimension)) {
-                std::string_view tagText(head.data() + dimension.iStart,
-                                         dimension.iContentStart - dimension.iStart);
-                std::size_t ref = tagText.find("ref=\"");
-                CRangeRef used;
-                if (ref != std::string_view::npos) {
-                    std::string_view value = tagText.substr(ref + 5);
-                    // No more rows than the part's bytes could hold, at a few bytes a row.
-                    if (ParseRangeName(value.substr(0, value.find('"')), used) && sheet.m_lstRows.empty())
-                        sheet.m_lstRows.reserve(static_cast<std::size_t>(
-                            std::min<std::uint64_t>({static_cast<std::uint64_t>(used.iLastRow), 200000u,
-                                                     iPartBytes / 16})));
-                }
-            }
-            state = bEmpty ? kTail : kData;
-            rowOpen = "<" + prefix + "row";
-            if (state == kTail) return true;
-            std::size_t cut = FindLastStartTag(pending, rowOpen);
-            return cut == 0 || scanPending(cut);
-        }
-        // The rows of a piece are scanned where they lie; only the row the piece boundary cut
-        // is joined up in pending.
-        const std::size_t iLast = FindLastStartTag(chunk, rowOpen);
-        if (iLast == 0) {
-            pending.append(chunk);
-            return true;
-        }
-        const std::size_t iFirst = FindFirstStartTag(chunk, rowOpen);
-        pending.append(chunk.substr(0, iFirst));
-        if (!scanRows(pending.data(), pending.data() + pending.size(), chunk.substr(iFirst))) return false;
-        if (state == kData && !scanRows(chunk.data() + iFirst, chunk.data() + iLast, chunk.substr(iLast)))
-            return false;
-        if (state == kData)
-            pending.assign(chunk.substr(iLast));
-        else
-            pending.clear();
-        return true;
-    };
-    CExcelResult r = package.ReadChunks(szPart, 0, onChunk,
-                                        "The cell data of worksheet \"" + sheet.GetName() + "\" is damaged.");
+    CSheetPieces pieces(sheet, scan, package.DeclaredSize(szPart));
+    CExcelResult r =
+        package.ReadChunks(szPart, 0, [&](std::string_view chunk) { return pieces.TakeChunk(chunk); },
+                           "The cell data of worksheet \"" + sheet.GetName() + "\" is damaged.");
     if (!r) return scan.szRefusal.empty() ? r : CExcelResult::Failure(scan.szRefusal);
-    if (state == kData && !bDamaged && !scanPending(pending.size())) bDamaged = true;
+    const bool bCellDataRead = pieces.Finish();
     if (!scan.szRefusal.empty()) return CExcelResult::Failure(scan.szRefusal);
-    if (bDamaged || (state == kData && !scan.bEnded))
+    if (!bCellDataRead)
         return CExcelResult::Failure("The cell data of worksheet \"" + sheet.GetName() + "\" is damaged.");
     JoinLateRows(sheet, scan);
 
-    std::string around = state == kHead ? head : head + "<" + prefix + "sheetData/>" + tail;
+    std::string around = pieces.Around();
     pugi::xml_document doc;
     pugi::xml_parse_result parsed =
         doc.load_buffer_inplace(around.data(), around.size(), kParseFlags, pugi::encoding_utf8);

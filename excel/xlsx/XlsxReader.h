@@ -50,6 +50,8 @@ class CXlsxReader {
     };
     static constexpr std::uint32_t kLocalText = 0x80000000u;
     class CStringsReading;
+    class CSheetDataScan;  // one call of ScanSheetData
+    class CSheetPieces;    // a worksheet part as its pieces arrive
 
     static void ReadDefinedNames(CWorkbook& book, const pugi::xml_node& root);
     static CExcelResult ReadSheets(CWorkbook& book, CPackageSource& package, const pugi::xml_node& root,

@@ -159,59 +159,34 @@ void ReplaceMarker(std::string& xml, std::string_view szMarker, std::string_view
 
 }  // namespace
 
-CExcelResult CXlsxWriter::SheetXml(const CWorksheet& sheet, CPackageSource* pSource, std::string& out,
-                                   CXlsxDxfCollector* pDxfs) {
-    // Gather the original around which we write, without its (possibly huge) cell data.
-    std::string original;
-    if (pSource && !sheet.m_szPartName.empty() && pSource->Has(sheet.m_szPartName)) {
-        CExcelResult r = pSource->Read(sheet.m_szPartName, original);
-        if (!r) return r;
-    }
-    pugi::xml_document doc;
-    std::string prefix;
-    if (!original.empty()) {
-        // The cell data is ours to write: cut it out before parsing what surrounds it.
-        CElementSpan span;
-        if (FindElementSpan(original, "sheetData", span))
-            original.replace(span.iStart, span.iEnd - span.iStart, "<" + span.szPrefix + "sheetData/>");
-        pugi::xml_parse_result parsed =
-            doc.load_buffer(original.data(), original.size(),
-                            pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata_single);
-        if (!parsed)
-            return CExcelResult::Failure("The worksheet \"" + sheet.GetName() +
-                                         "\" cannot be written back: " + parsed.description());
-    } else {
-        // A sheet of a .xls file or a new one: its default sizes (a .xls file may have others).
-        std::string defaultSizes = " defaultRowHeight=\"";
-        AppendNumber(defaultSizes, sheet.m_dDefaultRowHeight > 0 ? sheet.m_dDefaultRowHeight : 15);
-        defaultSizes += '"';
-        if (sheet.m_dDefaultColumnWidth > 0 && sheet.m_dDefaultColumnWidth != 8.43) {
-            defaultSizes += " defaultColWidth=\"";
-            AppendNumber(defaultSizes, sheet.m_dDefaultColumnWidth);
-            defaultSizes += '"';
-        }
-        std::string fresh =
-            std::string(kDeclaration) + "<worksheet xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs +
-            "\"><dimension ref=\"A1\"/><sheetViews><sheetView workbookViewId=\"0\"/></sheetViews>"
-            "<sheetFormatPr" + defaultSizes + "/><sheetData/>"
-            "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" "
-            "footer=\"0.3\"/></worksheet>";
-        doc.load_buffer(fresh.data(), fresh.size(), pugi::parse_default | pugi::parse_declaration);
-    }
-    pugi::xml_node root = doc.document_element();
-    prefix = PrefixOf(root);
-    // The file's own settings pass through unless they were changed.
-    if (original.empty() || sheet.m_bSettingsChanged)
-        ApplySheetSettingsXml(root, sheet.m_settings,
-                              sheet.m_settings.view.bSelected || sheet.GetWorkbook().GetActiveSheet() == &sheet);
+namespace {
 
-    // Dimension: the used block.
-    CRangeRef used = sheet.GetUsedRange();
-    std::string dimension = used.IsEmpty() ? "A1" : RangeNameOf(used);
+// The part of a sheet of a .xls file or a new one, with its default sizes (a .xls file may have
+// others than the usual ones).
+std::string FreshSheetXml(double dDefaultRowHeight, double dDefaultColumnWidth) {
+    std::string defaultSizes = " defaultRowHeight=\"";
+    AppendNumber(defaultSizes, dDefaultRowHeight > 0 ? dDefaultRowHeight : 15);
+    defaultSizes += '"';
+    if (dDefaultColumnWidth > 0 && dDefaultColumnWidth != 8.43) {
+        defaultSizes += " defaultColWidth=\"";
+        AppendNumber(defaultSizes, dDefaultColumnWidth);
+        defaultSizes += '"';
+    }
+    return std::string(kDeclaration) + "<worksheet xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs +
+           "\"><dimension ref=\"A1\"/><sheetViews><sheetView workbookViewId=\"0\"/></sheetViews>"
+           "<sheetFormatPr" + defaultSizes + "/><sheetData/>"
+           "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" "
+           "footer=\"0.3\"/></worksheet>";
+}
+
+// Puts placeholders where the model's columns, cells and merges go (and its rules, when they
+// are the model's), in place of what the part had there; the dimension is set in place when the
+// part has one.
+void MarkModelPieces(pugi::xml_node root, const std::string& szDimension, bool bRulesFromModel) {
     pugi::xml_node dim = ChildNamed(root, "dimension");
     if (dim) {
         if (!dim.attribute("ref")) dim.append_attribute("ref");
-        dim.attribute("ref").set_value(dimension.c_str());
+        dim.attribute("ref").set_value(szDimension.c_str());
     }
     for (std::string_view local : {"cols", "sheetData", "mergeCells"})
         while (pugi::xml_node n = ChildNamed(root, local)) root.remove_child(n);
@@ -219,156 +194,244 @@ CExcelResult CXlsxWriter::SheetXml(const CWorksheet& sheet, CPackageSource* pSou
     InsertMarker(root, "sheetData", "tq-sheetdata");
     InsertMarker(root, "mergeCells", "tq-mergecells");
     if (!dim) InsertMarker(root, "dimension", "tq-dimension");
-    // A sheet read from a package keeps its own validation and rules; a sheet of a .xls file or
-    // a new one has them from the model.
-    const bool bRulesFromModel = original.empty();
     if (bRulesFromModel) {
         InsertMarker(root, "conditionalFormatting", "tq-condfmt");
         InsertMarker(root, "dataValidations", "tq-validations");
     }
-    out = Serialize(doc);
+}
 
-    // Columns, in runs of equal settings.
+}  // namespace
+
+// The pieces of a worksheet part the model holds, as XML with the part's namespace prefix.
+class CXlsxWriter::CSheetPart {
+  public:
+    CSheetPart(const CWorksheet& sheet, const std::string& szPrefix)
+        : m_sheet(sheet), m_szPrefix(szPrefix), m_szTagC(szPrefix + "c"), m_szTagV(szPrefix + "v"),
+          m_szTagF(szPrefix + "f"), m_szTagRow(szPrefix + "row") {}
+
+    // The original part without its (possibly huge) cell data, or a new part; bFromPackage
+    // tells which.
+    static CExcelResult Load(const CWorksheet& sheet, CPackageSource* pSource, pugi::xml_document& doc,
+                             bool& bFromPackage);
+    std::string ColumnsXml() const;
+    std::string CellDataXml() const;
+    std::string MergesXml() const;
+
+  private:
+    // Taken once per row or per cell: inlined into CellDataXml, as when they were one loop.
+    [[gnu::always_inline]] inline void AppendRow(std::string& data, const CWorksheet::CRow& row) const;
+    [[gnu::always_inline]] inline void AppendCell(std::string& data, int iRow, const CWorksheet::CCell& cell) const;
+    [[gnu::always_inline]] inline void AppendValue(std::string& data, const CWorksheet::CCell& cell,
+                                                   const CWorksheet::CFormula* formula) const;
+
+    const CWorksheet& m_sheet;
+    const std::string& m_szPrefix;
+    const std::string m_szTagC, m_szTagV, m_szTagF, m_szTagRow;
+};
+
+CExcelResult CXlsxWriter::CSheetPart::Load(const CWorksheet& sheet, CPackageSource* pSource,
+                                           pugi::xml_document& doc, bool& bFromPackage) {
+    std::string original;
+    if (pSource && !sheet.m_szPartName.empty() && pSource->Has(sheet.m_szPartName)) {
+        CExcelResult r = pSource->Read(sheet.m_szPartName, original);
+        if (!r) return r;
+    }
+    bFromPackage = !original.empty();
+    if (!bFromPackage) {
+        std::string fresh = FreshSheetXml(sheet.m_dDefaultRowHeight, sheet.m_dDefaultColumnWidth);
+        doc.load_buffer(fresh.data(), fresh.size(), pugi::parse_default | pugi::parse_declaration);
+        return CExcelResult::Success();
+    }
+    // The cell data is ours to write: cut it out before parsing what surrounds it.
+    CElementSpan span;
+    if (FindElementSpan(original, "sheetData", span))
+        original.replace(span.iStart, span.iEnd - span.iStart, "<" + span.szPrefix + "sheetData/>");
+    pugi::xml_parse_result parsed =
+        doc.load_buffer(original.data(), original.size(),
+                        pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata_single);
+    if (!parsed)
+        return CExcelResult::Failure("The worksheet \"" + sheet.GetName() +
+                                     "\" cannot be written back: " + parsed.description());
+    return CExcelResult::Success();
+}
+
+// Columns, in runs of equal settings.
+std::string CXlsxWriter::CSheetPart::ColumnsXml() const {
+    const auto& columns = m_sheet.m_mapColumns;
     std::string cols;
-    for (auto it = sheet.m_mapColumns.begin(); it != sheet.m_mapColumns.end();) {
+    for (auto it = columns.begin(); it != columns.end();) {
         auto last = it;
         auto next = std::next(it);
-        while (next != sheet.m_mapColumns.end() && next->first == last->first + 1 &&
-               next->second == it->second) {
+        while (next != columns.end() && next->first == last->first + 1 && next->second == it->second) {
             last = next;
             ++next;
         }
-        cols += '<' + prefix + "col min=\"";
+        cols += '<' + m_szPrefix + "col min=\"";
         AppendInt(cols, it->first);
         cols += "\" max=\"";
         AppendInt(cols, last->first);
         cols += "\" width=\"";
-        AppendNumber(cols, it->second.dWidth > 0 ? it->second.dWidth : sheet.m_dDefaultColumnWidth);
+        AppendNumber(cols, it->second.dWidth > 0 ? it->second.dWidth : m_sheet.m_dDefaultColumnWidth);
         cols += '"';
         if (it->second.bCustomWidth) cols += " customWidth=\"1\"";
         cols += it->second.szAttributes;
         cols += "/>";
         it = next;
     }
-    if (!cols.empty()) cols = '<' + prefix + "cols>" + cols + "</" + prefix + "cols>";
+    if (!cols.empty()) cols = '<' + m_szPrefix + "cols>" + cols + "</" + m_szPrefix + "cols>";
+    return cols;
+}
 
-    // Cells.
-    std::string data;
-    data.reserve(sheet.m_lstRows.size() * 64 + 64);
-    const std::string tagC = prefix + "c", tagV = prefix + "v", tagF = prefix + "f", tagRow = prefix + "row";
-    data += '<' + prefix + "sheetData>";
-    for (const CWorksheet::CRow& row : sheet.m_lstRows) {
-        if (row.lstCells.empty() && row.dHeight <= 0 && row.szAttributes.empty()) continue;
-        data += '<';
-        data += tagRow;
-        data += " r=\"";
-        AppendInt(data, row.iRow);
+void CXlsxWriter::CSheetPart::AppendRow(std::string& data, const CWorksheet::CRow& row) const {
+    if (row.lstCells.empty() && row.dHeight <= 0 && row.szAttributes.empty()) return;
+    data += '<';
+    data += m_szTagRow;
+    data += " r=\"";
+    AppendInt(data, row.iRow);
+    data += '"';
+    if (row.dHeight > 0) {
+        data += " ht=\"";
+        AppendNumber(data, row.dHeight);
         data += '"';
-        if (row.dHeight > 0) {
-            data += " ht=\"";
-            AppendNumber(data, row.dHeight);
-            data += '"';
-            if (row.bCustomHeight) data += " customHeight=\"1\"";
-        }
-        data += row.szAttributes;
-        if (row.lstCells.empty()) {
-            data += "/>";
-            continue;
-        }
-        data += '>';
-        for (const CWorksheet::CCell& cell : row.lstCells) {
-            data += '<';
-            data += tagC;
-            data += " r=\"";
-            AppendColumnName(data, cell.iCol);
-            AppendInt(data, row.iRow);
-            data += '"';
-            if (cell.iStyle) {
-                data += " s=\"";
-                AppendInt(data, cell.iStyle);
-                data += '"';
-            }
-            if (!sheet.m_mapCellAttributes.empty()) {
-                auto kept = sheet.m_mapCellAttributes.find({row.iRow, cell.iCol});
-                if (kept != sheet.m_mapCellAttributes.end()) data += kept->second;
-            }
-            const CWorksheet::CFormula* formula = cell.bFormula ? &sheet.m_lstFormula[cell.iRef] : nullptr;
-            switch (cell.eKind) {
-                case ECellKind::Text:
-                    data += formula ? " t=\"str\"" : " t=\"s\"";
-                    break;
-                case ECellKind::Boolean:
-                    data += " t=\"b\"";
-                    break;
-                case ECellKind::Error:
-                    data += " t=\"e\"";
-                    break;
-                default:
-                    break;
-            }
-            if (cell.eKind == ECellKind::Empty && !formula) {
-                data += "/>";
-                continue;
-            }
-            data += '>';
-            if (formula) {
-                data += '<' + tagF + formula->szAttributes;
-                if (formula->szText.empty()) {
-                    data += "/>";
-                } else {
-                    data += '>';
-                    AppendXmlText(data, formula->szText);
-                    data += "</" + tagF + '>';
-                }
-            }
-            if (cell.eKind != ECellKind::Empty) {
-                data += '<';
-                data += tagV;
-                data += '>';
-                switch (cell.eKind) {
-                    case ECellKind::Text:
-                        if (formula)
-                            AppendXmlText(data, formula->szCachedText);
-                        else
-                            AppendInt(data, cell.iRef);
-                        break;
-                    case ECellKind::Number:
-                        AppendNumber(data, sheet.NumberOf(cell));
-                        break;
-                    case ECellKind::Boolean:
-                        data += sheet.NumberOf(cell) != 0 ? '1' : '0';
-                        break;
-                    case ECellKind::Error:
-                        data += ErrorCodeAt(static_cast<int>(sheet.ErrorOf(cell)));
-                        break;
-                    default:
-                        break;
-                }
-                data += "</";
-                data += tagV;
-                data += '>';
-            }
-            data += "</";
-            data += tagC;
-            data += '>';
-        }
-        data += "</";
-        data += tagRow;
-        data += '>';
+        if (row.bCustomHeight) data += " customHeight=\"1\"";
     }
-    data += "</" + prefix + "sheetData>";
+    data += row.szAttributes;
+    if (row.lstCells.empty()) {
+        data += "/>";
+        return;
+    }
+    data += '>';
+    for (const CWorksheet::CCell& cell : row.lstCells) AppendCell(data, row.iRow, cell);
+    data += "</";
+    data += m_szTagRow;
+    data += '>';
+}
 
-    std::string merges;
-    if (!sheet.m_lstMerged.empty()) {
-        merges = '<' + prefix + "mergeCells count=\"" + std::to_string(sheet.m_lstMerged.size()) + "\">";
-        for (const CRangeRef& m : sheet.m_lstMerged)
-            merges += '<' + prefix + "mergeCell ref=\"" + RangeNameOf(m) + "\"/>";
-        merges += "</" + prefix + "mergeCells>";
+void CXlsxWriter::CSheetPart::AppendCell(std::string& data, int iRow, const CWorksheet::CCell& cell) const {
+    data += '<';
+    data += m_szTagC;
+    data += " r=\"";
+    AppendColumnName(data, cell.iCol);
+    AppendInt(data, iRow);
+    data += '"';
+    if (cell.iStyle) {
+        data += " s=\"";
+        AppendInt(data, cell.iStyle);
+        data += '"';
     }
+    if (!m_sheet.m_mapCellAttributes.empty()) {
+        auto kept = m_sheet.m_mapCellAttributes.find({iRow, cell.iCol});
+        if (kept != m_sheet.m_mapCellAttributes.end()) data += kept->second;
+    }
+    const CWorksheet::CFormula* formula = cell.bFormula ? &m_sheet.m_lstFormula[cell.iRef] : nullptr;
+    switch (cell.eKind) {
+        case ECellKind::Text:
+            data += formula ? " t=\"str\"" : " t=\"s\"";
+            break;
+        case ECellKind::Boolean:
+            data += " t=\"b\"";
+            break;
+        case ECellKind::Error:
+            data += " t=\"e\"";
+            break;
+        default:
+            break;
+    }
+    if (cell.eKind == ECellKind::Empty && !formula) {
+        data += "/>";
+        return;
+    }
+    data += '>';
+    if (formula) {
+        data += '<' + m_szTagF + formula->szAttributes;
+        if (formula->szText.empty()) {
+            data += "/>";
+        } else {
+            data += '>';
+            AppendXmlText(data, formula->szText);
+            data += "</" + m_szTagF + '>';
+        }
+    }
+    if (cell.eKind != ECellKind::Empty) AppendValue(data, cell, formula);
+    data += "</";
+    data += m_szTagC;
+    data += '>';
+}
+
+void CXlsxWriter::CSheetPart::AppendValue(std::string& data, const CWorksheet::CCell& cell,
+                                          const CWorksheet::CFormula* formula) const {
+    data += '<';
+    data += m_szTagV;
+    data += '>';
+    switch (cell.eKind) {
+        case ECellKind::Text:
+            if (formula)
+                AppendXmlText(data, formula->szCachedText);
+            else
+                AppendInt(data, cell.iRef);
+            break;
+        case ECellKind::Number:
+            AppendNumber(data, m_sheet.NumberOf(cell));
+            break;
+        case ECellKind::Boolean:
+            data += m_sheet.NumberOf(cell) != 0 ? '1' : '0';
+            break;
+        case ECellKind::Error:
+            data += ErrorCodeAt(static_cast<int>(m_sheet.ErrorOf(cell)));
+            break;
+        default:
+            break;
+    }
+    data += "</";
+    data += m_szTagV;
+    data += '>';
+}
+
+std::string CXlsxWriter::CSheetPart::CellDataXml() const {
+    std::string data;
+    data.reserve(m_sheet.m_lstRows.size() * 64 + 64);
+    data += '<' + m_szPrefix + "sheetData>";
+    for (const CWorksheet::CRow& row : m_sheet.m_lstRows) AppendRow(data, row);
+    data += "</" + m_szPrefix + "sheetData>";
+    return data;
+}
+
+std::string CXlsxWriter::CSheetPart::MergesXml() const {
+    std::string merges;
+    if (m_sheet.m_lstMerged.empty()) return merges;
+    merges = '<' + m_szPrefix + "mergeCells count=\"" + std::to_string(m_sheet.m_lstMerged.size()) + "\">";
+    for (const CRangeRef& m : m_sheet.m_lstMerged)
+        merges += '<' + m_szPrefix + "mergeCell ref=\"" + RangeNameOf(m) + "\"/>";
+    merges += "</" + m_szPrefix + "mergeCells>";
+    return merges;
+}
+
+CExcelResult CXlsxWriter::SheetXml(const CWorksheet& sheet, CPackageSource* pSource, std::string& out,
+                                   CXlsxDxfCollector* pDxfs) {
+    pugi::xml_document doc;
+    bool bFromPackage = false;
+    CExcelResult r = CSheetPart::Load(sheet, pSource, doc, bFromPackage);
+    if (!r) return r;
+    pugi::xml_node root = doc.document_element();
+    const std::string prefix = PrefixOf(root);
+    // The file's own settings pass through unless they were changed.
+    if (!bFromPackage || sheet.m_bSettingsChanged)
+        ApplySheetSettingsXml(root, sheet.m_settings,
+                              sheet.m_settings.view.bSelected || sheet.GetWorkbook().GetActiveSheet() == &sheet);
+    // Dimension: the used block.
+    const CRangeRef used = sheet.GetUsedRange();
+    const std::string dimension = used.IsEmpty() ? "A1" : RangeNameOf(used);
+    // A sheet read from a package keeps its own validation and rules; a sheet of a .xls file or
+    // a new one has them from the model.
+    const bool bRulesFromModel = !bFromPackage;
+    MarkModelPieces(root, dimension, bRulesFromModel);
+    out = Serialize(doc);
+
+    const CSheetPart part(sheet, prefix);
     ReplaceMarker(out, "tq-dimension", '<' + prefix + "dimension ref=\"" + dimension + "\"/>");
-    ReplaceMarker(out, "tq-cols", cols);
-    ReplaceMarker(out, "tq-mergecells", merges);
-    ReplaceMarker(out, "tq-sheetdata", data);
+    ReplaceMarker(out, "tq-cols", part.ColumnsXml());
+    ReplaceMarker(out, "tq-mergecells", part.MergesXml());
+    ReplaceMarker(out, "tq-sheetdata", part.CellDataXml());
     if (bRulesFromModel) {
         CXlsxDxfCollector localDxfs;
         ReplaceMarker(out, "tq-condfmt",
@@ -507,399 +570,506 @@ class CZipOut {
 
 }  // namespace
 
-CExcelResult CXlsxWriter::Write(CWorkbook& book, const std::string& szPath, bool bMacroEnabled) {
-    CXlsxSource* pRead = book.m_pXlsxSource.get();
-    CPackageSource* src = pRead ? &pRead->package : nullptr;
-    // Where the main parts go: where the file read had them, else the usual places.
-    CXlsxParts parts = pRead ? pRead->parts : CXlsxParts{};
-    const std::string workbookPart = parts.szWorkbook;
-    const std::string workbookFolder = FolderPartOf(workbookPart);
-    const std::string workbookRels = RelationsPartOf(workbookPart);
+namespace {
 
-    std::map<std::string, std::string> newParts;  // written from memory
-    std::set<std::string> dropped;                // source parts not written
+// The prefix bound to the relationships namespace on the workbook's root, declared when missing.
+std::string RelationsPrefixOf(pugi::xml_node root) {
+    std::string relPrefix;
+    for (pugi::xml_attribute a : root.attributes()) {
+        std::string_view name = a.name();
+        if (name.substr(0, 6) == "xmlns:" &&
+            std::string_view(a.value()).find("relationships") != std::string_view::npos &&
+            std::string_view(a.value()).find("package") == std::string_view::npos)
+            relPrefix = std::string(name.substr(6));
+    }
+    if (relPrefix.empty()) {
+        relPrefix = "r";
+        if (!root.attribute("xmlns:r")) root.append_attribute("xmlns:r") = kRelNs;
+    }
+    return relPrefix;
+}
+
+void SetActiveTab(pugi::xml_node root, pugi::xml_node sheets, const std::string& szPrefix, int iActivePosition) {
+    pugi::xml_node views = ChildNamed(root, "bookViews");
+    if (!views) views = root.insert_child_before((szPrefix + "bookViews").c_str(), sheets);
+    pugi::xml_node view = ChildNamed(views, "workbookView");
+    if (!view) view = views.append_child((szPrefix + "workbookView").c_str());
+    if (!view.attribute("activeTab")) view.append_attribute("activeTab");
+    view.attribute("activeTab").set_value(iActivePosition);
+}
+
+// The active and first visible tab must name existing sheets.
+void KeepTabsWithin(pugi::xml_node root, int iSheetCount) {
+    for (pugi::xml_node view : ChildNamed(root, "bookViews").children())
+        for (const char* attr : {"activeTab", "firstSheet"})
+            if (pugi::xml_attribute a = view.attribute(attr); a && a.as_int() >= iSheetCount) a.set_value(0);
+}
+
+// The workbook part's content type says whether it may carry macros; true when it was changed.
+bool SetMainContentType(pugi::xml_node root, const std::string& szWorkbookPart, std::string_view szWanted) {
+    bool bChanged = false;
+    for (pugi::xml_node n : root.children()) {
+        if (LocalNameOf(n) != "Override" || LowerAscii(PartNameOf(n)) != LowerAscii(szWorkbookPart)) continue;
+        std::string_view type = n.attribute("ContentType").value();
+        if ((type == kMainType || type == kMacroMainType) && type != szWanted) {
+            n.attribute("ContentType").set_value(std::string(szWanted).c_str());
+            bChanged = true;
+        }
+    }
+    return bChanged;
+}
+
+}  // namespace
+
+// One save: what the steps pass on to each other (the parts written from memory, the parts and
+// relations left out, the relations and content types to add) and the steps themselves.
+class CXlsxWriter::CSave {
+  public:
+    CSave(CWorkbook& book, bool bMacroEnabled);
+
+    CExcelResult WriteSheets();
+    void DropDeletedParts();
+    void DropStaleCalcChain();
+    void DropMacros();
+    void WriteSharedStrings();
+    void WriteStyles();
+    CExcelResult WriteWorkbookPart();
+    void WriteWorkbookRelations();
+    void WritePackageRelations();
+    void WriteContentTypes();
+    CExcelResult WritePackage(const std::string& szPath);
+
+  private:
     struct CNewRelation {
         std::string szId, szKind, szPart;
     };
-    std::vector<CNewRelation> newRelations;
-    std::set<std::string> droppedRelationIds;
-    std::vector<std::pair<std::string, std::string_view>> newContentTypes;  // part, type
+    // Where the workbook part puts each sheet: the file's positions moved to the new ones.
+    struct CSheetPlaces {
+        std::map<int, int> mapPositions;  // file's sheet position -> new position
+        std::map<const CWorksheet*, int> mapSheetPositions;
+        int iActivePosition = -1;
+        int iCount = 0;
+    };
 
+    std::string FreeRelationId();
+    std::string AddPart(std::string_view szKind, std::string_view szContentType, std::string szPart);
+    void PlaceNewSheet(CWorksheet& sheet);
+    CExcelResult WriteSheet(CWorksheet& sheet, bool bInSource);
+    void DropRelationsTo(const std::string& szPart);
+    void WriteDateSystem(pugi::xml_node root, const std::string& szPrefix);
+    CSheetPlaces WriteSheetList(pugi::xml_node sheets, const std::string& szPrefix, const std::string& szRelPrefix);
+    void WriteDefinedNames(pugi::xml_node root, pugi::xml_node sheets, const std::string& szPrefix,
+                           const CSheetPlaces& places);
+    void WarnOfNamesNotSaved();
+    bool ForgetDroppedContentTypes(pugi::xml_node root, std::set<std::string>& setAnnounced);
+    bool AddParts(CZipOut& zipOut);
+
+    CWorkbook& m_book;
+    CXlsxSource* m_pRead;
+    CPackageSource* m_pSource;
+    const bool m_bMacroEnabled;
+    // Where the main parts go: where the file read had them, else the usual places.
+    CXlsxParts m_parts;
+    const std::string m_szWorkbookPart, m_szWorkbookFolder, m_szWorkbookRels;
+    const bool m_bNewPackage;
+
+    std::map<std::string, std::string> m_mapNewParts;  // written from memory
+    std::set<std::string> m_setDropped;                // source parts not written
+    std::vector<CNewRelation> m_lstNewRelations;
+    std::set<std::string> m_setDroppedRelationIds;
+    std::vector<std::pair<std::string, std::string_view>> m_lstNewContentTypes;  // part, type
     // Names and ids already in use.
-    std::set<std::string> takenParts;
-    if (src)
-        for (const std::string& name : src->PartNames()) takenParts.insert(LowerAscii(name));
+    std::set<std::string> m_setTakenParts;
+    std::set<std::string> m_setTakenIds;
+    std::vector<CRelation> m_lstSourceRelations;
+    unsigned m_iMaxSheetId = 0;
+
+    bool m_bAnySheetWritten = false;
+    bool m_bMacrosDropped = false;
+    CXlsxDxfCollector m_dxfs;
+};
+
+CXlsxWriter::CSave::CSave(CWorkbook& book, bool bMacroEnabled)
+    : m_book(book), m_pRead(book.m_pXlsxSource.get()), m_pSource(m_pRead ? &m_pRead->package : nullptr),
+      m_bMacroEnabled(bMacroEnabled), m_parts(m_pRead ? m_pRead->parts : CXlsxParts{}),
+      m_szWorkbookPart(m_parts.szWorkbook), m_szWorkbookFolder(FolderPartOf(m_szWorkbookPart)),
+      m_szWorkbookRels(RelationsPartOf(m_szWorkbookPart)),
+      m_bNewPackage(!m_pSource || !m_pSource->Has(m_szWorkbookPart)) {
+    if (m_pSource)
+        for (const std::string& name : m_pSource->PartNames()) m_setTakenParts.insert(LowerAscii(name));
     for (const auto& sheet : book.m_lstSheets)
-        if (!sheet->m_szPartName.empty()) takenParts.insert(LowerAscii(sheet->m_szPartName));
-    std::set<std::string> takenIds;
-    std::vector<CRelation> sourceRelations;
-    if (src && src->Has(workbookRels)) {
+        if (!sheet->m_szPartName.empty()) m_setTakenParts.insert(LowerAscii(sheet->m_szPartName));
+    if (m_pSource && m_pSource->Has(m_szWorkbookRels)) {
         std::string xml;
-        if (src->Read(workbookRels, xml, 16u << 20)) sourceRelations = ParseRelations(xml, workbookPart);
+        if (m_pSource->Read(m_szWorkbookRels, xml, 16u << 20))
+            m_lstSourceRelations = ParseRelations(xml, m_szWorkbookPart);
     }
-    for (const CRelation& rel : sourceRelations) takenIds.insert(rel.szId);
-    unsigned maxSheetId = 0;
-    for (const auto& sheet : book.m_lstSheets) maxSheetId = std::max(maxSheetId, sheet->m_iSheetId);
+    for (const CRelation& rel : m_lstSourceRelations) m_setTakenIds.insert(rel.szId);
+    for (const auto& sheet : book.m_lstSheets) m_iMaxSheetId = std::max(m_iMaxSheetId, sheet->m_iSheetId);
     for (const auto& other : book.m_lstOtherSheets) {
         pugi::xml_document d;
         d.load_string(other.szXml.c_str());
-        maxSheetId = std::max(maxSheetId, d.first_child().attribute("sheetId").as_uint());
+        m_iMaxSheetId = std::max(m_iMaxSheetId, d.first_child().attribute("sheetId").as_uint());
     }
-    auto freeId = [&]() {
-        for (int n = 1;; ++n) {
-            std::string id = "rId" + std::to_string(n);
-            if (takenIds.insert(id).second) return id;
-        }
-    };
-    auto addPart = [&](std::string_view kind, std::string_view contentType, std::string part) {
-        takenParts.insert(LowerAscii(part));
-        std::string id = freeId();
-        newRelations.push_back({id, std::string(kind), part});
-        newContentTypes.emplace_back(part, contentType);
-        return id;
-    };
+    m_dxfs.iBase = (m_pRead ? m_pRead->lstDifferentialFormats.size() : 0);
+}
 
-    // Worksheets: unchanged ones are copied, the others written.
-    bool bAnySheetWritten = false;
-    CXlsxDxfCollector dxfs;
-    dxfs.iBase = (pRead ? pRead->lstDifferentialFormats.size() : 0);
-    for (auto& sheetPtr : book.m_lstSheets) {
+std::string CXlsxWriter::CSave::FreeRelationId() {
+    for (int n = 1;; ++n) {
+        std::string id = "rId" + std::to_string(n);
+        if (m_setTakenIds.insert(id).second) return id;
+    }
+}
+
+std::string CXlsxWriter::CSave::AddPart(std::string_view szKind, std::string_view szContentType, std::string szPart) {
+    m_setTakenParts.insert(LowerAscii(szPart));
+    std::string id = FreeRelationId();
+    m_lstNewRelations.push_back({id, std::string(szKind), szPart});
+    m_lstNewContentTypes.emplace_back(szPart, szContentType);
+    return id;
+}
+
+// Worksheets: unchanged ones are copied, the others written.
+CExcelResult CXlsxWriter::CSave::WriteSheets() {
+    for (auto& sheetPtr : m_book.m_lstSheets) {
         CWorksheet& sheet = *sheetPtr;
-        if (sheet.m_szPartName.empty()) {
-            std::string part;
-            for (int n = 1; part.empty(); ++n) {
-                std::string candidate = workbookFolder + "worksheets/sheet" + std::to_string(n) + ".xml";
-                if (!takenParts.count(LowerAscii(candidate))) part = candidate;
-            }
-            sheet.m_szRelationId = addPart(kWorksheetKind.szKind, kWorksheetKind.szContentType, part);
-            sheet.m_szPartName = part;
-            sheet.m_iSheetId = ++maxSheetId;
-            book.m_bWorkbookChanged = true;
-        }
-        const bool bInSource = src && src->Has(sheet.m_szPartName);
+        if (sheet.m_szPartName.empty()) PlaceNewSheet(sheet);
+        const bool bInSource = m_pSource && m_pSource->Has(sheet.m_szPartName);
         // A sheet of the file keeps the file's comment parts; edits to them are not written.
         if (bInSource && sheet.m_comments.IsChanged())
-            book.Warn(EExcelWarning::NotCarried, "Edits to the comments of worksheet \"" + sheet.GetName() +
-                                                     "\" are not saved (it has comments on " +
-                                                     DescribeCommentCells(sheet.m_comments) +
-                                                     " now); the file keeps the comments it had.");
+            m_book.Warn(EExcelWarning::NotCarried, "Edits to the comments of worksheet \"" + sheet.GetName() +
+                                                       "\" are not saved (it has comments on " +
+                                                       DescribeCommentCells(sheet.m_comments) +
+                                                       " now); the file keeps the comments it had.");
         if (bInSource && !sheet.m_bChanged) continue;
-        if (!bInSource && std::none_of(newRelations.begin(), newRelations.end(), [&](const CNewRelation& r) {
-                return r.szPart == sheet.m_szPartName;
-            })) {
-            // Made here and saved before under another package: announce it again.
-            sheet.m_szRelationId =
-                addPart(kWorksheetKind.szKind, kWorksheetKind.szContentType, sheet.m_szPartName);
-            book.m_bWorkbookChanged = true;
-        }
-        std::string xml;
-        CExcelResult r = SheetXml(sheet, bInSource ? src : nullptr, xml, &dxfs);
+        CExcelResult r = WriteSheet(sheet, bInSource);
         if (!r) return r;
-        if (!bInSource)
-            AddXlsxCommentParts(sheet.m_comments, sheet.m_szPartName, xml, newParts, takenParts,
-                                newContentTypes);
-        newParts[sheet.m_szPartName] = std::move(xml);
-        bAnySheetWritten = true;
     }
-    for (const std::string& part : pRead ? pRead->lstDeletedParts : std::vector<std::string>{}) {
+    return CExcelResult::Success();
+}
+
+void CXlsxWriter::CSave::PlaceNewSheet(CWorksheet& sheet) {
+    std::string part;
+    for (int n = 1; part.empty(); ++n) {
+        std::string candidate = m_szWorkbookFolder + "worksheets/sheet" + std::to_string(n) + ".xml";
+        if (!m_setTakenParts.count(LowerAscii(candidate))) part = candidate;
+    }
+    sheet.m_szRelationId = AddPart(kWorksheetKind.szKind, kWorksheetKind.szContentType, part);
+    sheet.m_szPartName = part;
+    sheet.m_iSheetId = ++m_iMaxSheetId;
+    m_book.m_bWorkbookChanged = true;
+}
+
+CExcelResult CXlsxWriter::CSave::WriteSheet(CWorksheet& sheet, bool bInSource) {
+    if (!bInSource && std::none_of(m_lstNewRelations.begin(), m_lstNewRelations.end(),
+                                   [&](const CNewRelation& r) { return r.szPart == sheet.m_szPartName; })) {
+        // Made here and saved before under another package: announce it again.
+        sheet.m_szRelationId = AddPart(kWorksheetKind.szKind, kWorksheetKind.szContentType, sheet.m_szPartName);
+        m_book.m_bWorkbookChanged = true;
+    }
+    std::string xml;
+    CExcelResult r = SheetXml(sheet, bInSource ? m_pSource : nullptr, xml, &m_dxfs);
+    if (!r) return r;
+    if (!bInSource)
+        AddXlsxCommentParts(sheet.m_comments, sheet.m_szPartName, xml, m_mapNewParts, m_setTakenParts,
+                            m_lstNewContentTypes);
+    m_mapNewParts[sheet.m_szPartName] = std::move(xml);
+    m_bAnySheetWritten = true;
+    return CExcelResult::Success();
+}
+
+void CXlsxWriter::CSave::DropRelationsTo(const std::string& szPart) {
+    for (const CRelation& rel : m_lstSourceRelations)
+        if (rel.szTarget == szPart) m_setDroppedRelationIds.insert(rel.szId);
+}
+
+void CXlsxWriter::CSave::DropDeletedParts() {
+    for (const std::string& part : m_pRead ? m_pRead->lstDeletedParts : std::vector<std::string>{}) {
         bool bStillUsed = false;
-        for (const auto& sheet : book.m_lstSheets) bStillUsed = bStillUsed || sheet->m_szPartName == part;
+        for (const auto& sheet : m_book.m_lstSheets) bStillUsed = bStillUsed || sheet->m_szPartName == part;
         if (bStillUsed) continue;
-        dropped.insert(part);
-        dropped.insert(RelationsPartOf(part));
-        for (const CRelation& rel : sourceRelations)
-            if (rel.szTarget == part) droppedRelationIds.insert(rel.szId);
+        m_setDropped.insert(part);
+        m_setDropped.insert(RelationsPartOf(part));
+        DropRelationsTo(part);
     }
-    // The calculation chain lists formula cells; a stale one makes the file need repair.
-    if (book.m_bFormulasMoved && !parts.szCalcChain.empty()) {
-        dropped.insert(parts.szCalcChain);
-        for (const CRelation& rel : sourceRelations)
-            if (rel.szTarget == parts.szCalcChain) droppedRelationIds.insert(rel.szId);
-    }
+}
 
-    // A .xlsx file holds no macros: the project and its relation go (the save warns of it).
-    bool bMacrosDropped = false;
-    if (src && !bMacroEnabled) {
-        const CPackageMacroParts macros = FindPackageMacroParts(*src, sourceRelations);
-        dropped.insert(macros.lstParts.begin(), macros.lstParts.end());
-        droppedRelationIds.insert(macros.lstRelationIds.begin(), macros.lstRelationIds.end());
-        bMacrosDropped = !macros.IsEmpty();
-    }
+// The calculation chain lists formula cells; a stale one makes the file need repair.
+void CXlsxWriter::CSave::DropStaleCalcChain() {
+    if (!m_book.m_bFormulasMoved || m_parts.szCalcChain.empty()) return;
+    m_setDropped.insert(m_parts.szCalcChain);
+    DropRelationsTo(m_parts.szCalcChain);
+}
 
-    // Shared strings: rewritten whenever a sheet was, since new texts may be used.
-    CStringPool& pool = *book.m_pStrings;
-    const bool bStringsNeeded = bAnySheetWritten || pool.Count() != (pRead ? pRead->iFileStringCount : 0);
-    if (bStringsNeeded && (pool.Count() > 0 || !parts.szStrings.empty())) {
-        if (parts.szStrings.empty() || !src || !src->Has(parts.szStrings)) {
-            std::string part =
-                parts.szStrings.empty() ? workbookFolder + "sharedStrings.xml" : parts.szStrings;
-            addPart(kStringsKind.szKind, kStringsKind.szContentType, part);
-            parts.szStrings = part;
-        }
-        newParts[parts.szStrings] = SharedStringsXml(pool);
-    }
-    // Styles: appended to only, so written when something was appended.
-    if (parts.szStyles.empty() || !src || !src->Has(parts.szStyles)) {
-        std::string part = parts.szStyles.empty() ? workbookFolder + "styles.xml" : parts.szStyles;
-        addPart(kStylesKind.szKind, kStylesKind.szContentType, part);
-        parts.szStyles = part;
-        newParts[part] = book.m_pStyles->Serialize();
-    } else if (book.m_pStyles->IsChanged()) {
-        newParts[parts.szStyles] = book.m_pStyles->Serialize();
-    }
-    if (!dxfs.lstNew.empty()) {
-        auto styles = newParts.find(parts.szStyles);
-        newParts[parts.szStyles] = CSheetRules::AppendXlsxDxfs(
-            styles != newParts.end() ? styles->second : book.m_pStyles->Serialize(), dxfs.lstNew);
-    }
+// A .xlsx file holds no macros: the project and its relation go (the save warns of it).
+void CXlsxWriter::CSave::DropMacros() {
+    if (!m_pSource || m_bMacroEnabled) return;
+    const CPackageMacroParts macros = FindPackageMacroParts(*m_pSource, m_lstSourceRelations);
+    m_setDropped.insert(macros.lstParts.begin(), macros.lstParts.end());
+    m_setDroppedRelationIds.insert(macros.lstRelationIds.begin(), macros.lstRelationIds.end());
+    m_bMacrosDropped = !macros.IsEmpty();
+}
 
-    // The workbook part: its sheet list, when it changed.
-    const bool bNewPackage = !src || !src->Has(workbookPart);
-    if (bNewPackage || book.m_bWorkbookChanged) {
-        pugi::xml_document doc;
-        std::string tmpl = std::string(kDeclaration) + "<workbook xmlns=\"" + kMainNs + "\" xmlns:r=\"" +
-                           kRelNs +
-                           "\"><workbookPr/><bookViews><workbookView/></bookViews><sheets/></workbook>";
-        if (!LoadPart(doc, bNewPackage ? nullptr : src, workbookPart, tmpl))
-            return CExcelResult::Failure("The workbook part cannot be written back.");
-        pugi::xml_node root = doc.document_element();
-        const std::string prefix = PrefixOf(root);
-        // The prefix bound to the relationships namespace, declared when missing.
-        std::string relPrefix;
-        for (pugi::xml_attribute a : root.attributes()) {
-            std::string_view name = a.name();
-            if (name.substr(0, 6) == "xmlns:" &&
-                std::string_view(a.value()).find("relationships") != std::string_view::npos &&
-                std::string_view(a.value()).find("package") == std::string_view::npos)
-                relPrefix = std::string(name.substr(6));
-        }
-        if (relPrefix.empty()) {
-            relPrefix = "r";
-            if (!root.attribute("xmlns:r")) root.append_attribute("xmlns:r") = kRelNs;
-        }
-        pugi::xml_node workbookPr = ChildNamed(root, "workbookPr");
-        if (book.m_b1904) {
-            if (!workbookPr) workbookPr = root.prepend_child((prefix + "workbookPr").c_str());
-            if (!workbookPr.attribute("date1904")) workbookPr.append_attribute("date1904");
-            workbookPr.attribute("date1904").set_value("1");
-        } else if (workbookPr) {
-            workbookPr.remove_attribute("date1904");
-        }
-        pugi::xml_node sheets = ChildNamed(root, "sheets");
-        if (!sheets) sheets = root.append_child((prefix + "sheets").c_str());
-        while (sheets.first_child()) sheets.remove_child(sheets.first_child());
-        std::map<int, int> positions;  // file's sheet position -> new position
-        std::map<const CWorksheet*, int> sheetPositions;
-        int position = 0;
-        auto addOthersAfter = [&](const CWorksheet* after) {
-            for (const auto& other : book.m_lstOtherSheets) {
-                if (other.pAfter != after) continue;
-                sheets.append_buffer(other.szXml.data(), other.szXml.size());
-                if (other.iSourcePosition >= 0) positions[other.iSourcePosition] = position;
-                ++position;
-            }
-        };
-        addOthersAfter(nullptr);
-        int iActivePosition = -1;
-        for (const auto& sheet : book.m_lstSheets) {
-            if (sheet.get() == book.m_pActiveSheet) iActivePosition = position;
-            pugi::xml_node entry = sheets.append_child((prefix + "sheet").c_str());
-            entry.append_attribute("name") = sheet->GetName().c_str();
-            entry.append_attribute("sheetId") = sheet->m_iSheetId;
-            if (!sheet->m_szSheetAttributes.empty()) {
-                std::string wrapped = "<x" + sheet->m_szSheetAttributes + "/>";
-                pugi::xml_document d;
-                if (d.load_buffer(wrapped.data(), wrapped.size()))
-                    for (pugi::xml_attribute a : d.first_child().attributes())
-                        entry.append_attribute(a.name()) = a.value();
-            }
-            entry.append_attribute((relPrefix + ":id").c_str()) = sheet->m_szRelationId.c_str();
-            if (sheet->m_iSourcePosition >= 0) positions[sheet->m_iSourcePosition] = position;
-            sheetPositions[sheet.get()] = position;
+// Shared strings: rewritten whenever a sheet was, since new texts may be used.
+void CXlsxWriter::CSave::WriteSharedStrings() {
+    CStringPool& pool = *m_book.m_pStrings;
+    const bool bStringsNeeded = m_bAnySheetWritten || pool.Count() != (m_pRead ? m_pRead->iFileStringCount : 0);
+    if (!bStringsNeeded || (pool.Count() == 0 && m_parts.szStrings.empty())) return;
+    if (m_parts.szStrings.empty() || !m_pSource || !m_pSource->Has(m_parts.szStrings)) {
+        std::string part = m_parts.szStrings.empty() ? m_szWorkbookFolder + "sharedStrings.xml" : m_parts.szStrings;
+        AddPart(kStringsKind.szKind, kStringsKind.szContentType, part);
+        m_parts.szStrings = part;
+    }
+    m_mapNewParts[m_parts.szStrings] = SharedStringsXml(pool);
+}
+
+// Styles: appended to only, so written when something was appended.
+void CXlsxWriter::CSave::WriteStyles() {
+    if (m_parts.szStyles.empty() || !m_pSource || !m_pSource->Has(m_parts.szStyles)) {
+        std::string part = m_parts.szStyles.empty() ? m_szWorkbookFolder + "styles.xml" : m_parts.szStyles;
+        AddPart(kStylesKind.szKind, kStylesKind.szContentType, part);
+        m_parts.szStyles = part;
+        m_mapNewParts[part] = m_book.m_pStyles->Serialize();
+    } else if (m_book.m_pStyles->IsChanged()) {
+        m_mapNewParts[m_parts.szStyles] = m_book.m_pStyles->Serialize();
+    }
+    if (!m_dxfs.lstNew.empty()) {
+        auto styles = m_mapNewParts.find(m_parts.szStyles);
+        m_mapNewParts[m_parts.szStyles] = CSheetRules::AppendXlsxDxfs(
+            styles != m_mapNewParts.end() ? styles->second : m_book.m_pStyles->Serialize(), m_dxfs.lstNew);
+    }
+}
+
+// The workbook part: its sheet list, when it changed.
+CExcelResult CXlsxWriter::CSave::WriteWorkbookPart() {
+    if (!m_bNewPackage && !m_book.m_bWorkbookChanged) return CExcelResult::Success();
+    pugi::xml_document doc;
+    std::string tmpl = std::string(kDeclaration) + "<workbook xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs +
+                       "\"><workbookPr/><bookViews><workbookView/></bookViews><sheets/></workbook>";
+    if (!LoadPart(doc, m_bNewPackage ? nullptr : m_pSource, m_szWorkbookPart, tmpl))
+        return CExcelResult::Failure("The workbook part cannot be written back.");
+    pugi::xml_node root = doc.document_element();
+    const std::string prefix = PrefixOf(root);
+    const std::string relPrefix = RelationsPrefixOf(root);
+    WriteDateSystem(root, prefix);
+    pugi::xml_node sheets = ChildNamed(root, "sheets");
+    if (!sheets) sheets = root.append_child((prefix + "sheets").c_str());
+    while (sheets.first_child()) sheets.remove_child(sheets.first_child());
+    const CSheetPlaces places = WriteSheetList(sheets, prefix, relPrefix);
+    WriteDefinedNames(root, sheets, prefix, places);
+    if (places.iActivePosition >= 0) SetActiveTab(root, sheets, prefix, places.iActivePosition);
+    WarnOfNamesNotSaved();
+    KeepTabsWithin(root, places.iCount);
+    m_mapNewParts[m_szWorkbookPart] = Serialize(doc);
+    return CExcelResult::Success();
+}
+
+void CXlsxWriter::CSave::WriteDateSystem(pugi::xml_node root, const std::string& szPrefix) {
+    pugi::xml_node workbookPr = ChildNamed(root, "workbookPr");
+    if (m_book.m_b1904) {
+        if (!workbookPr) workbookPr = root.prepend_child((szPrefix + "workbookPr").c_str());
+        if (!workbookPr.attribute("date1904")) workbookPr.append_attribute("date1904");
+        workbookPr.attribute("date1904").set_value("1");
+    } else if (workbookPr) {
+        workbookPr.remove_attribute("date1904");
+    }
+}
+
+// The worksheets in their order, with the other sheets of the file (chart sheets, ...) where
+// they stood among them.
+CXlsxWriter::CSave::CSheetPlaces CXlsxWriter::CSave::WriteSheetList(pugi::xml_node sheets,
+                                                                    const std::string& szPrefix,
+                                                                    const std::string& szRelPrefix) {
+    CSheetPlaces places;
+    int& position = places.iCount;
+    auto addOthersAfter = [&](const CWorksheet* after) {
+        for (const auto& other : m_book.m_lstOtherSheets) {
+            if (other.pAfter != after) continue;
+            sheets.append_buffer(other.szXml.data(), other.szXml.size());
+            if (other.iSourcePosition >= 0) places.mapPositions[other.iSourcePosition] = position;
             ++position;
-            addOthersAfter(sheet.get());
         }
-        // The names: the file's own when the workbook's did not change, else the workbook's
-        // (with the file's macro names and names of chart sheets, which it does not hold).
-        const bool bNamesFromModel = bNewPackage || book.m_bNamesChanged;
-        std::set<int> worksheetPositions;  // in the file read
-        for (const auto& sheet : book.m_lstSheets)
-            if (sheet->m_iSourcePosition >= 0) worksheetPositions.insert(sheet->m_iSourcePosition);
-        auto isModelName = [&](const pugi::xml_node& name) {
-            for (const char* attr : {"function", "vbProcedure", "xlm"}) {
-                const std::string_view v = name.attribute(attr).value();
-                if (v == "1" || v == "true") return false;
-            }
-            const pugi::xml_attribute local = name.attribute("localSheetId");
-            return !local || worksheetPositions.count(local.as_int(-1)) != 0;
-        };
-        pugi::xml_node names = ChildNamed(root, "definedNames");
-        if (bNamesFromModel && !book.m_lstNames.empty() && !names) {
-            pugi::xml_node after = sheets;
-            for (const char* follows : {"functionGroups", "externalReferences"})
-                if (pugi::xml_node n = ChildNamed(root, follows)) after = n;
-            names = root.insert_child_after((prefix + "definedNames").c_str(), after);
+    };
+    addOthersAfter(nullptr);
+    for (const auto& sheet : m_book.m_lstSheets) {
+        if (sheet.get() == m_book.m_pActiveSheet) places.iActivePosition = position;
+        pugi::xml_node entry = sheets.append_child((szPrefix + "sheet").c_str());
+        entry.append_attribute("name") = sheet->GetName().c_str();
+        entry.append_attribute("sheetId") = sheet->m_iSheetId;
+        if (!sheet->m_szSheetAttributes.empty()) {
+            std::string wrapped = "<x" + sheet->m_szSheetAttributes + "/>";
+            pugi::xml_document d;
+            if (d.load_buffer(wrapped.data(), wrapped.size()))
+                for (pugi::xml_attribute a : d.first_child().attributes())
+                    entry.append_attribute(a.name()) = a.value();
         }
-        // Names local to a sheet follow it to its new place, and go with it.
-        if (names) {
-            for (pugi::xml_node name = names.first_child(); name;) {
-                pugi::xml_node next = name.next_sibling();
-                if (bNamesFromModel && isModelName(name)) {
-                    names.remove_child(name);
-                } else if (pugi::xml_attribute local = name.attribute("localSheetId")) {
-                    auto it = positions.find(local.as_int());
-                    if (it == positions.end())
-                        names.remove_child(name);
-                    else
-                        local.set_value(it->second);
-                }
-                name = next;
-            }
-            if (bNamesFromModel) {
-                for (const CDefinedName& defined : book.m_lstNames) {
-                    auto at = sheetPositions.find(defined.pSheet);
-                    if (defined.pSheet && at == sheetPositions.end()) continue;
-                    pugi::xml_node entry = names.append_child((prefix + "definedName").c_str());
-                    entry.append_attribute("name") = defined.szName.c_str();
-                    if (defined.pSheet) entry.append_attribute("localSheetId") = at->second;
-                    if (defined.bHidden) entry.append_attribute("hidden") = "1";
-                    entry.text().set(defined.szFormula.c_str());
-                }
-            }
-            if (!names.first_child()) root.remove_child(names);
-        }
-        if (iActivePosition >= 0) {
-            pugi::xml_node views = ChildNamed(root, "bookViews");
-            if (!views) views = root.insert_child_before((prefix + "bookViews").c_str(), sheets);
-            pugi::xml_node view = ChildNamed(views, "workbookView");
-            if (!view) view = views.append_child((prefix + "workbookView").c_str());
-            if (!view.attribute("activeTab")) view.append_attribute("activeTab");
-            view.attribute("activeTab").set_value(iActivePosition);
-        }
-        // Names a .xls file had that the list does not hold are lost here: say so.
-        if (bNewPackage && book.m_pXlsSource)
-            for (const std::string& lost : book.m_lstNamesNotInList)
-                book.Warn(EExcelWarning::NotCarried, "The defined name \"" + lost +
-                                                         "\" (a macro, a chart sheet's name, or one whose "
-                                                         "formula could not be read) was not saved.");
-        // The active and first visible tab must name existing sheets.
-        for (pugi::xml_node view : ChildNamed(root, "bookViews").children())
-            for (const char* attr : {"activeTab", "firstSheet"})
-                if (pugi::xml_attribute a = view.attribute(attr); a && a.as_int() >= position) a.set_value(0);
-        newParts[workbookPart] = Serialize(doc);
+        entry.append_attribute((szRelPrefix + ":id").c_str()) = sheet->m_szRelationId.c_str();
+        if (sheet->m_iSourcePosition >= 0) places.mapPositions[sheet->m_iSourcePosition] = position;
+        places.mapSheetPositions[sheet.get()] = position;
+        ++position;
+        addOthersAfter(sheet.get());
     }
+    return places;
+}
 
-    // Relations of the workbook part.
-    if (bNewPackage || !newRelations.empty() || !droppedRelationIds.empty()) {
-        pugi::xml_document doc;
-        LoadPart(doc, bNewPackage ? nullptr : src, workbookRels,
-                 "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                 "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"/>");
-        pugi::xml_node root = doc.document_element();
-        for (pugi::xml_node rel = root.first_child(); rel;) {
-            pugi::xml_node next = rel.next_sibling();
-            if (droppedRelationIds.count(rel.attribute("Id").value())) root.remove_child(rel);
-            rel = next;
+// The names: the file's own when the workbook's did not change, else the workbook's (with the
+// file's macro names and names of chart sheets, which it does not hold). Names local to a sheet
+// follow it to its new place, and go with it.
+void CXlsxWriter::CSave::WriteDefinedNames(pugi::xml_node root, pugi::xml_node sheets, const std::string& szPrefix,
+                                           const CSheetPlaces& places) {
+    const bool bNamesFromModel = m_bNewPackage || m_book.m_bNamesChanged;
+    std::set<int> worksheetPositions;  // in the file read
+    for (const auto& sheet : m_book.m_lstSheets)
+        if (sheet->m_iSourcePosition >= 0) worksheetPositions.insert(sheet->m_iSourcePosition);
+    auto isModelName = [&](const pugi::xml_node& name) {
+        for (const char* attr : {"function", "vbProcedure", "xlm"}) {
+            const std::string_view v = name.attribute(attr).value();
+            if (v == "1" || v == "true") return false;
         }
-        for (const CNewRelation& rel : newRelations) {
-            pugi::xml_node n = root.append_child((PrefixOf(root) + "Relationship").c_str());
-            n.append_attribute("Id") = rel.szId.c_str();
-            n.append_attribute("Type") = (std::string(kRelTypeBase) + rel.szKind).c_str();
-            n.append_attribute("Target") = RelativeTarget(workbookPart, rel.szPart).c_str();
+        const pugi::xml_attribute local = name.attribute("localSheetId");
+        return !local || worksheetPositions.count(local.as_int(-1)) != 0;
+    };
+    pugi::xml_node names = ChildNamed(root, "definedNames");
+    if (bNamesFromModel && !m_book.m_lstNames.empty() && !names) {
+        pugi::xml_node after = sheets;
+        for (const char* follows : {"functionGroups", "externalReferences"})
+            if (pugi::xml_node n = ChildNamed(root, follows)) after = n;
+        names = root.insert_child_after((szPrefix + "definedNames").c_str(), after);
+    }
+    if (!names) return;
+    for (pugi::xml_node name = names.first_child(); name;) {
+        pugi::xml_node next = name.next_sibling();
+        if (bNamesFromModel && isModelName(name)) {
+            names.remove_child(name);
+        } else if (pugi::xml_attribute local = name.attribute("localSheetId")) {
+            auto it = places.mapPositions.find(local.as_int());
+            if (it == places.mapPositions.end())
+                names.remove_child(name);
+            else
+                local.set_value(it->second);
         }
-        newParts[workbookRels] = Serialize(doc);
+        name = next;
     }
-    if (bNewPackage && (!src || !src->Has("_rels/.rels"))) {
-        newParts["_rels/.rels"] =
-            std::string(kDeclaration) +
-            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-            "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-            "relationships/officeDocument\" Target=\"" +
-            workbookPart + "\"/></Relationships>";
+    if (bNamesFromModel) {
+        for (const CDefinedName& defined : m_book.m_lstNames) {
+            auto at = places.mapSheetPositions.find(defined.pSheet);
+            if (defined.pSheet && at == places.mapSheetPositions.end()) continue;
+            pugi::xml_node entry = names.append_child((szPrefix + "definedName").c_str());
+            entry.append_attribute("name") = defined.szName.c_str();
+            if (defined.pSheet) entry.append_attribute("localSheetId") = at->second;
+            if (defined.bHidden) entry.append_attribute("hidden") = "1";
+            entry.text().set(defined.szFormula.c_str());
+        }
     }
+    if (!names.first_child()) root.remove_child(names);
+}
 
-    // Content types: every part we add is announced, every part we drop forgotten, and the
-    // workbook part says whether it may carry macros, as the file's extension does.
-    {
-        pugi::xml_document doc;
-        LoadPart(doc, src, "[Content_Types].xml",
-                 "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                 "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-                 "<Default Extension=\"rels\" "
-                 "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-                 "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>");
-        pugi::xml_node root = doc.document_element();
-        const std::string prefix = PrefixOf(root);
-        std::set<std::string> announced;
-        bool bChanged = !src || !src->Has("[Content_Types].xml");
-        for (pugi::xml_node n = root.first_child(); n;) {
-            pugi::xml_node next = n.next_sibling();
-            if (bMacrosDropped && LocalNameOf(n) == "Default" &&
-                std::string_view(n.attribute("ContentType").value()) == kMacroProjectContentType) {
+// Names a .xls file had that the list does not hold are lost here: say so.
+void CXlsxWriter::CSave::WarnOfNamesNotSaved() {
+    if (!m_bNewPackage || !m_book.m_pXlsSource) return;
+    for (const std::string& lost : m_book.m_lstNamesNotInList)
+        m_book.Warn(EExcelWarning::NotCarried, "The defined name \"" + lost +
+                                                   "\" (a macro, a chart sheet's name, or one whose "
+                                                   "formula could not be read) was not saved.");
+}
+
+// Relations of the workbook part.
+void CXlsxWriter::CSave::WriteWorkbookRelations() {
+    if (!m_bNewPackage && m_lstNewRelations.empty() && m_setDroppedRelationIds.empty()) return;
+    pugi::xml_document doc;
+    LoadPart(doc, m_bNewPackage ? nullptr : m_pSource, m_szWorkbookRels,
+             "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+             "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"/>");
+    pugi::xml_node root = doc.document_element();
+    for (pugi::xml_node rel = root.first_child(); rel;) {
+        pugi::xml_node next = rel.next_sibling();
+        if (m_setDroppedRelationIds.count(rel.attribute("Id").value())) root.remove_child(rel);
+        rel = next;
+    }
+    for (const CNewRelation& rel : m_lstNewRelations) {
+        pugi::xml_node n = root.append_child((PrefixOf(root) + "Relationship").c_str());
+        n.append_attribute("Id") = rel.szId.c_str();
+        n.append_attribute("Type") = (std::string(kRelTypeBase) + rel.szKind).c_str();
+        n.append_attribute("Target") = RelativeTarget(m_szWorkbookPart, rel.szPart).c_str();
+    }
+    m_mapNewParts[m_szWorkbookRels] = Serialize(doc);
+}
+
+// The package's own relations, which name the workbook part.
+void CXlsxWriter::CSave::WritePackageRelations() {
+    if (!m_bNewPackage || (m_pSource && m_pSource->Has("_rels/.rels"))) return;
+    m_mapNewParts["_rels/.rels"] =
+        std::string(kDeclaration) +
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+        "relationships/officeDocument\" Target=\"" +
+        m_szWorkbookPart + "\"/></Relationships>";
+}
+
+// Content types: every part we add is announced, every part we drop forgotten, and the
+// workbook part says whether it may carry macros, as the file's extension does.
+void CXlsxWriter::CSave::WriteContentTypes() {
+    pugi::xml_document doc;
+    LoadPart(doc, m_pSource, "[Content_Types].xml",
+             "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+             "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+             "<Default Extension=\"rels\" "
+             "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+             "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>");
+    pugi::xml_node root = doc.document_element();
+    const std::string prefix = PrefixOf(root);
+    std::set<std::string> announced;
+    bool bChanged = !m_pSource || !m_pSource->Has("[Content_Types].xml");
+    if (ForgetDroppedContentTypes(root, announced)) bChanged = true;
+    auto announce = [&](const std::string& part, std::string_view type) {
+        if (announced.count(LowerAscii(part))) return;
+        pugi::xml_node n = root.append_child((prefix + "Override").c_str());
+        n.append_attribute("PartName") = ("/" + part).c_str();
+        n.append_attribute("ContentType") = std::string(type).c_str();
+        announced.insert(LowerAscii(part));
+        bChanged = true;
+    };
+    const std::string_view mainType = m_bMacroEnabled ? kMacroMainType : kMainType;
+    announce(m_szWorkbookPart, mainType);
+    if (SetMainContentType(root, m_szWorkbookPart, mainType)) bChanged = true;
+    for (const auto& [part, type] : m_lstNewContentTypes) announce(part, type);
+    if (bChanged) m_mapNewParts["[Content_Types].xml"] = Serialize(doc);
+}
+
+// Removes the entries of the parts dropped (and the macro project's default when the macros
+// went); the parts still announced go into setAnnounced. True when something was removed.
+bool CXlsxWriter::CSave::ForgetDroppedContentTypes(pugi::xml_node root, std::set<std::string>& setAnnounced) {
+    bool bChanged = false;
+    for (pugi::xml_node n = root.first_child(); n;) {
+        pugi::xml_node next = n.next_sibling();
+        if (m_bMacrosDropped && LocalNameOf(n) == "Default" &&
+            std::string_view(n.attribute("ContentType").value()) == kMacroProjectContentType) {
+            root.remove_child(n);
+            bChanged = true;
+        } else if (LocalNameOf(n) == "Override") {
+            std::string part = LowerAscii(PartNameOf(n));
+            bool bDrop = false;
+            for (const std::string& d : m_setDropped) bDrop = bDrop || LowerAscii(d) == part;
+            if (bDrop) {
                 root.remove_child(n);
                 bChanged = true;
-            } else if (LocalNameOf(n) == "Override") {
-                std::string part = LowerAscii(PartNameOf(n));
-                bool bDrop = false;
-                for (const std::string& d : dropped) bDrop = bDrop || LowerAscii(d) == part;
-                if (bDrop) {
-                    root.remove_child(n);
-                    bChanged = true;
-                } else {
-                    announced.insert(part);
-                }
-            }
-            n = next;
-        }
-        auto announce = [&](const std::string& part, std::string_view type) {
-            if (announced.count(LowerAscii(part))) return;
-            pugi::xml_node n = root.append_child((prefix + "Override").c_str());
-            n.append_attribute("PartName") = ("/" + part).c_str();
-            n.append_attribute("ContentType") = std::string(type).c_str();
-            announced.insert(LowerAscii(part));
-            bChanged = true;
-        };
-        announce(workbookPart, bMacroEnabled ? kMacroMainType : kMainType);
-        for (pugi::xml_node n : root.children()) {
-            if (LocalNameOf(n) != "Override" || LowerAscii(PartNameOf(n)) != LowerAscii(workbookPart))
-                continue;
-            std::string_view type = n.attribute("ContentType").value();
-            std::string_view wanted = bMacroEnabled ? kMacroMainType : kMainType;
-            if ((type == kMainType || type == kMacroMainType) && type != wanted) {
-                n.attribute("ContentType").set_value(std::string(wanted).c_str());
-                bChanged = true;
+            } else {
+                setAnnounced.insert(part);
             }
         }
-        for (const auto& [part, type] : newContentTypes) announce(part, type);
-        if (bChanged) newParts["[Content_Types].xml"] = Serialize(doc);
+        n = next;
     }
+    return bChanged;
+}
 
-    // Write a temporary file beside the target, then put it in place.
+// Writes a temporary file beside the target, then puts it in place.
+CExcelResult CXlsxWriter::CSave::WritePackage(const std::string& szPath) {
     if (!CanReplaceFile(szPath)) return WriteFailure(szPath);
     const std::string temp = TemporaryPathBeside(szPath);
     {
         CZipOut zipOut;
         if (!zipOut.Open(temp)) return WriteFailure(szPath);
-        bool bOk = true;
-        std::set<std::string> written;
-        auto writeNamed = [&](const std::string& name) {
-            auto it = newParts.find(name);
-            if (it != newParts.end()) {
-                bOk = bOk && zipOut.AddData(name, it->second);
-            } else if (src) {
-                std::int64_t index = src->IndexOf(name);
-                bOk = bOk && index >= 0 &&
-                      zipOut.AddCopy(name, src->Archive(), static_cast<zip_uint64_t>(index));
-            }
-            written.insert(name);
-        };
-        writeNamed("[Content_Types].xml");
-        if (src)
-            for (const std::string& name : src->PartNames())
-                if (!written.count(name) && !dropped.count(name) && !name.empty() && name.back() != '/')
-                    writeNamed(name);
-        for (const auto& [name, data] : newParts)
-            if (!written.count(name)) writeNamed(name);
+        const bool bOk = AddParts(zipOut);
         if (!bOk) NoteWriteError(EWriteError::Other);  // a part libzip would not take
         if (!bOk || !zipOut.Close()) {
             DeleteFile(temp);
@@ -908,4 +1078,46 @@ CExcelResult CXlsxWriter::Write(CWorkbook& book, const std::string& szPath, bool
     }
     if (!PlaceTemporaryFile(temp, szPath)) return WriteFailure(szPath);
     return CExcelResult::Success();
+}
+
+// The content types first, then the source's parts in their order (those written from memory
+// in their place), then the new parts. False when a part could not be added.
+bool CXlsxWriter::CSave::AddParts(CZipOut& zipOut) {
+    bool bOk = true;
+    std::set<std::string> written;
+    auto writeNamed = [&](const std::string& name) {
+        auto it = m_mapNewParts.find(name);
+        if (it != m_mapNewParts.end()) {
+            bOk = bOk && zipOut.AddData(name, it->second);
+        } else if (m_pSource) {
+            std::int64_t index = m_pSource->IndexOf(name);
+            bOk = bOk && index >= 0 && zipOut.AddCopy(name, m_pSource->Archive(), static_cast<zip_uint64_t>(index));
+        }
+        written.insert(name);
+    };
+    writeNamed("[Content_Types].xml");
+    if (m_pSource)
+        for (const std::string& name : m_pSource->PartNames())
+            if (!written.count(name) && !m_setDropped.count(name) && !name.empty() && name.back() != '/')
+                writeNamed(name);
+    for (const auto& [name, data] : m_mapNewParts)
+        if (!written.count(name)) writeNamed(name);
+    return bOk;
+}
+
+CExcelResult CXlsxWriter::Write(CWorkbook& book, const std::string& szPath, bool bMacroEnabled) {
+    CSave save(book, bMacroEnabled);
+    CExcelResult r = save.WriteSheets();
+    if (!r) return r;
+    save.DropDeletedParts();
+    save.DropStaleCalcChain();
+    save.DropMacros();
+    save.WriteSharedStrings();
+    save.WriteStyles();
+    r = save.WriteWorkbookPart();
+    if (!r) return r;
+    save.WriteWorkbookRelations();
+    save.WritePackageRelations();
+    save.WriteContentTypes();
+    return save.WritePackage(szPath);
 }

@@ -21,4 +21,8 @@ class CXlsxWriter {
     static CExcelResult SheetXml(const CWorksheet& sheet, CPackageSource* pSource, std::string& out,
                                  CXlsxDxfCollector* pDxfs = nullptr);
     static std::string SharedStringsXml(const CStringPool& pool);
+
+  private:
+    class CSave;       // one save, step by step
+    class CSheetPart;  // the pieces of a worksheet part written from the model
 };
