@@ -227,10 +227,10 @@ void ReadPage(const pugi::xml_node& root, CSheetSettings& settings) {
         page.szFooter = ChildNamed(hf, "oddFooter").child_value();
         if (hf.attribute("differentOddEven").as_bool(false) || ChildNamed(hf, "evenHeader") ||
             ChildNamed(hf, "evenFooter"))
-            settings.lstNotModelled.push_back("header and footer of even pages");
+            settings.lstNotModelled.emplace_back("header and footer of even pages");
         if (hf.attribute("differentFirst").as_bool(false) || ChildNamed(hf, "firstHeader") ||
             ChildNamed(hf, "firstFooter"))
-            settings.lstNotModelled.push_back("header and footer of the first page");
+            settings.lstNotModelled.emplace_back("header and footer of the first page");
     }
 }
 
@@ -367,11 +367,11 @@ void ReadSheetSettingsXml(const pugi::xml_node& root, const std::vector<std::int
         for (const CProtectionAttribute& a : kProtectionAttributes)
             if (!protection.attribute(a.szName).as_bool(a.bLockedByDefault)) p.iAllowed |= a.iAllowsBit;
         if (p.bProtected && protection.attribute("hashValue"))
-            settings.lstNotModelled.push_back("password of the sheet protection (its kind of hash)");
+            settings.lstNotModelled.emplace_back("password of the sheet protection (its kind of hash)");
     }
     if (pugi::xml_node filter = ChildNamed(root, "autoFilter")) {
         ParseRangeName(filter.attribute("ref").value(), settings.autoFilter);
-        if (filter.first_child()) settings.lstNotModelled.push_back("filter criteria");
+        if (filter.first_child()) settings.lstNotModelled.emplace_back("filter criteria");
     }
     ReadPage(root, settings);
 }

@@ -14,9 +14,9 @@ class xml_node;
 
 // Fills settings from the worksheet element; theme colours (light ones first, as the styles
 // number them) give the tab colour its RGB value when the file names a theme colour.
-void ReadSheetSettingsXml(const pugi::xml_node& worksheet, const std::vector<std::int32_t>& lstThemeColours,
+void ReadSheetSettingsXml(const pugi::xml_node& root, const std::vector<std::int32_t>& lstThemeColours,
                           CSheetSettings& settings);
 // Writes settings into the worksheet element: the elements they live in are made where the
 // schema puts them when missing, and only the attributes and children the settings hold are
 // replaced (a printer's settings reference, other views' selections and the like stay).
-void ApplySheetSettingsXml(pugi::xml_node worksheet, const CSheetSettings& settings, bool bSelected);
+void ApplySheetSettingsXml(pugi::xml_node root, const CSheetSettings& settings, bool bSelected);

@@ -329,7 +329,7 @@ void AddXlsxCommentParts(const CCellComments& comments, const std::string& szShe
     for (;; ++n) {
         commentsPart = base + "comments" + std::to_string(n) + ".xml";
         vmlPart = base + "drawings/vmlDrawing" + std::to_string(n) + ".vml";
-        if (!setTaken.count(LowerAscii(commentsPart)) && !setTaken.count(LowerAscii(vmlPart))) break;
+        if (!setTaken.contains(LowerAscii(commentsPart)) && !setTaken.contains(LowerAscii(vmlPart))) break;
     }
     setTaken.insert(LowerAscii(commentsPart));
     setTaken.insert(LowerAscii(vmlPart));
@@ -353,7 +353,7 @@ void AddXlsxCommentParts(const CCellComments& comments, const std::string& szShe
     for (pugi::xml_node rel : root.children()) ids.insert(rel.attribute("Id").value());
     auto addRelation = [&](const char* szKind, const std::string& szTarget) {
         std::string id;
-        for (int k = 1; id.empty() || ids.count(id); ++k) id = "rId" + std::to_string(k);
+        for (int k = 1; id.empty() || ids.contains(id); ++k) id = "rId" + std::to_string(k);
         ids.insert(id);
         pugi::xml_node rel = root.append_child((PrefixOf(root) + "Relationship").c_str());
         rel.append_attribute("Id") = id.c_str();

@@ -443,7 +443,7 @@ CExcelResult CXlsxWriter::SheetXml(const CWorksheet& sheet, CPackageSource* pSou
 
 std::string CXlsxWriter::SharedStringsXml(const CStringPool& pool) {
     std::string out;
-    out.reserve(pool.ArenaBytes() + pool.Count() * 16 + 256);
+    out.reserve(pool.ArenaBytes() + std::size_t{pool.Count()} * 16 + 256);
     out += kDeclaration;
     out += "<sst xmlns=\"";
     out += kMainNs;
@@ -652,7 +652,7 @@ class CXlsxWriter::CSave {
     };
 
     std::string FreeRelationId();
-    std::string AddPart(std::string_view szKind, std::string_view szContentType, std::string szPart);
+    std::string AddPart(std::string_view szKind, std::string_view szContentType, const std::string& szPart);
     void PlaceNewSheet(CWorksheet& sheet);
     CExcelResult WriteSheet(CWorksheet& sheet, bool bInSource);
     void DropRelationsTo(const std::string& szPart);
@@ -721,7 +721,7 @@ std::string CXlsxWriter::CSave::FreeRelationId() {
     }
 }
 
-std::string CXlsxWriter::CSave::AddPart(std::string_view szKind, std::string_view szContentType, std::string szPart) {
+std::string CXlsxWriter::CSave::AddPart(std::string_view szKind, std::string_view szContentType, const std::string& szPart) {
     m_setTakenParts.insert(LowerAscii(szPart));
     std::string id = FreeRelationId();
     m_lstNewRelations.push_back({id, std::string(szKind), szPart});
@@ -752,7 +752,7 @@ void CXlsxWriter::CSave::PlaceNewSheet(CWorksheet& sheet) {
     std::string part;
     for (int n = 1; part.empty(); ++n) {
         std::string candidate = m_szWorkbookFolder + "worksheets/sheet" + std::to_string(n) + ".xml";
-        if (!m_setTakenParts.count(LowerAscii(candidate))) part = candidate;
+        if (!m_setTakenParts.contains(LowerAscii(candidate))) part = candidate;
     }
     sheet.m_szRelationId = AddPart(kWorksheetKind.szKind, kWorksheetKind.szContentType, part);
     sheet.m_szPartName = part;
@@ -927,7 +927,7 @@ void CXlsxWriter::CSave::WriteDefinedNames(pugi::xml_node root, pugi::xml_node s
             if (v == "1" || v == "true") return false;
         }
         const pugi::xml_attribute local = name.attribute("localSheetId");
-        return !local || worksheetPositions.count(local.as_int(-1)) != 0;
+        return !local || worksheetPositions.contains(local.as_int(-1));
     };
     pugi::xml_node names = ChildNamed(root, "definedNames");
     if (bNamesFromModel && !m_book.m_lstNames.empty() && !names) {
@@ -983,7 +983,7 @@ void CXlsxWriter::CSave::WriteWorkbookRelations() {
     pugi::xml_node root = doc.document_element();
     for (pugi::xml_node rel = root.first_child(); rel;) {
         pugi::xml_node next = rel.next_sibling();
-        if (m_setDroppedRelationIds.count(rel.attribute("Id").value())) root.remove_child(rel);
+        if (m_setDroppedRelationIds.contains(rel.attribute("Id").value())) root.remove_child(rel);
         rel = next;
     }
     for (const CNewRelation& rel : m_lstNewRelations) {
@@ -1022,7 +1022,7 @@ void CXlsxWriter::CSave::WriteContentTypes() {
     bool bChanged = !m_pSource || !m_pSource->Has("[Content_Types].xml");
     if (ForgetDroppedContentTypes(root, announced)) bChanged = true;
     auto announce = [&](const std::string& part, std::string_view type) {
-        if (announced.count(LowerAscii(part))) return;
+        if (announced.contains(LowerAscii(part))) return;
         pugi::xml_node n = root.append_child((prefix + "Override").c_str());
         n.append_attribute("PartName") = ("/" + part).c_str();
         n.append_attribute("ContentType") = std::string(type).c_str();
@@ -1098,10 +1098,10 @@ bool CXlsxWriter::CSave::AddParts(CZipOut& zipOut) {
     writeNamed("[Content_Types].xml");
     if (m_pSource)
         for (const std::string& name : m_pSource->PartNames())
-            if (!written.count(name) && !m_setDropped.count(name) && !name.empty() && name.back() != '/')
+            if (!written.contains(name) && !m_setDropped.contains(name) && !name.empty() && name.back() != '/')
                 writeNamed(name);
     for (const auto& [name, data] : m_mapNewParts)
-        if (!written.count(name)) writeNamed(name);
+        if (!written.contains(name)) writeNamed(name);
     return bOk;
 }
 
