@@ -8,7 +8,7 @@
 #include "app/FrontEnd.h"
 
 class CCollectingFrontEnd : public CFrontEnd {
-public:
+  public:
     std::vector<CResultRow> m_lstRows;
     std::vector<std::string> m_lstOpenedFolders;
     bool m_bFileColumn = false;

@@ -26,10 +26,10 @@ struct CCompareDialogSide {
 
 struct CCompareDialogAnswer {
     std::array<CCompareDialogSide, 2> sides;
-    bool bByColumns = false;           // "按列比较"; "按行比较" at start
-    bool bOpenAfter = false;           // "比较结束后打开文件"
-    int iMarkColour = 0xFF0000;        // 0xRRGGBB, red at start
-    std::string szSavePath;            // "保存路径"
+    bool bByColumns = false;     // "按列比较"; "按行比较" at start
+    bool bOpenAfter = false;     // "比较结束后打开文件"
+    int iMarkColour = 0xFF0000;  // 0xRRGGBB, red at start
+    std::string szSavePath;      // "保存路径"
 };
 
 struct CCompareDialogRequest {

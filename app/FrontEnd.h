@@ -44,7 +44,7 @@ struct CFileDialogRequest {
 };
 
 class CFrontEnd {
-public:
+  public:
     virtual ~CFrontEnd() = default;
 
     // The chosen paths in the order the dialog gives them; empty when cancelled.
@@ -56,17 +56,19 @@ public:
                            const std::string& szOption) {
         return -1;
     }
-    virtual EMessageAnswer ShowMessage(const std::string& szText, const std::string& szCaption, EMessageIcon icon,
-                                       EMessageButtons buttons) = 0;
+    virtual EMessageAnswer ShowMessage(const std::string& szText, const std::string& szCaption,
+                                       EMessageIcon icon, EMessageButtons buttons) = 0;
     // A yes/no question before something that cannot be undone (replacing files); where no dialog
     // can be shown, the option says yes and its absence stops the command.
     virtual bool Confirm(const std::string& szQuestion, const std::string& szOption) {
-        return ShowMessage(szQuestion, "", EMessageIcon::Question, EMessageButtons::YesNo) == EMessageAnswer::Yes;
+        return ShowMessage(szQuestion, "", EMessageIcon::Question, EMessageButtons::YesNo) ==
+               EMessageAnswer::Yes;
     }
 
     // Shows the progress dialog until the work is done or, in the modes that count, the shared
     // progress reaches 100; false when the user cancelled (the cancel flag is then set).
-    virtual bool WaitWithProgress(const std::string& szText, EProgressMode mode, const std::shared_future<void>& done) = 0;
+    virtual bool WaitWithProgress(const std::string& szText, EProgressMode mode,
+                                  const std::shared_future<void>& done) = 0;
 
     // Shows the busy cursor until the work is done; a window stays responsive meanwhile.
     virtual void WaitBusy(const std::shared_future<void>& done) = 0;

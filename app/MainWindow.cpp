@@ -60,10 +60,9 @@ CMainWindow::CMainWindow(CFrontEnd& frontEnd, CSettingsStore settings)
     if (std::string szWhy; !m_settings.CheckSize(szWhy))
         m_frontEnd.ShowMessage(szWhy, "", EMessageIcon::Information, EMessageButtons::Ok);
     // Message boxes of the layers below (the loader's, for one) reach the user through us.
-    SetMessageBoxHandler([this](const std::string& szText, const std::string& szCaption, EMessageIcon icon,
-                                EMessageButtons buttons) {
-        return m_frontEnd.ShowMessage(szText, szCaption, icon, buttons);
-    });
+    SetMessageBoxHandler(
+        [this](const std::string& szText, const std::string& szCaption, EMessageIcon icon,
+               EMessageButtons buttons) { return m_frontEnd.ShowMessage(szText, szCaption, icon, buttons); });
 }
 
 CMainWindow::~CMainWindow() {
@@ -125,7 +124,8 @@ void CMainWindow::WaitForPendingWork() {
     if (!m_pendingWork.valid()) return;
     // The front end waits, so that a window stays responsive (and a worker's question can
     // still be answered) while a load or a cancelled run finishes.
-    if (m_pendingWork.wait_for(std::chrono::seconds(0)) != std::future_status::ready) m_frontEnd.WaitBusy(m_pendingWork);
+    if (m_pendingWork.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        m_frontEnd.WaitBusy(m_pendingWork);
     m_pendingWork.wait();
 }
 
@@ -232,7 +232,9 @@ void CMainWindow::LoadChosenPath(const std::string& szPath) {
     if (AcceptChosenPath()) m_frontEnd.WaitBusy(StartLoading());
 }
 
-void CMainWindow::OnPathEnter(const std::string& szText) { m_lstRememberedPaths = SplitPathList(szText); }
+void CMainWindow::OnPathEnter(const std::string& szText) {
+    m_lstRememberedPaths = SplitPathList(szText);
+}
 
 void CMainWindow::OnClose() {
     WaitForPendingWork();

@@ -31,7 +31,7 @@ class CProgressState;
 enum class EControlEditResult;
 
 class CMainWindow {
-public:
+  public:
     CMainWindow(CFrontEnd& frontEnd, CSettingsStore settings);
     ~CMainWindow();
     CMainWindow(const CMainWindow&) = delete;
@@ -44,13 +44,13 @@ public:
     static bool IsSingleCheckCommand(int iCommandId);
 
     // Choosing the file to check.
-    void OnChooseFile();                                      // "..."
+    void OnChooseFile();  // "..."
     void OnDropFiles(const std::vector<std::string>& lstPaths);
-    void OnPathEnter(const std::string& szText);              // Enter in the path field
+    void OnPathEnter(const std::string& szText);  // Enter in the path field
     // Checking.
-    void OnStartCheck();                                      // "开始检查"
+    void OnStartCheck();  // "开始检查"
     void OnBatchCheck();
-    void OnSingleCheck(int iCommandId);                       // one of the per-check commands
+    void OnSingleCheck(int iCommandId);  // one of the per-check commands
     // Rewrites the current file (structure and Chinese captions from the file under check, English
     // captions from its reference) to a path: the results of cfg/ConfigWriter.h; opens the
     // folder afterwards when the settings say so.
@@ -80,22 +80,22 @@ public:
     void SetTreeCodePage(int iCodePage);
 
     // Translation workbooks.
-    void OnExcelGenerate();  // "生成EXCEL"
-    void OnExcelUpdate();    // "更新EXCEL"
-    void OnExcelFilter();    // "过滤重复"
-    void OnExcelMerge();     // "合并EXCEL"
-    void OnExcelNormalize(); // "规范化EXCEL"
-    void OnExcelExport();    // "导出翻译"
-    void OnExcelSplit();     // "分解翻译"
+    void OnExcelGenerate();   // "生成EXCEL"
+    void OnExcelUpdate();     // "更新EXCEL"
+    void OnExcelFilter();     // "过滤重复"
+    void OnExcelMerge();      // "合并EXCEL"
+    void OnExcelNormalize();  // "规范化EXCEL"
+    void OnExcelExport();     // "导出翻译"
+    void OnExcelSplit();      // "分解翻译"
     // Keys and values between configuration files, workbooks and plain files.
     void OnExcelExportKeys();    // "导出KEY值": the key column to a key file
     void OnExcelImportKeys();    // "导入KEY值": a main file's window and control names into the key column
     void OnExcelImportValues();  // a configuration file's values into one language column (no menu item)
     void OnExcelExportAll();     // every language column to its language file (no menu item)
-    void OnExcelCompare();   // "比较差异"
-    void OnExcelCheck();     // "检查EXCEL"
-    void OnExcelConflicts(); // "检查冲突"
-    void OnExcelMissing();   // "检查遗漏"
+    void OnExcelCompare();       // "比较差异"
+    void OnExcelCheck();         // "检查EXCEL"
+    void OnExcelConflicts();     // "检查冲突"
+    void OnExcelMissing();       // "检查遗漏"
 
     // A run of the command line decides the checks itself instead of the settings file.
     void SetCheckOptionsOverride(std::optional<CCheckOptions> options) {
@@ -115,7 +115,7 @@ public:
     // The text of the detail box of row i; "" when its remark is empty (nothing to show).
     std::string DetailTextOfRow(int iRow) const;
 
-private:
+  private:
     // Rows and controls, kept here and mirrored on the front end. Clearing the rows also removes
     // the file-name column of a batch.
     void ClearRows();
@@ -168,8 +168,8 @@ private:
     // dialog, the language chosen from a list (-1 after the message and row), and the rows of
     // an outcome (the written file's folder opened when the settings say so).
     bool EnsureMainFileLoaded();
-    std::string AskWorkbookFile(const char* szTitleUtf8, const char* szOption, const char* szInitialName, bool bSave,
-                                const char* szFilterUtf8);
+    std::string AskWorkbookFile(const char* szTitleUtf8, const char* szOption, const char* szInitialName,
+                                bool bSave, const char* szFilterUtf8);
     // Saves a changed workbook in place, first asking when bAsk; false when not saved (with
     // szMessage set when the save failed).
     bool SaveChangedWorkbook(CWorkbook& book, bool bAsk, std::string& szMessage);
@@ -177,7 +177,8 @@ private:
     CWorkbookOutcome RunWorkbookWork(const char* szCaptionUtf8,
                                      const std::function<CWorkbookOutcome(CProgressState&)>& work);
     int AskLanguage(const std::vector<std::string>& lstItems, const char* szItemUtf8);
-    void AddWorkbookOutcomeRows(const char* szItemUtf8, const CWorkbookOutcome& outcome, const std::string& szWritten);
+    void AddWorkbookOutcomeRows(const char* szItemUtf8, const CWorkbookOutcome& outcome,
+                                const std::string& szWritten);
     // One "警告" row for each warning of reading or saving a workbook (a damaged part skipped,
     // something the saved format could not hold).
     void AddWorkbookWarningRows(const char* szItemUtf8, const std::vector<std::string>& lstWarnings);
@@ -189,10 +190,12 @@ private:
     // row: "完成" (with the remark given), "取消" or "失败".
     bool IsWorkbookChangeAllowed();
     std::string AskImportConfigFile(const char* szTitleUtf8);
-    CWorkbookOutcome OpenImportInputs(const std::string& szWorkbookPath, CWorkbook& book, CImportSource& source);
+    CWorkbookOutcome OpenImportInputs(const std::string& szWorkbookPath, CWorkbook& book,
+                                      CImportSource& source);
     void EndWorkbookImport(const char* szItemUtf8, CWorkbookOutcome outcome, CWorkbook& book,
                            const std::string& szWorkbookPath);
-    void AddTransferRow(const char* szItemUtf8, const CWorkbookOutcome& outcome, const std::string& szDoneRemark);
+    void AddTransferRow(const char* szItemUtf8, const CWorkbookOutcome& outcome,
+                        const std::string& szDoneRemark);
     // The rows of the lines of written language files the user is to look at.
     void AddLanguageFileNoteRows(const char* szItemUtf8, const std::vector<CLanguageFileNote>& lstNotes);
     // Opens a workbook on a worker behind the progress dialog; a stop when it lacks the worksheet

@@ -28,7 +28,9 @@ std::string ProgressText(const char* szWhatUtf8, const std::string& szPath) {
 
 }  // namespace
 
-bool CMainWindow::IsSingleCheckCommand(int iCommandId) { return FindCheckItemOfCommand(iCommandId) != nullptr; }
+bool CMainWindow::IsSingleCheckCommand(int iCommandId) {
+    return FindCheckItemOfCommand(iCommandId) != nullptr;
+}
 
 void CMainWindow::OnSingleCheck(int iCommandId) {
     const CCheckItemInfo* check = FindCheckItemOfCommand(iCommandId);
@@ -65,8 +67,8 @@ bool CMainWindow::RunChecksWithProgress(const CCheckOptions& options) {
     m_pendingWork = std::async(std::launch::async, [&context, options, limits, results] {
                         *results = RunCheckWorkers(context, options, limits, Progress());
                     }).share();
-    if (!m_frontEnd.WaitWithProgress(ProgressText("正在检查配置文件", context.GetPath()), EProgressMode::Check,
-                                     m_pendingWork))
+    if (!m_frontEnd.WaitWithProgress(ProgressText("正在检查配置文件", context.GetPath()),
+                                     EProgressMode::Check, m_pendingWork))
         return false;
     WaitForPendingWork();
     std::vector<CResultRow> rows;
@@ -133,7 +135,8 @@ void CMainWindow::OnBatchCheck() {
             std::this_thread::sleep_for(std::chrono::seconds(2));  // a file still being copied
             if (!FileExists(szPath)) {
                 m_frontEnd.ShowMessage(GbkText("文件") + Utf8ToGbk(szPath) + GbkText("可能不存在!"),
-                                       GbkText("请确定文件是否存在"), EMessageIcon::Exclamation, EMessageButtons::Ok);
+                                       GbkText("请确定文件是否存在"), EMessageIcon::Exclamation,
+                                       EMessageButtons::Ok);
                 continue;
             }
         }
@@ -157,7 +160,9 @@ void CMainWindow::OnBatchCheck() {
         Progress().Reset();
         Progress().SetWorkerCount(0);
         std::shared_future<void> loading = StartLoading();
-        if (!m_frontEnd.WaitWithProgress(ProgressText("正在初始化配置文件", szPath), EProgressMode::Load, loading)) break;
+        if (!m_frontEnd.WaitWithProgress(ProgressText("正在初始化配置文件", szPath), EProgressMode::Load,
+                                         loading))
+            break;
         if (!GetContext() || !m_pContext->IsOk()) {
             Message("配置文件初始化失败，停止检查!", "系统错误", EMessageIcon::Stop);
             break;

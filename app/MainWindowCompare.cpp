@@ -63,13 +63,13 @@ void CMainWindow::OnExcelCompare() {
 
 CCompareDialogSide CMainWindow::OpenCompareWorkbook(int iSide) {
     CCompareDialogSide side;
-    const std::string szPath =
-        AskWorkbookFile("请选择需要比较的文件!", iSide == 0 ? "A" : "B", "*.xls", false, kWorkbookFilterXlsFirst);
+    const std::string szPath = AskWorkbookFile("请选择需要比较的文件!", iSide == 0 ? "A" : "B", "*.xls",
+                                               false, kWorkbookFilterXlsFirst);
     if (szPath.empty()) return side;
     std::vector<CCompareSheet> lstSheets;
-    const CWorkbookOutcome outcome = RunWorkbookWork("正在读取EXCEL文件，请稍后……", [&](CProgressState& progress) {
-        return ReadCompareSheets(szPath, lstSheets, progress);
-    });
+    const CWorkbookOutcome outcome = RunWorkbookWork(
+        "正在读取EXCEL文件，请稍后……",
+        [&](CProgressState& progress) { return ReadCompareSheets(szPath, lstSheets, progress); });
     if (outcome.status != EWorkbookStatus::Done || lstSheets.empty()) {
         if (outcome.status != EWorkbookStatus::Cancelled)
             m_frontEnd.ShowMessage(outcome.szMessage, "", EMessageIcon::Exclamation, EMessageButtons::Ok);
@@ -92,7 +92,8 @@ std::string CMainWindow::CompareChosenWorkbooks(const CCompareDialogAnswer& answ
         return {};
     }
     CCompareRequest request;
-    const bool bParsed = ParseSideRange(first, request.first.range) && ParseSideRange(second, request.second.range);
+    const bool bParsed =
+        ParseSideRange(first, request.first.range) && ParseSideRange(second, request.second.range);
     const CCompareBlock block = CompareBlockOf(request.first.range, request.second.range);
     if (!bParsed || block.iRows < 1 || block.iColumns < 1) {
         Message("请正确选择比较区域!", "", EMessageIcon::Exclamation);
@@ -106,8 +107,9 @@ std::string CMainWindow::CompareChosenWorkbooks(const CCompareDialogAnswer& answ
     }
     const bool bXls = IsXlsPath(request.szDiffPath);
     if (!FitsDifferenceSheet(block, request.eBy, bXls)) {
-        Message(bXls ? "比较区域太大，.xls文件容纳不下，请保存为.xlsx文件!" : "比较区域太大，差异文件的工作表容纳不下!", "",
-                EMessageIcon::Exclamation);
+        Message(bXls ? "比较区域太大，.xls文件容纳不下，请保存为.xlsx文件!"
+                     : "比较区域太大，差异文件的工作表容纳不下!",
+                "", EMessageIcon::Exclamation);
         return {};
     }
     // The compared workbooks are only read: the difference file must not replace one of them.
@@ -137,7 +139,8 @@ std::string CMainWindow::CompareChosenWorkbooks(const CCompareDialogAnswer& answ
             AddWorkbookOutcomeRows(kCompareItem, outcome, request.szDiffPath);
             return outcome.szMessage;
     }
-    const std::string szCount = iDifferences == 0 ? GbkText("没有差异") : std::to_string(iDifferences) + GbkText("处差异");
+    const std::string szCount =
+        iDifferences == 0 ? GbkText("没有差异") : std::to_string(iDifferences) + GbkText("处差异");
     AddRow(MakeResultRow(iDifferences == 0 ? kImageCorrect : kImageWarning, GbkText(kCompareItem),
                          iDifferences == 0 ? "完成" : "差异", szCount + GbkText("，差异文件:") + szPath));
     if (answer.bOpenAfter) m_frontEnd.OpenFolder(request.szDiffPath);

@@ -23,7 +23,8 @@ std::string CMainWindow::AskForPartnerFile(const std::string& szTitle, const std
 bool CMainWindow::HasUsableContext(const char* szItemUtf8) {
     CCheckContext* pContext = GetContext();
     if (pContext && pContext->IsOk()) return true;
-    AddRow(MakeResultRow(kImageUnknown, GbkText(szItemUtf8), "不明", GbkText("配置文件未初始化或初始化出错")));
+    AddRow(
+        MakeResultRow(kImageUnknown, GbkText(szItemUtf8), "不明", GbkText("配置文件未初始化或初始化出错")));
     return false;
 }
 
@@ -35,9 +36,11 @@ void CMainWindow::OnVgaCvbsConsistency() {
     if (HasUsableContext(szItem)) {
         CCheckContext& context = *GetContext();
         context.ResetStore();
-        const int iOutcome = CheckVgaCvbsConsistency(
-            context, m_settings.ReadInt(ESetting::AutoVga2Cvbs) == 1,
-            [this](const std::string& szTitle, const std::string& szName) { return AskForPartnerFile(szTitle, szName); });
+        const int iOutcome =
+            CheckVgaCvbsConsistency(context, m_settings.ReadInt(ESetting::AutoVga2Cvbs) == 1,
+                                    [this](const std::string& szTitle, const std::string& szName) {
+                                        return AskForPartnerFile(szTitle, szName);
+                                    });
         const std::vector<CCheckResult> records = context.GetResults(kItemVgaCvbs);
         if (iOutcome == kConsistent) {
             AddRow(MakeResultRow(kImageCorrect, GbkText(szItem), "正确"));

@@ -102,7 +102,8 @@ void CMainWindow::EndControlEdit(bool bAdd, std::optional<EControlEditResult> re
         ShowEditMessage(m_frontEnd, *result, bAdd);
         AddRow(MakeResultRow(kImageError, szItem, "失败", ControlEditMessage(*result, bAdd)));
     } else if (const int iWritten = WriteEditedConfigFile(file, reference); iWritten != kWriteOk) {
-        m_frontEnd.ShowMessage(GbkText(WriteFailureText(iWritten)), "", EMessageIcon::Exclamation, EMessageButtons::Ok);
+        m_frontEnd.ShowMessage(GbkText(WriteFailureText(iWritten)), "", EMessageIcon::Exclamation,
+                               EMessageButtons::Ok);
         AddRow(MakeResultRow(kImageError, szItem, "失败", GbkText(WriteFailureText(iWritten))));
     } else {
         ShowEditMessage(m_frontEnd, *result, bAdd);

@@ -33,7 +33,8 @@ CWorkbookOutcome CMainWindow::OpenWorkbookBehindProgress(const std::string& szPa
     return RunWorkbookWork("正在打开EXCEL文件，请稍后……", [&](CProgressState&) {
         CWorkbookOutcome outcome;
         if (CExcelResult opened = book.Open(szPath); !opened)
-            return outcome.End(EWorkbookStatus::Failed, GbkText("无法打开EXCEL文件:") + Utf8ToGbk(opened.szMessage));
+            return outcome.End(EWorkbookStatus::Failed,
+                               GbkText("无法打开EXCEL文件:") + Utf8ToGbk(opened.szMessage));
         outcome.NoteWarnings(book, szPath);
         if (!book.GetWorksheet(m_settings.ReadInt(ESetting::DefaultSheetIndex)))
             outcome.End(EWorkbookStatus::Stopped, GbkText("EXCEL文件中没有设置的默认工作表"));
@@ -41,7 +42,8 @@ CWorkbookOutcome CMainWindow::OpenWorkbookBehindProgress(const std::string& szPa
     });
 }
 
-void CMainWindow::RunOnChosenWorkbook(const char* szItemUtf8, const std::function<void(CWorkbook& book, const std::string& szPath)>& work) {
+void CMainWindow::RunOnChosenWorkbook(
+    const char* szItemUtf8, const std::function<void(CWorkbook& book, const std::string& szPath)>& work) {
     const std::string szWorkbook =
         AskWorkbookFile("请选择需要导出的EXCEL文件!", "WB", "*.xls", false, kWorkbookFilterXlsFirst);
     if (szWorkbook.empty()) return;
@@ -49,7 +51,8 @@ void CMainWindow::RunOnChosenWorkbook(const char* szItemUtf8, const std::functio
     ClearRows();
     m_frontEnd.SetBusy(true);
     CWorkbook book;
-    if (const CWorkbookOutcome opened = OpenWorkbookBehindProgress(szWorkbook, book); opened.status != EWorkbookStatus::Done) {
+    if (const CWorkbookOutcome opened = OpenWorkbookBehindProgress(szWorkbook, book);
+        opened.status != EWorkbookStatus::Done) {
         AddTransferRow(szItemUtf8, opened, {});
     } else {
         AddWorkbookWarningRows(szItemUtf8, opened.lstWarnings);
@@ -69,7 +72,8 @@ void CMainWindow::OnExcelExport() {
         std::string szCaption = "正在导出翻译，请稍后……";
         const int iChosen = AskLanguage(LanguageChoiceItems(lstLanguages, false, kChooseAll), kExportItem);
         if (iChosen == static_cast<int>(lstLanguages.size())) {
-            request.szFolder = m_frontEnd.ChooseFolder(GbkText("请选择保存所有导出的配置文件的文件夹"), "--out");
+            request.szFolder =
+                m_frontEnd.ChooseFolder(GbkText("请选择保存所有导出的配置文件的文件夹"), "--out");
         } else if (iChosen >= 0) {
             CFileDialogRequest save;
             save.szFilter = GbkText("配置文件(*.cfg)|*.cfg||");
@@ -80,7 +84,8 @@ void CMainWindow::OnExcelExport() {
             const std::vector<std::string> chosen = m_frontEnd.ChooseFiles(save);
             if (!chosen.empty()) {
                 request.szFilePath = chosen.front();
-                if (!request.szFilePath.ends_with(".txt") && !request.szFilePath.ends_with(".cfg")) request.szFilePath += ".cfg";
+                if (!request.szFilePath.ends_with(".txt") && !request.szFilePath.ends_with(".cfg"))
+                    request.szFilePath += ".cfg";
                 request.iColumn = lstColumns[iChosen].iColumn;
                 szCaption = "正在导出" + GbkToUtf8(lstLanguages[iChosen]) + "翻译,请稍后……";
             }
@@ -110,8 +115,10 @@ void CMainWindow::OnExcelSplit() {
         const std::vector<std::string> lstHeader = ReadHeaderRow(*book.GetWorksheet(request.iSheetIndex));
         FindSplitColumns(lstHeader, request.iEnglishColumn, request.iChineseColumn);
         if (request.iEnglishColumn < 0 || request.iChineseColumn < 0)
-            return AddRow(MakeResultRow(kImageError, GbkText(kSplitItem), "失败", GbkText("EXCEL表中未找到英文列,故无法导出!")));
-        const std::vector<CLanguageColumn> lstColumns = LanguageColumnsOf(*book.GetWorksheet(request.iSheetIndex));
+            return AddRow(MakeResultRow(kImageError, GbkText(kSplitItem), "失败",
+                                        GbkText("EXCEL表中未找到英文列,故无法导出!")));
+        const std::vector<CLanguageColumn> lstColumns =
+            LanguageColumnsOf(*book.GetWorksheet(request.iSheetIndex));
         const std::vector<std::string> lstLanguages = NamesOf(lstColumns);
         // A language without an English name is named by its Chinese name (all) or "Other" (one).
         auto englishName = [&](std::size_t k, const std::string& szFallback) {
@@ -123,22 +130,27 @@ void CMainWindow::OnExcelSplit() {
         const bool bAll = iChosen == static_cast<int>(lstLanguages.size());
         std::string szCaption = "正在分解EXCEL文件，请稍后……";
         if (bAll) {
-            const std::string szFolder = m_frontEnd.ChooseFolder(GbkText("请选择保存所有生成的EXCEL的文件夹"), "--out");
+            const std::string szFolder =
+                m_frontEnd.ChooseFolder(GbkText("请选择保存所有生成的EXCEL的文件夹"), "--out");
             for (std::size_t k = 0; !szFolder.empty() && k < lstColumns.size(); ++k) {
                 const int c = lstColumns[k].iColumn;
                 if (c == request.iEnglishColumn || c == request.iChineseColumn) continue;
-                const std::string szName = std::to_string(c - 2) + "_" + englishName(k, GbkToUtf8(lstLanguages[k])) + ".xlsx";
+                const std::string szName =
+                    std::to_string(c - 2) + "_" + englishName(k, GbkToUtf8(lstLanguages[k])) + ".xlsx";
                 request.lstWorkbooks.push_back({c, JoinPath(szFolder, szName)});
             }
         } else {
             const std::string szProposed = std::to_string(iChosen) + "_" + englishName(iChosen, "Other");
-            const std::string szPath = AskWorkbookFile("", "--out", szProposed.c_str(), true, kWorkbookFilterXlsFirst);
+            const std::string szPath =
+                AskWorkbookFile("", "--out", szProposed.c_str(), true, kWorkbookFilterXlsFirst);
             if (!szPath.empty()) request.lstWorkbooks.push_back({lstColumns[iChosen].iColumn, szPath});
             szCaption = "正在导出" + GbkToUtf8(lstLanguages[iChosen]) + "的翻译EXCEL,请稍后……";
         }
-        if (request.lstWorkbooks.empty()) return AddRow(MakeResultRow(kImageCorrect, GbkText(kSplitItem), "取消"));
+        if (request.lstWorkbooks.empty())
+            return AddRow(MakeResultRow(kImageCorrect, GbkText(kSplitItem), "取消"));
         const CWorkbookOutcome outcome = RunWorkbookWork(
-            szCaption.c_str(), [&request](CProgressState& progress) { return SplitTranslations(request, progress); });
+            szCaption.c_str(),
+            [&request](CProgressState& progress) { return SplitTranslations(request, progress); });
         const std::string szWritten = request.lstWorkbooks.back().szPath;
         AddTransferRow(kSplitItem, outcome, Utf8ToGbk(bAll ? FolderOf(szWritten) : szWritten));
         if (outcome.status == EWorkbookStatus::Done && m_settings.ReadInt(ESetting::AutoOpenFolder) == 1)

@@ -42,13 +42,15 @@ bool CMainWindow::EnsureMainFileLoaded() {
     LoadChosenPath(chosen.front());
     pContext = GetContext();
     if (pContext && pContext->IsOk()) return true;
-    AddRow(MakeResultRow(kImageError, GbkText(kGenerateItem), "失败", GbkText("配置文件未初始化或初始化出错")));
+    AddRow(
+        MakeResultRow(kImageError, GbkText(kGenerateItem), "失败", GbkText("配置文件未初始化或初始化出错")));
     return false;
 }
 
 void CMainWindow::OnExcelGenerate() {
     if (!EnsureMainFileLoaded()) return;
-    const std::string szBase = AskWorkbookFile("请选择基础EXCEL文件!", "--base", "*.xls", false, kWorkbookFilterXlsFirst);
+    const std::string szBase =
+        AskWorkbookFile("请选择基础EXCEL文件!", "--base", "*.xls", false, kWorkbookFilterXlsFirst);
     if (szBase.empty()) return;
     const std::string szNew = AskWorkbookFile("", "--out", "AfterUpdate", true, kWorkbookFilterXlsxFirst);
     if (szNew.empty()) return;
@@ -67,8 +69,9 @@ void CMainWindow::OnExcelGenerate() {
     request.szNewPath = szNew;
     request.iSheetIndex = m_settings.ReadInt(ESetting::DefaultSheetIndex);
     request.iReleaseColour = RgbOfSettingColour(m_settings.ReadInt(ESetting::ReleaseColor));
-    const CWorkbookOutcome outcome = RunWorkbookWork(
-        "正在生成EXCEL文件，请稍后……", [&request](CProgressState& progress) { return GenerateWorkbook(request, progress); });
+    const CWorkbookOutcome outcome =
+        RunWorkbookWork("正在生成EXCEL文件，请稍后……",
+                        [&request](CProgressState& progress) { return GenerateWorkbook(request, progress); });
     AddWorkbookOutcomeRows(kGenerateItem, outcome, szNew);
     m_frontEnd.SetBusy(false);
 }

@@ -43,8 +43,9 @@ void CMainWindow::OnExcelExportKeys() {
     request.szWorkbookPath = szWorkbook;
     request.szOutputPath = WithKeyFileExtension(chosen.front());
     request.iSheetIndex = m_settings.ReadInt(ESetting::DefaultSheetIndex);
-    const CWorkbookOutcome outcome = RunWorkbookWork(
-        "正在导出Key值，请稍后……", [&request](CProgressState& progress) { return ExportKeyFile(request, progress); });
+    const CWorkbookOutcome outcome =
+        RunWorkbookWork("正在导出Key值，请稍后……",
+                        [&request](CProgressState& progress) { return ExportKeyFile(request, progress); });
     AddTransferRow(outcome.status == EWorkbookStatus::Cancelled ? "导出key值" : "导出Key值", outcome,
                    Utf8ToGbk(request.szOutputPath));
     if (outcome.status == EWorkbookStatus::Done && m_settings.ReadInt(ESetting::AutoOpenFolder) == 1)
@@ -65,7 +66,8 @@ void CMainWindow::OnExcelImportKeys() {
     } else {
         source.szOwnPath = AskImportConfigFile("请选择包含要导入的Key值的配置文件!");
         if (source.szOwnPath.empty()) return;
-        if (!IsMainConfigFile(source.szOwnPath)) return Message("请使用主配置文件!", "", EMessageIcon::Exclamation);
+        if (!IsMainConfigFile(source.szOwnPath))
+            return Message("请使用主配置文件!", "", EMessageIcon::Exclamation);
         source.iOwnCaptionMode = kCaptionEnglish;
     }
 
@@ -83,7 +85,8 @@ void CMainWindow::OnExcelImportKeys() {
         request.iColumn = FindKeyImportColumn(*request.pSheet);
         request.eText = EImportedText::ControlNames;
         const CWorkbookOutcome outcome = RunWorkbookWork(
-            "正在导入Key值,请稍后……", [&request](CProgressState& progress) { return ImportConfigColumn(request, progress); });
+            "正在导入Key值,请稍后……",
+            [&request](CProgressState& progress) { return ImportConfigColumn(request, progress); });
         EndWorkbookImport("导入Key值", outcome, book, szWorkbook);
     }
     m_frontEnd.SetBusy(false);

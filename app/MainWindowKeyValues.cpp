@@ -44,7 +44,8 @@ int ExportToChosenFile(CFrontEnd& frontEnd, const CFileDialogRequest& request, C
 // a folder without write permission, a read-only file.
 std::string ExportFailureRemark(int iOutcome) {
     const std::string szCause = LastWriteErrorRemark();
-    return iOutcome == kKeyValueFailed && !szCause.empty() ? GbkText("无法写入文件") + szCause : std::string();
+    return iOutcome == kKeyValueFailed && !szCause.empty() ? GbkText("无法写入文件") + szCause
+                                                           : std::string();
 }
 
 // Asks for the language and the import file and writes its values into the configuration

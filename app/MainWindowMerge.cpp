@@ -25,7 +25,8 @@ CResultRow MergeOutcomeRow(const CMergeOutcome& outcome) {
         case EMergeStatus::Done: {
             std::string szRemark = Utf8ToGbk(outcome.szMergedPath);
             if (outcome.iSkippedKeys > 0)
-                szRemark += GbkText("（") + std::to_string(outcome.iSkippedKeys) + GbkText("个位置值无法写入，未合并）");
+                szRemark += GbkText("（") + std::to_string(outcome.iSkippedKeys) +
+                            GbkText("个位置值无法写入，未合并）");
             return MakeResultRow(kImageCorrect, szItem, "完成", szRemark);
         }
         case EMergeStatus::Cancelled:
@@ -47,7 +48,9 @@ void CMainWindow::OnMerge() {
         auto outcome = std::make_shared<CMergeOutcome>();
         const std::string szPartner = ChooseMergePartner(
             context, m_settings.ReadInt(ESetting::AutoVga2Cvbs) == 1,
-            [this](const std::string& szTitle, const std::string& szName) { return AskForPartnerFile(szTitle, szName); },
+            [this](const std::string& szTitle, const std::string& szName) {
+                return AskForPartnerFile(szTitle, szName);
+            },
             *outcome);
         if (!szPartner.empty()) {
             Progress().Reset();
@@ -55,7 +58,8 @@ void CMainWindow::OnMerge() {
             m_pendingWork = std::async(std::launch::async, [&context, szPartner, outcome] {
                                 *outcome = MergeWithPartner(context, szPartner, Progress());
                             }).share();
-            m_frontEnd.WaitWithProgress(GbkText("正在合并配置文件，请稍后……"), EProgressMode::Merge, m_pendingWork);
+            m_frontEnd.WaitWithProgress(GbkText("正在合并配置文件，请稍后……"), EProgressMode::Merge,
+                                        m_pendingWork);
             // A cancel is seen by the worker at its next window; its outcome says what it did.
             WaitForPendingWork();
         }
@@ -78,10 +82,12 @@ void CMainWindow::OnSplit() {
         request.szMergedPath = GetContext()->GetPath();
         if (!IsMergedConfigFile(request.szMergedPath)) {
             addRow(kImageError, "失败", GbkText("非新版本配置文件，无法拆分"));
-        } else if (request.szOutFolder = m_frontEnd.ChooseFolder(GbkText("请选择拆分后配置文件的保存文件夹"), "--out");
+        } else if (request.szOutFolder =
+                       m_frontEnd.ChooseFolder(GbkText("请选择拆分后配置文件的保存文件夹"), "--out");
                    request.szOutFolder.empty()) {
             addRow(kImageUnknown, "取消", GbkText("没有选择保存文件夹，未拆分"));
-        } else if (request.szSourcePath = ChooseSplitSource(request.szMergedPath); !ConfirmSplitReplaces(request)) {
+        } else if (request.szSourcePath = ChooseSplitSource(request.szMergedPath);
+                   !ConfirmSplitReplaces(request)) {
             addRow(kImageUnknown, "取消", GbkText("已有的配置文件没有被替换，未拆分"));
         } else {
             auto result = std::make_shared<CSplitResult>();
@@ -90,7 +96,8 @@ void CMainWindow::OnSplit() {
             m_pendingWork = std::async(std::launch::async, [request, result] {
                                 *result = SplitMergedFile(request, Progress());
                             }).share();
-            m_frontEnd.WaitWithProgress(GbkText("正在拆分配置文件，请稍后……"), EProgressMode::Merge, m_pendingWork);
+            m_frontEnd.WaitWithProgress(GbkText("正在拆分配置文件，请稍后……"), EProgressMode::Merge,
+                                        m_pendingWork);
             WaitForPendingWork();
             if (result->status == ESplitStatus::Done) {
                 for (int side = 0; side < 2; ++side) {
@@ -98,11 +105,14 @@ void CMainWindow::OnSplit() {
                     if (side == result->sourceSide && !request.szSourcePath.empty())
                         szRemark += GbkText("（文件头取自") + Utf8ToGbk(request.szSourcePath) + GbkText("）");
                     if (!result->szBackups[side].empty())
-                        szRemark += GbkText("（原文件已备份为") + Utf8ToGbk(result->szBackups[side]) + GbkText("）");
+                        szRemark +=
+                            GbkText("（原文件已备份为") + Utf8ToGbk(result->szBackups[side]) + GbkText("）");
                     addRow(kImageCorrect, "完成", szRemark);
                 }
-                for (const std::string& szWarning : result->lstWarnings) addRow(kImageWarning, "警告", szWarning);
-                if (m_settings.ReadInt(ESetting::AutoOpenFolder) == 1) m_frontEnd.OpenFolder(request.szOutFolder);
+                for (const std::string& szWarning : result->lstWarnings)
+                    addRow(kImageWarning, "警告", szWarning);
+                if (m_settings.ReadInt(ESetting::AutoOpenFolder) == 1)
+                    m_frontEnd.OpenFolder(request.szOutFolder);
             } else if (result->status == ESplitStatus::Cancelled) {
                 addRow(kImageUnknown, "取消", result->szMessage);
             } else {
@@ -134,7 +144,7 @@ bool CMainWindow::ConfirmSplitReplaces(const CSplitRequest& request) {
         if (const std::string szPath = SplitOutputPath(request.szOutFolder, side); FileExists(szPath))
             szExisting += Utf8ToGbk(szPath) + "\n";
     if (szExisting.empty()) return true;
-    return m_frontEnd.Confirm(GbkText("以下文件已存在，拆分将替换它们（原文件会备份为同名加BAK的文件）：\n") + szExisting +
-                                  GbkText("是否替换？"),
+    return m_frontEnd.Confirm(GbkText("以下文件已存在，拆分将替换它们（原文件会备份为同名加BAK的文件）：\n") +
+                                  szExisting + GbkText("是否替换？"),
                               "--force");
 }

@@ -19,7 +19,8 @@ constexpr const char* kNormalizeItem = "规范化EXCEL";
 void CMainWindow::OnExcelNormalize() {
     if (m_settings.ReadInt(ESetting::AllowModify) == 0)
         return Message("请在菜单\"设置-EXCEL\"下选择允许修改EXCEL文档", "", EMessageIcon::Exclamation);
-    const std::string szPath = AskWorkbookFile("请选择需要确认的EXCEL文件!", "WB", "*.xls", false, kWorkbookFilterXlsFirst);
+    const std::string szPath =
+        AskWorkbookFile("请选择需要确认的EXCEL文件!", "WB", "*.xls", false, kWorkbookFilterXlsFirst);
     if (szPath.empty()) return;
     const CStartButtonGuard startButton(m_frontEnd);
     ClearRows();

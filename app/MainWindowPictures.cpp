@@ -31,7 +31,8 @@ void CMainWindow::OnPictureUsage() {
             m_frontEnd.SetBusy(false);
             const std::vector<CCheckResult> records = context.GetResults(kItemPictureUsage);
             if (iOutcome == kPicturesAllUsed || iOutcome == kPicturesFindings) {
-                AppendItemRows(&context, kItemPictureUsage, iOutcome == kPicturesAllUsed, ERemarkStyle::DetailOnly, rows);
+                AppendItemRows(&context, kItemPictureUsage, iOutcome == kPicturesAllUsed,
+                               ERemarkStyle::DetailOnly, rows);
             } else {
                 // Not checked: the notice, or nothing after a cancelled partner choice.
                 rows.push_back(MakeResultRow(kImageUnknown, GbkText(szItem), "不明",

@@ -31,34 +31,55 @@ struct CTranslationCheckCommand {
 namespace {
 
 const CTranslationCheckCommand kStringCheck = {
-    "检查EXCEL", "检查EXCEL", nullptr, "全部", "正在检查EXCEL，请稍后……", ESetting::LossColor, true, nullptr,
-    CheckWorkbookStrings};
-const CTranslationCheckCommand kConflictCheck = {
-    "检查冲突", "翻译冲突", "未选择需要检查的文件", nullptr, "正在检查翻译不一致的问题，请稍后……", ESetting::ConflictColor,
-    false, "行号为按C列排序后的行号", CheckConflicts};
-const CTranslationCheckCommand kMissingCheck = {
-    "未翻译", "未翻译", nullptr, nullptr, "正在检查遗漏的翻译，请稍后……", ESetting::LossColor, false, nullptr,
-    CheckMissingTranslations};
+    "检查EXCEL", "检查EXCEL",         nullptr, "全部", "正在检查EXCEL，请稍后……", ESetting::LossColor, true,
+    nullptr,     CheckWorkbookStrings};
+const CTranslationCheckCommand kConflictCheck = {"检查冲突",
+                                                 "翻译冲突",
+                                                 "未选择需要检查的文件",
+                                                 nullptr,
+                                                 "正在检查翻译不一致的问题，请稍后……",
+                                                 ESetting::ConflictColor,
+                                                 false,
+                                                 "行号为按C列排序后的行号",
+                                                 CheckConflicts};
+const CTranslationCheckCommand kMissingCheck = {"未翻译",
+                                                "未翻译",
+                                                nullptr,
+                                                nullptr,
+                                                "正在检查遗漏的翻译，请稍后……",
+                                                ESetting::LossColor,
+                                                false,
+                                                nullptr,
+                                                CheckMissingTranslations};
 
 // Why the opened workbook cannot be checked; nullptr when it can.
 const char* WhyNotCheckable(const CWorksheet* pSheet, const CTranslationCheckCommand& command) {
     if (!pSheet) return "EXCEL文件中没有设置的默认工作表";
-    if (command.bEnglishFromHeader && FindStringCheckEnglishColumn(*pSheet) < 0) return "EXCEL表中未找到英文列,故无法检查!";
+    if (command.bEnglishFromHeader && FindStringCheckEnglishColumn(*pSheet) < 0)
+        return "EXCEL表中未找到英文列,故无法检查!";
     return nullptr;
 }
 
 }  // namespace
 
-void CMainWindow::OnExcelCheck() { RunTranslationCheck(kStringCheck); }
-void CMainWindow::OnExcelConflicts() { RunTranslationCheck(kConflictCheck); }
-void CMainWindow::OnExcelMissing() { RunTranslationCheck(kMissingCheck); }
+void CMainWindow::OnExcelCheck() {
+    RunTranslationCheck(kStringCheck);
+}
+void CMainWindow::OnExcelConflicts() {
+    RunTranslationCheck(kConflictCheck);
+}
+void CMainWindow::OnExcelMissing() {
+    RunTranslationCheck(kMissingCheck);
+}
 
 void CMainWindow::RunTranslationCheck(const CTranslationCheckCommand& command) {
     ClearRows();
-    const std::string szPath = AskWorkbookFile("请选择需要检查的EXCEL文件!", "WB", "*.xls", false, kWorkbookFilterXlsFirst);
+    const std::string szPath =
+        AskWorkbookFile("请选择需要检查的EXCEL文件!", "WB", "*.xls", false, kWorkbookFilterXlsFirst);
     if (szPath.empty()) {
         if (command.szNoFileRemark)
-            AddRow(MakeResultRow(kImageError, GbkText(command.szItem), "失败", GbkText(command.szNoFileRemark)));
+            AddRow(
+                MakeResultRow(kImageError, GbkText(command.szItem), "失败", GbkText(command.szNoFileRemark)));
         return;
     }
     const CStartButtonGuard startButton(m_frontEnd);
@@ -89,13 +110,16 @@ void CMainWindow::RunTranslationCheck(const CTranslationCheckCommand& command) {
             outcome.szMessage = GbkText(szWhyNot);
         } else {
             std::vector<std::string> lstNames;
-            for (const CLanguageColumn& language : LanguageColumnsOf(*pSheet)) lstNames.push_back(language.szName);
-            const int iChosen = AskLanguage(LanguageChoiceItems(lstNames, false, command.szAllItem), command.szItem);
+            for (const CLanguageColumn& language : LanguageColumnsOf(*pSheet))
+                lstNames.push_back(language.szName);
+            const int iChosen =
+                AskLanguage(LanguageChoiceItems(lstNames, false, command.szAllItem), command.szItem);
             bLanguageChosen = iChosen >= 0;
             request.iLanguage = iChosen == static_cast<int>(lstNames.size()) ? kAllLanguages : iChosen;
             if (bLanguageChosen)
-                outcome = RunWorkbookWork(command.szProgressText,
-                                          [&](CProgressState& progress) { return command.run(request, result, progress); });
+                outcome = RunWorkbookWork(command.szProgressText, [&](CProgressState& progress) {
+                    return command.run(request, result, progress);
+                });
         }
     }
     // A language not chosen has had its message and row.
@@ -120,13 +144,16 @@ void CMainWindow::AddTranslationCheckRows(const CTranslationCheckCommand& comman
         }
         if (result.cap.LeftOut() > 0) AddRow(LeftOutRow(findingRow.szItem, result.cap));
         if (result.bChanged) {
-            bSaved = SaveChangedWorkbook(book, m_settings.ReadInt(ESetting::AutoSaved) != 1, outcome.szMessage);
+            bSaved =
+                SaveChangedWorkbook(book, m_settings.ReadInt(ESetting::AutoSaved) != 1, outcome.szMessage);
             if (!bSaved && !outcome.szMessage.empty()) outcome.status = EWorkbookStatus::Failed;
         }
     }
     switch (outcome.status) {
         case EWorkbookStatus::Done: {
-            std::string szRemark = bSaved ? Utf8ToGbk(szPath) : result.bChanged ? GbkText("未保存，文件未改变") : "";
+            std::string szRemark = bSaved            ? Utf8ToGbk(szPath)
+                                   : result.bChanged ? GbkText("未保存，文件未改变")
+                                                     : "";
             if (!bSaved && command.szUnsavedNote && !result.lstFindings.empty())
                 szRemark += (szRemark.empty() ? "" : GbkText("，")) + GbkText(command.szUnsavedNote);
             AddRow(MakeResultRow(kImageCorrect, szItem, "完成", szRemark));

@@ -9,7 +9,8 @@ void CMainWindow::OnShowTree() {
     ClearRows();
     if (!HasUsableContext("显示树状结构")) return;
     CCheckContext* pContext = GetContext();
-    m_frontEnd.ShowTree(BuildStructureTree(pContext->File(), pContext->Reference()), DisplayCodePageOf(*pContext));
+    m_frontEnd.ShowTree(BuildStructureTree(pContext->File(), pContext->Reference()),
+                        DisplayCodePageOf(*pContext));
 }
 
 int CMainWindow::DisplayCodePageOf(const CCheckContext& context) const {

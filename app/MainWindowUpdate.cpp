@@ -16,9 +16,11 @@ constexpr const char* kUpdateItem = "更新EXCEL";
 }  // namespace
 
 void CMainWindow::OnExcelUpdate() {
-    const std::string szTarget = AskWorkbookFile("请选择目标EXCEL文件!", "--target", "*.xls", false, kWorkbookFilterXlsFirst);
+    const std::string szTarget =
+        AskWorkbookFile("请选择目标EXCEL文件!", "--target", "*.xls", false, kWorkbookFilterXlsFirst);
     if (szTarget.empty()) return;
-    const std::string szSource = AskWorkbookFile("请选择源EXCEL文件!", "--source", "*.xls", false, kWorkbookFilterXlsFirst);
+    const std::string szSource =
+        AskWorkbookFile("请选择源EXCEL文件!", "--source", "*.xls", false, kWorkbookFilterXlsFirst);
     if (szSource.empty()) return;
     if (szTarget == szSource) {
         Message("源文件和目标文件相同，请重新开始!", "", EMessageIcon::Exclamation);
@@ -48,12 +50,16 @@ void CMainWindow::OnExcelUpdate() {
         AddWorkbookOutcomeRows(kUpdateItem, opened, szTarget);
     } else if (layout.m_iChineseCol < 1 || layout.m_iEnglishCol < 1) {
         Message("目标文件中未找到中文或英文，请检查目标文件!", "", EMessageIcon::Exclamation);
-        AddRow(MakeResultRow(kImageError, GbkText(kUpdateItem), "失败", GbkText("目标文件中未找到中文或英文")));
-    } else if (const int iChosen = AskLanguage(LanguageChoiceItems(layout.m_lstLanguage, true, "全部"), kUpdateItem);
+        AddRow(
+            MakeResultRow(kImageError, GbkText(kUpdateItem), "失败", GbkText("目标文件中未找到中文或英文")));
+    } else if (const int iChosen =
+                   AskLanguage(LanguageChoiceItems(layout.m_lstLanguage, true, "全部"), kUpdateItem);
                iChosen >= 0) {
-        request.iLanguage = iChosen == static_cast<int>(layout.m_lstLanguage.size()) ? kAllLanguages : iChosen;
+        request.iLanguage =
+            iChosen == static_cast<int>(layout.m_lstLanguage.size()) ? kAllLanguages : iChosen;
         const CWorkbookOutcome outcome = RunWorkbookWork(
-            "正在更新EXCEL文件，请稍后……", [&request](CProgressState& progress) { return UpdateTranslations(request, progress); });
+            "正在更新EXCEL文件，请稍后……",
+            [&request](CProgressState& progress) { return UpdateTranslations(request, progress); });
         if (outcome.status == EWorkbookStatus::Stopped)
             m_frontEnd.ShowMessage(outcome.szMessage, "", EMessageIcon::Exclamation, EMessageButtons::Ok);
         AddWorkbookOutcomeRows(kUpdateItem, outcome, szTarget);

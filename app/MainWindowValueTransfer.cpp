@@ -25,7 +25,8 @@ std::string NoteRemark(const CLanguageFileNote& note) {
     const std::string szWhere = note.szFileName + GbkText(" 行号:") + std::to_string(note.iRow) + " ";
     switch (note.eKind) {
         case CLanguageFileNote::Unrepresentable:
-            return szWhere + GbkText("有代码页") + std::to_string(note.iCodePage) + GbkText("无法表示的字符，已写为?");
+            return szWhere + GbkText("有代码页") + std::to_string(note.iCodePage) +
+                   GbkText("无法表示的字符，已写为?");
         case CLanguageFileNote::ReadAsWindowName:
             return szWhere + GbkText("转换后以“[”开头，会被读作窗口名");
         case CLanguageFileNote::NotWritten:
@@ -74,7 +75,8 @@ void CMainWindow::OnExcelImportValues() {
     if (opened.status == EWorkbookStatus::Failed) {
         AddTransferRow(kImportValuesItem, opened, {});
     } else if (opened.status == EWorkbookStatus::Done) {
-        const std::vector<std::string> lstItems = LanguageChoiceItems(ReadSheetLayout(*pSheet).m_lstLanguage, false, nullptr);
+        const std::vector<std::string> lstItems =
+            LanguageChoiceItems(ReadSheetLayout(*pSheet).m_lstLanguage, false, nullptr);
         if (const int iChosen = AskLanguage(lstItems, kImportValuesItem); iChosen >= 0) {
             CColumnImportRequest request;
             request.pSheet = pSheet;
@@ -84,25 +86,28 @@ void CMainWindow::OnExcelImportValues() {
             request.iCodePage = source.iCodePage;
             const std::string szCaption = "正在导入" + GbkToUtf8(lstItems[iChosen]) + ",请稍后……";
             const CWorkbookOutcome outcome = RunWorkbookWork(
-                szCaption.c_str(), [&request](CProgressState& progress) { return ImportConfigColumn(request, progress); });
+                szCaption.c_str(),
+                [&request](CProgressState& progress) { return ImportConfigColumn(request, progress); });
             EndWorkbookImport(kImportValuesItem, outcome, book, szWorkbook);
         }
     }
     m_frontEnd.SetBusy(false);
 }
 
-void CMainWindow::AddLanguageFileNoteRows(const char* szItemUtf8, const std::vector<CLanguageFileNote>& lstNotes) {
+void CMainWindow::AddLanguageFileNoteRows(const char* szItemUtf8,
+                                          const std::vector<CLanguageFileNote>& lstNotes) {
     for (const CLanguageFileNote& note : lstNotes)
-        AddRow(MakeResultRow(note.eKind == CLanguageFileNote::NotWritten ? kImageError : kImageWarning,
-                             GbkText(szItemUtf8), note.eKind == CLanguageFileNote::NotWritten ? "失败" : "警告",
-                             NoteRemark(note)));
+        AddRow(MakeResultRow(
+            note.eKind == CLanguageFileNote::NotWritten ? kImageError : kImageWarning, GbkText(szItemUtf8),
+            note.eKind == CLanguageFileNote::NotWritten ? "失败" : "警告", NoteRemark(note)));
 }
 
 void CMainWindow::OnExcelExportAll() {
     const std::string szWorkbook =
         AskWorkbookFile("请选择需要导出的EXCEL文件!", "WB", "*.xls", false, kWorkbookFilterXlsFirst);
     if (szWorkbook.empty()) return;
-    const std::string szFolder = m_frontEnd.ChooseFolder(GbkText("请选择保存所有导出的配置文件的文件夹"), "--out");
+    const std::string szFolder =
+        m_frontEnd.ChooseFolder(GbkText("请选择保存所有导出的配置文件的文件夹"), "--out");
     if (szFolder.empty()) {
         ClearRows();
         return AddRow(MakeResultRow(kImageError, GbkText(kExportAllItem), "取消"));

@@ -12,8 +12,8 @@
 #include "platform/ProgressState.h"
 #include "workbook/WorkbookOutcome.h"
 
-std::string CMainWindow::AskWorkbookFile(const char* szTitleUtf8, const char* szOption, const char* szInitialName,
-                                         bool bSave, const char* szFilterUtf8) {
+std::string CMainWindow::AskWorkbookFile(const char* szTitleUtf8, const char* szOption,
+                                         const char* szInitialName, bool bSave, const char* szFilterUtf8) {
     CFileDialogRequest request;
     request.szTitle = szTitleUtf8[0] ? GbkText(szTitleUtf8) : std::string();
     request.szFilter = GbkText(szFilterUtf8);
@@ -31,8 +31,8 @@ std::string CMainWindow::AskWorkbookFile(const char* szTitleUtf8, const char* sz
 }
 
 bool CMainWindow::SaveChangedWorkbook(CWorkbook& book, bool bAsk, std::string& szMessage) {
-    if (bAsk && m_frontEnd.ShowMessage(GbkText(kAskSaveWorkbook), "", EMessageIcon::Question, EMessageButtons::YesNo) !=
-                    EMessageAnswer::Yes)
+    if (bAsk && m_frontEnd.ShowMessage(GbkText(kAskSaveWorkbook), "", EMessageIcon::Question,
+                                       EMessageButtons::YesNo) != EMessageAnswer::Yes)
         return false;
     // Writing a large workbook takes a while: behind the progress dialog, off this thread.
     const CWorkbookOutcome outcome = RunWorkbookWork("正在保存EXCEL文件，请稍后……", [&book](CProgressState&) {
@@ -67,7 +67,8 @@ int CMainWindow::AskLanguage(const std::vector<std::string>& lstItems, const cha
     return -1;
 }
 
-void CMainWindow::AddWorkbookWarningRows(const char* szItemUtf8, const std::vector<std::string>& lstWarnings) {
+void CMainWindow::AddWorkbookWarningRows(const char* szItemUtf8,
+                                         const std::vector<std::string>& lstWarnings) {
     for (const std::string& szWarning : lstWarnings)
         AddRow(MakeResultRow(kImageWarning, GbkText(szItemUtf8), "警告", szWarning));
 }
@@ -89,7 +90,8 @@ void CMainWindow::AddWorkbookOutcomeRows(const char* szItemUtf8, const CWorkbook
     }
     AddWorkbookWarningRows(szItemUtf8, outcome.lstWarnings);
     for (int iRow : outcome.lstVerifyRows)
-        AddRow(MakeResultRow(kImageUnknown, GbkText("手动验证"), "待定", GbkText("行号") + ":" + std::to_string(iRow)));
+        AddRow(MakeResultRow(kImageUnknown, GbkText("手动验证"), "待定",
+                             GbkText("行号") + ":" + std::to_string(iRow)));
     if (outcome.status == EWorkbookStatus::Done && m_settings.ReadInt(ESetting::AutoOpenFolder) == 1)
         m_frontEnd.OpenFolder(FolderOf(szWritten));
 }

@@ -14,7 +14,8 @@
 
 bool CMainWindow::IsWorkbookChangeAllowed() {
     if (m_settings.ReadInt(ESetting::AllowModify) != 0) return true;
-    Message("若确定要修改EXCEL文件,请在菜单\"设置-EXCEL\"下选择允许修改EXCEL文档", "", EMessageIcon::Exclamation);
+    Message("若确定要修改EXCEL文件,请在菜单\"设置-EXCEL\"下选择允许修改EXCEL文档", "",
+            EMessageIcon::Exclamation);
     return false;
 }
 
@@ -67,10 +68,12 @@ void CMainWindow::EndWorkbookImport(const char* szItemUtf8, CWorkbookOutcome out
         if (!bSaved && !outcome.szMessage.empty()) outcome.status = EWorkbookStatus::Failed;
     }
     AddTransferRow(szItemUtf8, outcome, bSaved ? Utf8ToGbk(szWorkbookPath) : GbkText("EXCEL文件未保存"));
-    if (bSaved && m_settings.ReadInt(ESetting::AutoOpenFolder) == 1) m_frontEnd.OpenFolder(FolderOf(szWorkbookPath));
+    if (bSaved && m_settings.ReadInt(ESetting::AutoOpenFolder) == 1)
+        m_frontEnd.OpenFolder(FolderOf(szWorkbookPath));
 }
 
-void CMainWindow::AddTransferRow(const char* szItemUtf8, const CWorkbookOutcome& outcome, const std::string& szDoneRemark) {
+void CMainWindow::AddTransferRow(const char* szItemUtf8, const CWorkbookOutcome& outcome,
+                                 const std::string& szDoneRemark) {
     switch (outcome.status) {
         case EWorkbookStatus::Done:
             AddRow(MakeResultRow(kImageCorrect, GbkText(szItemUtf8), "完成", szDoneRemark));

@@ -24,7 +24,8 @@ std::string CScriptedFrontEnd::ChooseFolder(const std::string& szTitle, const st
     return answer;
 }
 
-int CScriptedFrontEnd::ChooseItem(const std::string&, const std::vector<std::string>& lstItems, const std::string&) {
+int CScriptedFrontEnd::ChooseItem(const std::string&, const std::vector<std::string>& lstItems,
+                                  const std::string&) {
     m_lstItemLists.push_back(lstItems);
     if (m_lstItemAnswers.empty()) {
         ++m_iUnanswered;
@@ -48,7 +49,8 @@ EMessageAnswer CScriptedFrontEnd::ShowMessage(const std::string& szText, const s
     return answer;
 }
 
-bool CScriptedFrontEnd::WaitWithProgress(const std::string& szText, EProgressMode, const std::shared_future<void>& done) {
+bool CScriptedFrontEnd::WaitWithProgress(const std::string& szText, EProgressMode,
+                                         const std::shared_future<void>& done) {
     m_lstProgressTexts.push_back(szText);
     bool bCancel = false;
     if (!m_lstCancelProgress.empty()) {

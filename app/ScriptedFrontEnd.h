@@ -13,7 +13,7 @@
 #include "tools/StructureTree.h"
 
 class CScriptedFrontEnd : public CCollectingFrontEnd {
-public:
+  public:
     struct CShownMessage {
         std::string szText;  // GBK
         std::string szCaption;
@@ -41,11 +41,11 @@ public:
     std::vector<std::vector<std::string>> m_lstItemLists;
     std::vector<CShownMessage> m_lstMessages;
     std::vector<std::string> m_lstProgressTexts;
-    std::vector<CNewControlRequest> m_lstNewControlRequests;     // as offered
+    std::vector<CNewControlRequest> m_lstNewControlRequests;  // as offered
     std::vector<CDeleteControlRequest> m_lstDeleteControlRequests;
     std::vector<CTreeNode> m_lstTrees;
     std::vector<std::string> m_lstCompareOutcomes;  // the compare dialog's outcome line at each showing
-    int m_iTreeCodePage = 0;  // of the last tree
+    int m_iTreeCodePage = 0;                        // of the last tree
     int m_iUnanswered = 0;
 
     std::vector<std::string> ChooseFiles(const CFileDialogRequest& request) override;
@@ -54,7 +54,8 @@ public:
                    const std::string& szOption) override;
     EMessageAnswer ShowMessage(const std::string& szText, const std::string& szCaption, EMessageIcon icon,
                                EMessageButtons buttons) override;
-    bool WaitWithProgress(const std::string& szText, EProgressMode mode, const std::shared_future<void>& done) override;
+    bool WaitWithProgress(const std::string& szText, EProgressMode mode,
+                          const std::shared_future<void>& done) override;
     bool AskNewControl(CNewControlRequest& request) override;
     bool AskDeleteControl(CDeleteControlRequest& request) override;
     bool AskWorkbookCompare(CCompareDialogRequest& request) override;

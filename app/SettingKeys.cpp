@@ -46,4 +46,6 @@ std::optional<ESetting> FindSetting(std::string_view szSection, std::string_view
     return std::nullopt;
 }
 
-const CSettingKey& SettingKeyOf(EStringSetting setting) { return kStringSettings[static_cast<int>(setting)]; }
+const CSettingKey& SettingKeyOf(EStringSetting setting) {
+    return kStringSettings[static_cast<int>(setting)];
+}

@@ -6,13 +6,33 @@
 
 enum class ESetting {
     // "check": which checks a check run performs
-    CheckAll, CheckFormat, CheckMiss, CheckMaxinfo, CheckType, CheckNum, CheckSamk,
+    CheckAll,
+    CheckFormat,
+    CheckMiss,
+    CheckMaxinfo,
+    CheckType,
+    CheckNum,
+    CheckSamk,
     // "sysinfo": the device's limits
-    MaxWin, MaxCtrl, MaxBmps, MaxSectionName, MaxFilenameCfg,
+    MaxWin,
+    MaxCtrl,
+    MaxBmps,
+    MaxSectionName,
+    MaxFilenameCfg,
     // "set": system settings
-    AutoVga2Cvbs, AutoBmpFolder, SameMainCfg, MonintorChange, AutoOpenFolder,
+    AutoVga2Cvbs,
+    AutoBmpFolder,
+    SameMainCfg,
+    MonintorChange,
+    AutoOpenFolder,
     // "excel": workbook settings
-    DefaultSheetIndex, EnglishColumn, AutoSaved, AllowModify, ReleaseColor, LossColor, ConflictColor,
+    DefaultSheetIndex,
+    EnglishColumn,
+    AutoSaved,
+    AllowModify,
+    ReleaseColor,
+    LossColor,
+    ConflictColor,
 };
 
 // String settings: read as the empty string when absent.

@@ -76,7 +76,9 @@ std::vector<std::string> CSettingsStore::ReadRememberedPaths() const {
     return SplitPathList(ReadString(EStringSetting::CfgFilePath));
 }
 
-bool CSettingsStore::RestoreDefaults() const { return !FileExists(m_szPath) || DeleteFile(m_szPath); }
+bool CSettingsStore::RestoreDefaults() const {
+    return !FileExists(m_szPath) || DeleteFile(m_szPath);
+}
 
 bool CSettingsStore::PrepareFolder() const {
     const std::string szFolder = FolderOf(m_szPath);

@@ -9,7 +9,7 @@
 #include "app/SettingKeys.h"
 
 class CSettingsStore {
-public:
+  public:
     explicit CSettingsStore(std::string szPath) : m_szPath(std::move(szPath)) {}
 
     // The file to use: the command line's choice, else $TOLVAQUIST_SETTINGS, else
@@ -43,7 +43,7 @@ public:
     // Deletes the file: every key reads as its default again.
     bool RestoreDefaults() const;
 
-private:
+  private:
     bool PrepareFolder() const;
     bool IsWithinBound() const;
 

@@ -6,7 +6,7 @@
 #include "app/FrontEnd.h"
 
 class CStartButtonGuard {
-public:
+  public:
     explicit CStartButtonGuard(CFrontEnd& frontEnd) : m_pFrontEnd(&frontEnd) {
         m_pFrontEnd->SetStartEnabled(false);
     }
@@ -14,6 +14,6 @@ public:
     CStartButtonGuard(const CStartButtonGuard&) = delete;
     CStartButtonGuard& operator=(const CStartButtonGuard&) = delete;
 
-private:
+  private:
     CFrontEnd* m_pFrontEnd;
 };

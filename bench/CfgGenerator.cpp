@@ -10,17 +10,18 @@ namespace {
 
 constexpr std::string_view kTypes[] = {"static", "button", "combox", "item",   "listview",
                                        "hint",   "static", "button", "hint_i", "window"};
-constexpr const char* kEnglish[] = {"OK", "Cancel", "Channel %d", "Record Settings", "Network",
-                                    "Disk %d: %s free", "Apply", "Default", "Playback", "Alarm Input"};
-constexpr const char* kChinese[] = {"确定", "取消", "通道%d", "录像设置", "网络",
-                                    "磁盘%d：剩余%s", "应用", "默认", "回放", "报警输入"};
-constexpr const char* kRussian[] = {"OK", "Отмена", "Канал %d", "Запись", "Сеть",
-                                    "Диск %d: свободно %s", "Применить", "По умолчанию", "Воспроизведение",
-                                    "Вход тревоги"};
+constexpr const char* kEnglish[] = {"OK",       "Cancel",           "Channel %d", "Record Settings",
+                                    "Network",  "Disk %d: %s free", "Apply",      "Default",
+                                    "Playback", "Alarm Input"};
+constexpr const char* kChinese[] = {"确定",           "取消", "通道%d", "录像设置", "网络",
+                                    "磁盘%d：剩余%s", "应用", "默认",   "回放",     "报警输入"};
+constexpr const char* kRussian[] = {
+    "OK",        "Отмена",       "Канал %d",        "Запись",      "Сеть", "Диск %d: свободно %s",
+    "Применить", "По умолчанию", "Воспроизведение", "Вход тревоги"};
 
 // Writes the main file and its language file side by side, so that they always match.
 class CGenerator {
-public:
+  public:
     CGenerator(std::size_t nTargetBytes, unsigned iSeed) : m_nTarget(nTargetBytes), m_random(iSeed) {
         for (const char* text : kChinese) m_chinese.push_back(Utf8ToGbk(text));
         for (const char* text : kRussian) m_russian.push_back(Utf8ToCodePage(28595, text).szBytes);
@@ -33,7 +34,7 @@ public:
         return std::move(m_pair);
     }
 
-private:
+  private:
     void Main(std::string_view text) {
         m_pair.szMain += text;
         m_pair.szMain += "\r\n";
@@ -67,8 +68,8 @@ private:
         Main("controlnumber=" + std::to_string(iControls));
         Main("bmpnumber=" + std::to_string(iPictures));
         for (int p = 0; p < iPictures; ++p)
-            Main("bg" + std::to_string(p) + "_bmp=/home/app/menu/w" + std::to_string(w) + "_" + std::to_string(p) +
-                 ".png");
+            Main("bg" + std::to_string(p) + "_bmp=/home/app/menu/w" + std::to_string(w) + "_" +
+                 std::to_string(p) + ".png");
         Main("# window " + std::to_string(w));
         for (int c = 0; c < iControls; ++c) WriteControl(c);
         Main("");

@@ -68,7 +68,7 @@ const std::map<std::string, const char*> kGerman = {
 // Cells an older generate left as #N/A (nothing matched), and translations nobody has made yet,
 // besides the gaps the language files themselves have. By Chinese language name and control.
 const std::vector<std::pair<const char*, const char*>> kNotMatched = {
-    {"俄语", "net_hint_conflict"},   {"俄语", "ptz_preset"},        {"希伯来语", "pb_hint_found"},
+    {"俄语", "net_hint_conflict"},     {"俄语", "ptz_preset"},           {"希伯来语", "pb_hint_found"},
     {"希伯来语", "users_hint_exists"}, {"希伯来语", "ptz_hint_noproto"}, {"德语", "login_hint_locked"},
 };
 const std::vector<std::pair<const char*, const char*>> kNotTranslated = {
@@ -85,8 +85,8 @@ bool IsListed(const std::vector<std::pair<const char*, const char*>>& lst, const
 
 // One language column: its header and the value of control j of section i ("" when none).
 struct CLanguageColumn {
-    std::string szHeader;      // UTF-8
-    std::string szChineseName; // UTF-8
+    std::string szHeader;                             // UTF-8
+    std::string szChineseName;                        // UTF-8
     std::vector<std::vector<std::string>> lstValues;  // UTF-8, per section and control
 };
 
@@ -190,7 +190,8 @@ bool FillExampleWorkbook(const std::string& szExamplesFolder, CWorkbook& book, s
         lstSectionRows.push_back(r);
         // A window's row names it in every column but the version, as a generated workbook does:
         // a language file exported from it gets the window's header line.
-        for (int c = 1; c < iVersionCol; ++c) sheet.SetValue(r, c, CCellValue::Text(englishSection.m_szSectionName));
+        for (int c = 1; c < iVersionCol; ++c)
+            sheet.SetValue(r, c, CCellValue::Text(englishSection.m_szSectionName));
         for (int j = 0; j < englishSection.m_iControlNum; ++j) {
             const std::string& szName = englishSection.SlotAt(j).m_szCaption;
             ++r;

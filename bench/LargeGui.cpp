@@ -12,7 +12,7 @@ const char* const kHintTypes[] = {"hint", "hint_i", "hint_e", "hint_q"};
 
 // Builds one window's controls, keeping their names unique within it.
 class CWindowBuilder {
-public:
+  public:
     CWindowBuilder(const CPhraseCatalog& catalog, std::string szWindow, std::mt19937& random)
         : m_catalog(catalog), m_szWindow(std::move(szWindow)), m_random(random) {}
 
@@ -20,16 +20,20 @@ public:
         AddNamed(m_szWindow + "_wnd", "window", title);
         while (static_cast<int>(m_lstControls.size()) < iCount) {
             const unsigned iDice = m_random() % 100;
-            if (iDice < 25) AddChoice();
-            else if (iDice < 55) AddLabelAndValue();
-            else if (iDice < 80) Add("btn", "button", Caption(EPhraseRole::Button));
-            else Add("hint", kHintTypes[m_random() % std::size(kHintTypes)], Caption(EPhraseRole::Hint));
+            if (iDice < 25)
+                AddChoice();
+            else if (iDice < 55)
+                AddLabelAndValue();
+            else if (iDice < 80)
+                Add("btn", "button", Caption(EPhraseRole::Button));
+            else
+                Add("hint", kHintTypes[m_random() % std::size(kHintTypes)], Caption(EPhraseRole::Hint));
         }
         m_lstControls.resize(iCount);
         return std::move(m_lstControls);
     }
 
-private:
+  private:
     // Two captions in a hundred come in another letter case, as GUIs grown by many hands have.
     CPhrase Caption(EPhraseRole eRole) {
         CPhrase phrase = m_catalog.Pick(eRole, m_random);
@@ -66,8 +70,10 @@ private:
     static std::string Slug(const std::string& szEnglish) {
         std::string slug;
         for (char c : szEnglish) {
-            if (std::isalnum(static_cast<unsigned char>(c))) slug += static_cast<char>(std::tolower(c));
-            else if (!slug.empty() && slug.back() != '_') slug += '_';
+            if (std::isalnum(static_cast<unsigned char>(c)))
+                slug += static_cast<char>(std::tolower(c));
+            else if (!slug.empty() && slug.back() != '_')
+                slug += '_';
             if (slug.size() >= 16) break;
         }
         while (!slug.empty() && slug.back() == '_') slug.pop_back();
@@ -94,13 +100,14 @@ void AppendLine(std::string& out, const std::string& szLine) {
 void WriteHeaderArea(std::string& out, int iWindows) {
     for (const char* szLine :
          {"# GUI configuration of the DVR, VGA output (1024x768): benchmark input", "[systemfont]",
-          "font_name=SimSun", "font_file=/home/app/font/simsun.ttc", "font_size=16", "", "[screeninfo]", "width=1024",
-          "height=768", "output=VGA", "", "[menuinfo]"})
+          "font_name=SimSun", "font_file=/home/app/font/simsun.ttc", "font_size=16", "", "[screeninfo]",
+          "width=1024", "height=768", "output=VGA", "", "[menuinfo]"})
         AppendLine(out, szLine);
     AppendLine(out, "win_number=" + std::to_string(iWindows));
     for (const char* szLine : {"", "[cursorinfo]", "cursornumber=1", "cursor0=arrow.png", "", "[bitmapinfo]"})
         AppendLine(out, szLine);
-    for (int n = 0; n < 20; ++n) AppendLine(out, "sys_bmp" + std::to_string(n) + "=sys" + std::to_string(n) + ".png");
+    for (int n = 0; n < 20; ++n)
+        AppendLine(out, "sys_bmp" + std::to_string(n) + "=sys" + std::to_string(n) + ".png");
     AppendLine(out, "");
 }
 
@@ -155,8 +162,8 @@ std::vector<CGuiWindow> GenerateGuiWindows(const CPhraseCatalog& catalog, const 
         CGuiWindow& window = lstWindows.emplace_back();
         window.szName = "[" + szName + "]";
         window.szVersion = VersionOf(w, iWindows);
-        window.lstControls = CWindowBuilder(catalog, szName, random).Build(CPhraseCatalog::WindowTitle(iArea, iPage),
-                                                                           lstCounts[w]);
+        window.lstControls = CWindowBuilder(catalog, szName, random)
+                                 .Build(CPhraseCatalog::WindowTitle(iArea, iPage), lstCounts[w]);
     }
     return lstWindows;
 }

@@ -9,13 +9,18 @@ namespace {
 
 constexpr unsigned kRewordedVariant = 2;  // the newer workbook's wording of a translation
 
-int LanguageCount() { return static_cast<int>(BenchLanguages().size()); }
+int LanguageCount() {
+    return static_cast<int>(BenchLanguages().size());
+}
 
-bool IsGap(const CCellValue& value) { return value.IsEmpty() || value.eKind == ECellKind::Error; }
+bool IsGap(const CCellValue& value) {
+    return value.IsEmpty() || value.eKind == ECellKind::Error;
+}
 
 CSheetRow ControlRow(const std::string& szKey, const CPhrase& caption, const std::string& szVersion,
                      std::mt19937& random) {
-    CSheetRow row{szKey, {CCellValue::Text(caption.szChinese), CCellValue::Text(caption.szEnglish)}, szVersion};
+    CSheetRow row{
+        szKey, {CCellValue::Text(caption.szChinese), CCellValue::Text(caption.szEnglish)}, szVersion};
     for (int n = kFirstTranslatedLanguage; n < LanguageCount(); ++n) {
         const unsigned iVariant = random() % 100 == 0 ? 1 : 0;
         row.lstTexts.push_back(CCellValue::Text(PseudoTranslate(caption.szEnglish, n, iVariant)));
@@ -43,7 +48,8 @@ void Reorder(CSheetRows& rows, std::mt19937& random) {
     std::vector<CSheetRows> lstWindows = SplitIntoWindows(rows);
     // The first window stays first: a workbook starts with "[preview]".
     for (int n = 0; n < 10 && lstWindows.size() > 2; ++n)
-        std::swap(lstWindows[1 + random() % (lstWindows.size() - 1)], lstWindows[1 + random() % (lstWindows.size() - 1)]);
+        std::swap(lstWindows[1 + random() % (lstWindows.size() - 1)],
+                  lstWindows[1 + random() % (lstWindows.size() - 1)]);
     rows.clear();
     for (CSheetRows& window : lstWindows) {
         for (std::size_t n = 1; n + 1 < window.size(); ++n)
@@ -69,8 +75,10 @@ void LeaveGaps(CSheetRows& rows, int iEmptyPerMille, int iNotMatchedPerMille, st
         if (row.IsSection()) continue;
         for (int n = kFirstTranslatedLanguage; n < LanguageCount(); ++n) {
             const int iDice = static_cast<int>(random() % 1000);
-            if (iDice < iEmptyPerMille) row.lstTexts[n] = CCellValue::Empty();
-            else if (iDice < iEmptyPerMille + iNotMatchedPerMille) row.lstTexts[n] = CCellValue::Error("#N/A");
+            if (iDice < iEmptyPerMille)
+                row.lstTexts[n] = CCellValue::Empty();
+            else if (iDice < iEmptyPerMille + iNotMatchedPerMille)
+                row.lstTexts[n] = CCellValue::Error("#N/A");
         }
     }
 }
@@ -94,13 +102,17 @@ CSheetRows NewerRows(const CSheetRows& older, const CPhraseCatalog& catalog, std
                 row.lstTexts[n] = CCellValue::Text(PseudoTranslate(szEnglish, n, 0));
         if (iDice < 80)
             for (int n = 1 + static_cast<int>(random() % 2); n > 0; --n) {
-                const int iLanguage = kFirstTranslatedLanguage +
-                                      static_cast<int>(random() % (LanguageCount() - kFirstTranslatedLanguage));
-                row.lstTexts[iLanguage] = CCellValue::Text(PseudoTranslate(szEnglish, iLanguage, kRewordedVariant));
+                const int iLanguage =
+                    kFirstTranslatedLanguage +
+                    static_cast<int>(random() % (LanguageCount() - kFirstTranslatedLanguage));
+                row.lstTexts[iLanguage] =
+                    CCellValue::Text(PseudoTranslate(szEnglish, iLanguage, kRewordedVariant));
             }
         if (random() % 1000 < 30) {
-            const CPhrase caption = catalog.Pick(random() % 2 ? EPhraseRole::Label : EPhraseRole::Hint, random);
-            rows.push_back(ControlRow(szWindow + "_new_" + std::to_string(++iAdded), caption, "V2.1", random));
+            const CPhrase caption =
+                catalog.Pick(random() % 2 ? EPhraseRole::Label : EPhraseRole::Hint, random);
+            rows.push_back(
+                ControlRow(szWindow + "_new_" + std::to_string(++iAdded), caption, "V2.1", random));
         }
     }
     Reorder(rows, random);
@@ -111,7 +123,8 @@ void FillTranslationSheet(CWorkbook& book, const CSheetRows& rows) {
     CWorksheet& sheet = *book.GetWorksheet(1);
     const int iVersionCol = LanguageCount() + 2;
     sheet.SetValue(1, 1, CCellValue::Text("key"));
-    for (int n = 0; n < LanguageCount(); ++n) sheet.SetValue(1, n + 2, CCellValue::Text(BenchLanguages()[n].szHeader));
+    for (int n = 0; n < LanguageCount(); ++n)
+        sheet.SetValue(1, n + 2, CCellValue::Text(BenchLanguages()[n].szHeader));
     sheet.SetValue(1, iVersionCol, CCellValue::Text("版本"));
     CStyleChange header;
     header.bBold = true;
@@ -131,8 +144,10 @@ void FillTranslationSheet(CWorkbook& book, const CSheetRows& rows) {
             sheet.SetValue(r, n + 2, value);
             if (value.eKind == ECellKind::Error) sheet.ApplyStyle(CRangeRef::Cell(r, n + 2), notMatched);
         }
-        if (row.IsSection()) sheet.ApplyStyle({r, 1, r, iVersionCol}, section);
-        else sheet.SetValue(r, iVersionCol, CCellValue::Text(row.szVersion));
+        if (row.IsSection())
+            sheet.ApplyStyle({r, 1, r, iVersionCol}, section);
+        else
+            sheet.SetValue(r, iVersionCol, CCellValue::Text(row.szVersion));
     }
     sheet.SetColumnWidth(1, 1, 28);
     sheet.SetColumnWidth(2, iVersionCol - 1, 30);

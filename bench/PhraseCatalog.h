@@ -15,7 +15,7 @@ struct CPhrase {
 enum class EPhraseRole { Label, Item, Button, Hint, Value };
 
 class CPhraseCatalog {
-public:
+  public:
     explicit CPhraseCatalog(unsigned iSeed);
 
     // A caption for a control of the role; labels sometimes end in ':' (Chinese '：' or ':') or
@@ -32,7 +32,7 @@ public:
     // The same caption in another letter case: "Start time", "START TIME" or "start time".
     static CPhrase CaseVariant(const CPhrase& phrase, std::mt19937& random);
 
-private:
+  private:
     const CPhrase& Skewed(const std::vector<CPhrase>& lst, std::mt19937& random, double dSkew) const;
 
     std::vector<CPhrase> m_lstLabels;

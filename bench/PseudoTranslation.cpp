@@ -9,30 +9,31 @@ const std::vector<CBenchLanguage>& BenchLanguages() {
     static const std::vector<CBenchLanguage> kLanguages = {
         {"简体中文（简体中文）GB2312-0", false, {}},
         {"English（英文）ISO8859-1", true, {}},
-        {"Русский（俄语）ISO8859-5", true,
-         {"ка", "на", "ро", "ст", "ни", "ве", "ль", "то", "ме", "ся", "ор", "жи", "пы",
-          "зо", "ду", "ха", "ще", "ют", "ый", "ие", "пре", "сво", "обр", "зап", "ись"}},
-        {"Deutsch（德语）ISO8859-1", true,
-         {"ein", "stel", "lun", "gen", "ber", "kan", "al", "zei", "tung", "grö", "aße", "wä", "hl",
-          "schal", "tur", "über", "spei", "cher", "bil", "der", "au", "fü", "ne", "rk", "ung"}},
-        {"Français（法语）ISO8859-1", true,
-         {"pa", "ra", "mè", "tre", "ré", "seau", "en", "re", "gis", "ment", "ca", "nal", "vi",
-          "dé", "o", "ché", "ma", "ç", "ais", "ou", "ver", "tion", "é", "cran", "œu"}},
-        {"Español（西班牙）ISO8859-1", true,
-         {"con", "fi", "gu", "ra", "ción", "gra", "ba", "ña", "dí", "as", "re", "cá", "ma",
-          "vi", "de", "o", "al", "ar", "sis", "te", "ú", "mo", "lí", "ne", "da"}},
-        {"Polski（波兰）ISO8859-2", true,
-         {"usta", "wie", "nia", "się", "ć", "na", "gry", "wa", "nie", "ka", "nał", "ob", "raz",
-          "czas", "prze", "ło", "żę", "ść", "źr", "dź", "ą", "ę", "ń", "ó", "sz"}},
-        {"Türkçe（土耳其语）ISO8859-9", true,
-         {"ay", "ar", "lar", "ler", "ka", "yıt", "ğı", "şi", "ı", "ç", "ö", "ü", "gö",
-          "rün", "tü", "nal", "za", "man", "kul", "la", "nı", "cı", "şif", "re", "İş"}},
-        {"עברית（希伯来语）ISO8859-8", false,
-         {"הג", "דר", "ות", "רש", "ת", "הק", "לט", "ה", "ער", "וץ", "תמ", "ונ", "זמ",
-          "ן", "מש", "ש", "סי", "סמ", "א", "יש", "ור", "בי", "טול", "כנ", "יס"}},
-        {"ไทย（泰文）ISO8859-11", false,
-         {"การ", "ตั้ง", "ค่า", "เครือ", "ข่าย", "บัน", "ทึก", "ช่อง", "ภาพ", "เวลา", "ผู้", "ใช้", "รหัส",
-          "ผ่าน", "เสียง", "กล้อง", "วัน", "ที่", "ระบบ", "ข้อ", "มูล", "แจ้ง", "เตือน", "ดิสก์", "เล่น"}},
+        {"Русский（俄语）ISO8859-5", true, {"ка", "на", "ро",  "ст",  "ни",  "ве",  "ль", "то", "ме",
+                                            "ся", "ор", "жи",  "пы",  "зо",  "ду",  "ха", "ще", "ют",
+                                            "ый", "ие", "пре", "сво", "обр", "зап", "ись"}},
+        {"Deutsch（德语）ISO8859-1",
+         true,
+         {"ein",   "stel", "lun",  "gen",  "ber",  "kan", "al",  "zei", "tung", "grö", "aße", "wä", "hl",
+          "schal", "tur",  "über", "spei", "cher", "bil", "der", "au",  "fü",   "ne",  "rk",  "ung"}},
+        {"Français（法语）ISO8859-1", true, {"pa",   "ra", "mè",  "tre",  "ré", "seau", "en",  "re", "gis",
+                                             "ment", "ca", "nal", "vi",   "dé", "o",    "ché", "ma", "ç",
+                                             "ais",  "ou", "ver", "tion", "é",  "cran", "œu"}},
+        {"Español（西班牙）ISO8859-1", true, {"con", "fi", "gu", "ra", "ción", "gra", "ba", "ña", "dí",
+                                              "as",  "re", "cá", "ma", "vi",   "de",  "o",  "al", "ar",
+                                              "sis", "te", "ú",  "mo", "lí",   "ne",  "da"}},
+        {"Polski（波兰）ISO8859-2", true, {"usta", "wie", "nia", "się", "ć",    "na",   "gry", "wa", "nie",
+                                           "ka",   "nał", "ob",  "raz", "czas", "prze", "ło",  "żę", "ść",
+                                           "źr",   "dź",  "ą",   "ę",   "ń",    "ó",    "sz"}},
+        {"Türkçe（土耳其语）ISO8859-9", true, {"ay",  "ar", "lar", "ler", "ka",  "yıt", "ğı",  "şi", "ı",
+                                               "ç",   "ö",  "ü",   "gö",  "rün", "tü",  "nal", "za", "man",
+                                               "kul", "la", "nı",  "cı",  "şif", "re",  "İş"}},
+        {"עברית（希伯来语）ISO8859-8", false, {"הג", "דר", "ות", "רש", "ת",   "הק", "לט", "ה",  "ער",
+                                               "וץ", "תמ", "ונ", "זמ", "ן",   "מש", "ש",  "סי", "סמ",
+                                               "א",  "יש", "ור", "בי", "טול", "כנ", "יס"}},
+        {"ไทย（泰文）ISO8859-11", false, {"การ",  "ตั้ง", "ค่า", "เครือ", "ข่าย",  "บัน",   "ทึก",   "ช่อง", "ภาพ",
+                                          "เวลา", "ผู้",  "ใช้", "รหัส",  "ผ่าน",  "เสียง", "กล้อง", "วัน",  "ที่",
+                                          "ระบบ", "ข้อ", "มูล", "แจ้ง",  "เตือน", "ดิสก์",  "เล่น"}},
     };
     return kLanguages;
 }
@@ -54,11 +55,16 @@ std::string CapitalizeFirst(const std::string& szWord) {
     std::u16string text = Utf8ToUtf16(szWord);
     if (text.empty()) return szWord;
     char16_t& c = text[0];
-    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 0x20);
-    else if (c >= 0xE0 && c <= 0xFE && c != 0xF7) c = static_cast<char16_t>(c - 0x20);
-    else if (c >= 0x430 && c <= 0x44F) c = static_cast<char16_t>(c - 0x20);
-    else if (c == 0x131) c = u'I';
-    else if (c == 0x153) c = 0x152;  // œ
+    if (c >= u'a' && c <= u'z')
+        c = static_cast<char16_t>(c - 0x20);
+    else if (c >= 0xE0 && c <= 0xFE && c != 0xF7)
+        c = static_cast<char16_t>(c - 0x20);
+    else if (c >= 0x430 && c <= 0x44F)
+        c = static_cast<char16_t>(c - 0x20);
+    else if (c == 0x131)
+        c = u'I';
+    else if (c == 0x153)
+        c = 0x152;  // œ
     else if (c >= 0x100 && c <= 0x17F && c != 0x138 && c != 0x149)
         c = static_cast<char16_t>((c >= 0x139 && c <= 0x148) || c >= 0x179 ? ((c & 1) ? c : c - 1)
                                                                            : (c & ~1));
@@ -91,13 +97,16 @@ std::string TranslateWord(std::string_view szWord, const CBenchLanguage& languag
         h /= language.lstSyllables.size();
     }
     if (szWord.size() == 1) word = FirstCharacter(word);
-    if (language.bHasCase && std::isupper(static_cast<unsigned char>(szWord[0]))) word = CapitalizeFirst(word);
+    if (language.bHasCase && std::isupper(static_cast<unsigned char>(szWord[0])))
+        word = CapitalizeFirst(word);
     return word;
 }
 
 // Letters and digits, and a point inside a model name ("H.264").
 bool IsWordCharacter(std::string_view text, std::size_t n) {
-    const auto IsDigitAt = [&](std::size_t i) { return i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); };
+    const auto IsDigitAt = [&](std::size_t i) {
+        return i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]));
+    };
     return std::isalnum(static_cast<unsigned char>(text[n])) || (text[n] == '.' && n > 0 && IsDigitAt(n + 1));
 }
 

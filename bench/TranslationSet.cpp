@@ -28,7 +28,8 @@ CTranslationSet GenerateTranslationSet(unsigned iSeed) {
     std::mt19937 guiRandom(iSeed), fileRandom(iSeed + 1), baseRandom(iSeed + 2), targetRandom(iSeed + 3),
         sourceRandom(iSeed + 4);
     const CPhraseCatalog catalog(iSeed);
-    const std::vector<CGuiWindow> lstMain = GenerateGuiWindows(catalog, "", kMainWindows, kMainControls, guiRandom);
+    const std::vector<CGuiWindow> lstMain =
+        GenerateGuiWindows(catalog, "", kMainWindows, kMainControls, guiRandom);
     std::vector<std::vector<CGuiWindow>> lstOthers;
     for (const char* szPrefix : kOtherProducts)
         lstOthers.push_back(GenerateGuiWindows(catalog, szPrefix, kOtherWindows, kOtherControls, guiRandom));
@@ -54,8 +55,8 @@ CSheetRows GenerateLargeTranslationRows(int iRows, unsigned iSeed) {
     const CPhraseCatalog catalog(iSeed);
     CSheetRows rows;
     for (int iProduct = 1; static_cast<int>(rows.size()) < iRows; ++iProduct)
-        Append(rows, RowsOfWindows(GenerateGuiWindows(catalog, "p" + std::to_string(iProduct) + "_", kOtherWindows,
-                                                      kOtherControls, random),
+        Append(rows, RowsOfWindows(GenerateGuiWindows(catalog, "p" + std::to_string(iProduct) + "_",
+                                                      kOtherWindows, kOtherControls, random),
                                    random));
     rows.resize(static_cast<std::size_t>(iRows));
     LeaveGaps(rows, 20, 10, random);

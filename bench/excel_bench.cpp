@@ -32,7 +32,8 @@ const std::string& BenchWorkbookIn(const benchmark::State& state) {
     return state.range(0) == 0 ? BenchWorkbook() : BenchWorkbookXls();
 }
 std::string ScratchFileIn(const benchmark::State& state, const char* szName) {
-    return (std::filesystem::temp_directory_path() / (std::string(szName) + (state.range(0) == 0 ? ".xlsx" : ".xls")))
+    return (std::filesystem::temp_directory_path() /
+            (std::string(szName) + (state.range(0) == 0 ? ".xlsx" : ".xls")))
         .string();
 }
 

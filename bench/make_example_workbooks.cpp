@@ -20,7 +20,8 @@ int main(int argc, char** argv) {
         const std::string szPath = szFolder + "/" + szName;
         const CExcelResult result = book.SaveAs(szPath);
         if (!result) {
-            std::fprintf(stderr, "make_example_workbooks: %s: %s\n", szPath.c_str(), result.szMessage.c_str());
+            std::fprintf(stderr, "make_example_workbooks: %s: %s\n", szPath.c_str(),
+                         result.szMessage.c_str());
             return 1;
         }
         std::printf("%s\n", szPath.c_str());

@@ -40,14 +40,16 @@ const CInput& Input() {
     return s_input;
 }
 
-using FCheck = CWorkbookOutcome (*)(const CTranslationCheckRequest&, CTranslationCheckResult&, CProgressState&);
+using FCheck = CWorkbookOutcome (*)(const CTranslationCheckRequest&, CTranslationCheckResult&,
+                                    CProgressState&);
 
 void RunCheck(benchmark::State& state, FCheck check, int iLanguage, bool bWhole) {
     const CInput& input = Input();
     std::size_t iFindings = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        fs::copy_file(input.Path("large.xlsx"), input.Path("checked.xlsx"), fs::copy_options::overwrite_existing);
+        fs::copy_file(input.Path("large.xlsx"), input.Path("checked.xlsx"),
+                      fs::copy_options::overwrite_existing);
         CWorkbook book;
         if (!bWhole) book.Open(input.Path("checked.xlsx"));
         state.ResumeTiming();
@@ -57,7 +59,8 @@ void RunCheck(benchmark::State& state, FCheck check, int iLanguage, bool bWhole)
         request.iLanguage = iLanguage;
         CTranslationCheckResult result;
         CProgressState progress;
-        if (check(request, result, progress).status != EWorkbookStatus::Done) state.SkipWithError("check failed");
+        if (check(request, result, progress).status != EWorkbookStatus::Done)
+            state.SkipWithError("check failed");
         if (bWhole && !book.Save()) state.SkipWithError("save failed");
         iFindings = result.FoundCount();
         state.PauseTiming();
@@ -67,14 +70,22 @@ void RunCheck(benchmark::State& state, FCheck check, int iLanguage, bool bWhole)
     state.counters["findings"] = static_cast<double>(iFindings);
 }
 
-void BM_StringCheckAllLanguages_Check(benchmark::State& state) { RunCheck(state, CheckWorkbookStrings, kAllLanguages, false); }
+void BM_StringCheckAllLanguages_Check(benchmark::State& state) {
+    RunCheck(state, CheckWorkbookStrings, kAllLanguages, false);
+}
 void BM_StringCheckAllLanguages_WholeOperation(benchmark::State& state) {
     RunCheck(state, CheckWorkbookStrings, kAllLanguages, true);
 }
-void BM_ConflictCheck_Check(benchmark::State& state) { RunCheck(state, CheckConflicts, kRussian, false); }
-void BM_ConflictCheck_WholeOperation(benchmark::State& state) { RunCheck(state, CheckConflicts, kRussian, true); }
+void BM_ConflictCheck_Check(benchmark::State& state) {
+    RunCheck(state, CheckConflicts, kRussian, false);
+}
+void BM_ConflictCheck_WholeOperation(benchmark::State& state) {
+    RunCheck(state, CheckConflicts, kRussian, true);
+}
 // The English column against itself: no pair differs, what is left is the cost of the rows.
-void BM_ConflictCheckWithoutFindings_Check(benchmark::State& state) { RunCheck(state, CheckConflicts, kEnglish, false); }
+void BM_ConflictCheckWithoutFindings_Check(benchmark::State& state) {
+    RunCheck(state, CheckConflicts, kEnglish, false);
+}
 
 BENCHMARK(BM_StringCheckAllLanguages_Check)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StringCheckAllLanguages_WholeOperation)->Unit(benchmark::kMillisecond)->UseRealTime();

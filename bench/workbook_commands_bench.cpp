@@ -35,7 +35,8 @@ struct CInputs {
         std::ofstream(folder / "1024x768.cfg", std::ios::binary) << set.szMainFile;
         GenerateTranslationWorkbook((folder / "large.xlsx").string(), 50000);
         fs::create_directories(folder / "out");
-        for (const auto& [szName, rows] : {std::pair{"base.xlsx", &set.base}, {"target.xlsx", &set.target},
+        for (const auto& [szName, rows] : {std::pair{"base.xlsx", &set.base},
+                                           {"target.xlsx", &set.target},
                                            {"source.xlsx", &set.source}}) {
             CWorkbook book;
             FillTranslationSheet(book, *rows);
@@ -62,7 +63,8 @@ void BM_GenerateFromMainFile(benchmark::State& state) {
         request.szBasePath = inputs.Path("base.xlsx");
         request.szNewPath = inputs.Path("generated.xlsx");
         CProgressState progress;
-        if (GenerateWorkbook(request, progress).status != EWorkbookStatus::Done) state.SkipWithError("generate failed");
+        if (GenerateWorkbook(request, progress).status != EWorkbookStatus::Done)
+            state.SkipWithError("generate failed");
     }
 }
 BENCHMARK(BM_GenerateFromMainFile)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -71,7 +73,8 @@ void BM_UpdateAllLanguages(benchmark::State& state) {
     const CInputs& inputs = Inputs();
     for (auto _ : state) {
         state.PauseTiming();
-        fs::copy_file(inputs.Path("target.xlsx"), inputs.Path("updated.xlsx"), fs::copy_options::overwrite_existing);
+        fs::copy_file(inputs.Path("target.xlsx"), inputs.Path("updated.xlsx"),
+                      fs::copy_options::overwrite_existing);
         state.ResumeTiming();
         CWorkbook target;
         target.Open(inputs.Path("updated.xlsx"));
@@ -80,7 +83,8 @@ void BM_UpdateAllLanguages(benchmark::State& state) {
         request.szSourcePath = inputs.Path("source.xlsx");
         request.iLanguage = kAllLanguages;
         CProgressState progress;
-        if (UpdateTranslations(request, progress).status != EWorkbookStatus::Done) state.SkipWithError("update failed");
+        if (UpdateTranslations(request, progress).status != EWorkbookStatus::Done)
+            state.SkipWithError("update failed");
     }
 }
 BENCHMARK(BM_UpdateAllLanguages)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -92,7 +96,8 @@ void BM_ExportAllLanguagesOf50000Rows(benchmark::State& state) {
         request.szWorkbookPath = inputs.Path("large.xlsx");
         request.szFolder = inputs.Path("out");
         CProgressState progress;
-        if (ExportLanguageFiles(request, progress).outcome.status != EWorkbookStatus::Done) state.SkipWithError("export failed");
+        if (ExportLanguageFiles(request, progress).outcome.status != EWorkbookStatus::Done)
+            state.SkipWithError("export failed");
     }
 }
 BENCHMARK(BM_ExportAllLanguagesOf50000Rows)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -109,7 +114,8 @@ void BM_SplitAllLanguagesOf50000Rows(benchmark::State& state) {
         for (int c = 4; c < static_cast<int>(lstHeader.size()); ++c)
             request.lstWorkbooks.push_back({c, inputs.Path("out") + "/" + std::to_string(c) + ".xlsx"});
         CProgressState progress;
-        if (SplitTranslations(request, progress).status != EWorkbookStatus::Done) state.SkipWithError("split failed");
+        if (SplitTranslations(request, progress).status != EWorkbookStatus::Done)
+            state.SkipWithError("split failed");
     }
 }
 BENCHMARK(BM_SplitAllLanguagesOf50000Rows)->Unit(benchmark::kMillisecond)->UseRealTime();

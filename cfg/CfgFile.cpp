@@ -2,11 +2,14 @@
 
 #include "platform/Path.h"
 
-CCfgFile::CCfgFile(const std::string& szPath, int iCaptionMode) : m_szPath(szPath), m_iCaptionMode(iCaptionMode) {
+CCfgFile::CCfgFile(const std::string& szPath, int iCaptionMode)
+    : m_szPath(szPath), m_iCaptionMode(iCaptionMode) {
     Load();
 }
 
-std::string CCfgFile::GetFileName() const { return FileNameOf(m_szPath); }
+std::string CCfgFile::GetFileName() const {
+    return FileNameOf(m_szPath);
+}
 
 int CCfgFile::CopySection(int i, CSection& dest) const {
     if (i < 0 || i >= GetSectionCount()) return 0;

@@ -18,7 +18,7 @@ enum EFileKind {
 };
 
 class CCfgFile {
-public:
+  public:
     CCfgFile(const std::string& szPath, int iCaptionMode);
 
     bool IsLoaded() const { return m_bLoaded != 0; }
@@ -41,7 +41,7 @@ public:
     // Copies source over section i: 1, or 0 for a bad index.
     int ReplaceSection(int i, const CSection& source);
 
-private:
+  private:
     void Load();
     void Unload();
 

@@ -5,7 +5,9 @@
 #include <string_view>
 
 // Configuration files are chosen by their ".cfg" ending.
-inline bool HasConfigExtension(std::string_view szPath) { return szPath.ends_with(".cfg"); }
+inline bool HasConfigExtension(std::string_view szPath) {
+    return szPath.ends_with(".cfg");
+}
 
 // "1024x768.cfg", "720x576.cfg", "gui.cfg" or "gui_en.cfg", compared with letter case.
 bool IsMainConfigFileName(std::string_view szFileName);

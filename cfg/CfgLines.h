@@ -6,7 +6,7 @@
 
 // Gives the lines of a buffer one by one, without their LF or CR LF.
 class CLineCursor {
-public:
+  public:
     explicit CLineCursor(std::string_view content, int iFirstLineNumber = 1, std::size_t nStart = 0)
         : m_content(content), m_nPos(nStart), m_iNextLine(iFirstLineNumber) {}
 
@@ -22,10 +22,10 @@ public:
         m_iLine = m_iNextLine++;
         return true;
     }
-    int LineNumber() const { return m_iLine; }      // of the line last given
+    int LineNumber() const { return m_iLine; }     // of the line last given
     std::size_t Offset() const { return m_nPos; }  // just after the line last given
 
-private:
+  private:
     std::string_view m_content;
     std::size_t m_nPos;
     int m_iNextLine;
@@ -37,7 +37,7 @@ private:
 inline constexpr int kContentEndEmptyRun = 101;
 
 struct CContentExtent {
-    int iLineCount = 0;        // N: lines up to the last non-empty line before the run
+    int iLineCount = 0;          // N: lines up to the last non-empty line before the run
     std::size_t nEndOffset = 0;  // byte offset just after line N
 };
 

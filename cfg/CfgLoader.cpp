@@ -27,12 +27,12 @@ int AddWrapping(int iOrigin, int iSize) {
 }
 
 struct CWindowArea {
-    int iLineCount = 0;           // N
-    int iPreviewLine = 0;         // P, 0 when there is none
+    int iLineCount = 0;    // N
+    int iPreviewLine = 0;  // P, 0 when there is none
     std::size_t nPreviewOffset = 0;
-    std::size_t nEndOffset = 0;   // just after line N
-    int iSectionCount = 0;        // header lines from P through N
-    int iLongLine = 0;            // the first line over kMaxConfigLineBytes, 0 when none
+    std::size_t nEndOffset = 0;  // just after line N
+    int iSectionCount = 0;       // header lines from P through N
+    int iLongLine = 0;           // the first line over kMaxConfigLineBytes, 0 when none
     std::size_t nLongLength = 0;
 };
 
@@ -81,7 +81,8 @@ bool EndsWithPictureExtension(std::string_view text) {
 
 // One of "_cap0", "_cap1", "_x", "_y", "_w", "_h".
 bool IsAttributeSuffix(std::string_view rest) {
-    if (rest.size() == 2) return rest[0] == '_' && (rest[1] == 'x' || rest[1] == 'y' || rest[1] == 'w' || rest[1] == 'h');
+    if (rest.size() == 2)
+        return rest[0] == '_' && (rest[1] == 'x' || rest[1] == 'y' || rest[1] == 'w' || rest[1] == 'h');
     return rest.size() == 5 && rest.starts_with("_cap") && (rest[4] == '0' || rest[4] == '1');
 }
 
@@ -97,12 +98,12 @@ bool IsAttributeKey(std::string_view key, std::string_view szControlName) {
 
 // The working state of one load (not kept afterwards).
 class CCfgLoader {
-public:
+  public:
     CCfgLoader(CCfgFile& file, std::string_view content) : m_file(file), m_content(content) {}
 
     bool Run();
 
-private:
+  private:
     bool StartSection(std::string_view header, int iLine);
     void FinishSection();
     void FinishControl();
@@ -139,9 +140,10 @@ bool CCfgLoader::Run() {
             EMessageIcon::Stop);
         return false;
     }
-    m_file.m_iFileKind = (m_file.m_iCaptionMode == kCaptionEnglish || IsMainConfigContent(m_file.m_szPath, m_content))
-                             ? kMainConfigFile
-                             : kLanguageFile;
+    m_file.m_iFileKind =
+        (m_file.m_iCaptionMode == kCaptionEnglish || IsMainConfigContent(m_file.m_szPath, m_content))
+            ? kMainConfigFile
+            : kLanguageFile;
     m_iExpectedSections = area.iSectionCount;
     m_file.m_pSections.reserve(area.iSectionCount);
 
@@ -174,7 +176,8 @@ bool CCfgLoader::StartSection(std::string_view header, int iLine) {
     // count above; the sections follow the pass and the count only paces the progress.
     const int i = static_cast<int>(m_file.m_pSections.size());
     const int iPaced = i < m_iExpectedSections ? i : m_iExpectedSections - 1;
-    if (iPaced > 0) Progress().AddShare(static_cast<int>(static_cast<long long>(iPaced) * 50 / m_iExpectedSections));
+    if (iPaced > 0)
+        Progress().AddShare(static_cast<int>(static_cast<long long>(iPaced) * 50 / m_iExpectedSections));
     if (Progress().IsCancelRequested()) return false;
 
     CSection& section = m_file.m_pSections.emplace_back();
@@ -194,7 +197,8 @@ void CCfgLoader::FinishSection() {
     if (section.m_iControlOverflow > 0) {
         m_file.m_iControlOverflowTotal += section.m_iControlOverflow;
         char tail[128];
-        std::snprintf(tail, sizeof tail, GbkText(kMsgControlOverflowTail).c_str(), section.m_iControlOverflow);
+        std::snprintf(tail, sizeof tail, GbkText(kMsgControlOverflowTail).c_str(),
+                      section.m_iControlOverflow);
         // Information, not a stop: the file is loaded and checked with the first 400 controls.
         ShowMessageBox(GbkText(kMsgControlOverflowHead) + section.m_szSectionName + tail, "",
                        EMessageIcon::Information);
@@ -218,7 +222,8 @@ CControl& CCfgLoader::NextControlSlot() {
         m_scratch = CControl();
         return m_scratch;
     }
-    if (section.m_iControlNum == 0) section.ReserveSlots(section.m_iControlNumDefine > 0 ? section.m_iControlNumDefine : 32);
+    if (section.m_iControlNum == 0)
+        section.ReserveSlots(section.m_iControlNumDefine > 0 ? section.m_iControlNumDefine : 32);
     CControl& control = section.AppendSlot();
     control.m_iIndex = section.m_iControlNum++;
     control.m_szSection = section.m_szSectionName;
@@ -239,7 +244,8 @@ EMainLine CCfgLoader::ClassifyMainLine(std::string_view line, CSplitLine& split)
     // The first "=" of the working copy is the first "=" of the line as read, so the line is
     // split once and both views come from that split.
     const std::size_t nEqual = work.find('=');
-    const std::string_view key = nEqual == std::string_view::npos ? std::string_view() : work.substr(0, nEqual);
+    const std::string_view key =
+        nEqual == std::string_view::npos ? std::string_view() : work.substr(0, nEqual);
     const std::string_view value = nEqual == std::string_view::npos ? work : work.substr(nEqual + 1);
     if (nEqual != std::string_view::npos) {
         const std::size_t nRawEqual = static_cast<std::size_t>(work.data() - line.data()) + nEqual;
@@ -255,7 +261,8 @@ EMainLine CCfgLoader::ClassifyMainLine(std::string_view line, CSplitLine& split)
     return EMainLine::Declaration;
 }
 
-void CCfgLoader::ReadMainLine(EMainLine lineClass, std::string_view line, const CSplitLine& split, int iLine) {
+void CCfgLoader::ReadMainLine(EMainLine lineClass, std::string_view line, const CSplitLine& split,
+                              int iLine) {
     CSection& section = *m_pSection;
     switch (lineClass) {
         case EMainLine::Blank:

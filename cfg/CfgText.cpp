@@ -2,7 +2,9 @@
 
 #include <climits>
 
-std::string TrimText(std::string_view text) { return std::string(TrimView(text)); }
+std::string TrimText(std::string_view text) {
+    return std::string(TrimView(text));
+}
 
 int ReadNumber(std::string_view text) {
     std::size_t i = 0;
@@ -20,4 +22,3 @@ int ReadNumber(std::string_view text) {
     if (bNegative) return static_cast<int>(-value);
     return value > INT_MAX ? INT_MAX : static_cast<int>(value);
 }
-

@@ -43,5 +43,6 @@ inline bool IsSectionHeaderText(std::string_view trimmed) {
 inline bool IsCommentText(std::string_view trimmed) {
     if (trimmed.empty()) return false;
     const char c = trimmed[0];
-    return c == '#' || c == ';' || (c == '/' && trimmed.size() > 1 && (trimmed[1] == '/' || trimmed[1] == '*'));
+    return c == '#' || c == ';' ||
+           (c == '/' && trimmed.size() > 1 && (trimmed[1] == '/' || trimmed[1] == '*'));
 }

@@ -71,7 +71,8 @@ int WriteConfigFile(const CCfgFile& file, const CCfgFile* pReference, const std:
 
     const std::string szBackupPath = BackupPathOf(file.GetPath());
     // A read-only file is refused before its backup is made.
-    if (!CanReplaceFile(szOutputPath) || !CopyFileTo(file.GetPath(), szBackupPath)) return FailedWriteResult();
+    if (!CanReplaceFile(szOutputPath) || !CopyFileTo(file.GetPath(), szBackupPath))
+        return FailedWriteResult();
     std::string szOriginal;
     if (!ReadWholeFile(szBackupPath, szOriginal)) return kWriteOpenFailed;
 

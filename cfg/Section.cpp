@@ -20,7 +20,8 @@ CSection& CSection::operator=(const CSection& other) {
     m_lstPictures = other.m_lstPictures;
     m_iControlOverflow = other.m_iControlOverflow;
 
-    const std::size_t n = static_cast<std::size_t>(std::clamp(other.m_iControlNum, 0, kMaxControlsPerSection));
+    const std::size_t n =
+        static_cast<std::size_t>(std::clamp(other.m_iControlNum, 0, kMaxControlsPerSection));
     const std::size_t nWritten = std::min(n, other.m_pControls.size());
     if (m_pControls.size() < nWritten) m_pControls.resize(nWritten);
     std::copy_n(other.m_pControls.begin(), nWritten, m_pControls.begin());
@@ -38,7 +39,9 @@ CControl& CSection::MutableSlotAt(int j) {
     return m_pControls[j];
 }
 
-CControl& CSection::AppendSlot() { return m_pControls.emplace_back(); }
+CControl& CSection::AppendSlot() {
+    return m_pControls.emplace_back();
+}
 
 const std::string& CSection::GetControlValue(int j) const {
     return IsValidIndex(j) ? SlotAt(j).m_szValue : kEmpty;
@@ -48,7 +51,9 @@ const std::string& CSection::GetControlCaption(int j) const {
     return IsValidIndex(j) ? SlotAt(j).m_szCaption : kEmpty;
 }
 
-int CSection::GetControlLine(int j) const { return IsValidIndex(j) ? SlotAt(j).m_iCtrlLineNum : -1; }
+int CSection::GetControlLine(int j) const {
+    return IsValidIndex(j) ? SlotAt(j).m_iCtrlLineNum : -1;
+}
 
 int CSection::GetControl(int j, CControl* pDest) const {
     if (!pDest || !IsValidIndex(j)) return 0;

@@ -15,22 +15,22 @@
 inline constexpr int kMaxControlsPerSection = 400;
 
 class CSection {
-public:
+  public:
     CSection() = default;
     CSection(const CSection& other) { *this = other; }
     CSection(CSection&& other) noexcept = default;
     CSection& operator=(const CSection& other);
 
-    std::string m_szSectionName;     // the header line as read, e.g. "[preview]"
+    std::string m_szSectionName;                 // the header line as read, e.g. "[preview]"
     int m_iControlNum = kMaxControlsPerSection;  // valid control slots (400 until loaded)
     int m_iPictureNum = 0;
-    int m_iControlNumDefine = 0;     // its "controlnumber" value
-    int m_iPictureNumDefine = 0;     // its "bmpnumber" value
-    int m_iIndex = 0;                // position in the file
-    int m_iLineNum = 0;              // 1-based line of the header
+    int m_iControlNumDefine = 0;  // its "controlnumber" value
+    int m_iPictureNumDefine = 0;  // its "bmpnumber" value
+    int m_iIndex = 0;             // position in the file
+    int m_iLineNum = 0;           // 1-based line of the header
     std::string m_szCaption;
     std::vector<std::string> m_lstPictures;  // picture lines, whole and as read
-    int m_iControlOverflow = 0;      // control lines beyond the 400th, not kept
+    int m_iControlOverflow = 0;              // control lines beyond the 400th, not kept
 
     // Control j's value, caption and line; "" / "" / -1 outside 0 .. m_iControlNum - 1.
     const std::string& GetControlValue(int j) const;
@@ -56,7 +56,7 @@ public:
     CControl& AppendSlot();
     void ReserveSlots(int n) { m_pControls.reserve(n < kMaxControlsPerSection ? n : kMaxControlsPerSection); }
 
-private:
+  private:
     bool IsValidIndex(int j) const { return j >= 0 && j < m_iControlNum && j < kMaxControlsPerSection; }
 
     std::vector<CControl> m_pControls;  // materialised slots, at most 400

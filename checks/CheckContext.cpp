@@ -16,7 +16,9 @@ CCheckContext::CCheckContext(const std::string& szPath, const std::string& szRef
     m_bOk = true;
 }
 
-std::string CCheckContext::GetFileName() const { return Utf8ToGbk(FileNameOf(m_szPath)); }
+std::string CCheckContext::GetFileName() const {
+    return Utf8ToGbk(FileNameOf(m_szPath));
+}
 
 void CCheckContext::AddResult(CCheckResult result) {
     std::lock_guard<std::mutex> guard(m_resultLock);

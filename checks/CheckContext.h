@@ -17,7 +17,7 @@
 #include "checks/FindingCap.h"
 
 class CCheckContext {
-public:
+  public:
     // Loads the file in caption mode 0, then (only if that worked) the reference in mode 1.
     CCheckContext(const std::string& szPath, const std::string& szReferencePath);
 
@@ -50,7 +50,7 @@ public:
     std::vector<CCheckResult> GetResults(int iCheckItem) const;
     int GetCount() const;
 
-private:
+  private:
     std::string m_szPath;
     std::string m_szReferencePath;
     std::unique_ptr<CCfgFile> m_pFile;

@@ -99,7 +99,9 @@ const CCheckItemInfo kCheckItems[] = {
 
 }  // namespace
 
-std::span<const CCheckItemInfo> CheckItems() { return kCheckItems; }
+std::span<const CCheckItemInfo> CheckItems() {
+    return kCheckItems;
+}
 
 const CCheckItemInfo* FindCheckItem(int iItem) {
     for (const CCheckItemInfo& info : kCheckItems)

@@ -37,7 +37,7 @@ struct CCheckItemInfo {
     bool bRunsAfterWorkers = false;
     ERemarkStyle runRemark = ERemarkStyle::WindowAndLine;      // its rows in a check run
     ERemarkStyle commandRemark = ERemarkStyle::WindowAndLine;  // its rows from its own command
-    bool bShowsWarnings = false;  // a finding marked as a warning reads "警告", not "错误"
+    bool bShowsWarnings = false;             // a finding marked as a warning reads "警告", not "错误"
     int iCommandId = 0;                      // the main window's command of its check-menu entry; 0: none
     const char* szCommand = nullptr;         // its command on the command line, "check-format"
     const char* szCommandSummary = nullptr;  // that command's line in --help

@@ -19,7 +19,8 @@ std::vector<std::vector<const CCheckItemInfo*>> WorkerGroups(const CCheckContext
                                                              const CCheckOptions& options) {
     std::vector<std::vector<const CCheckItemInfo*>> groups;
     for (const CCheckItemInfo& info : CheckItems()) {
-        if (!options.Selects(info.iItem) || !info.run || info.bRunsAfterWorkers || !RunsOn(info, context)) continue;
+        if (!options.Selects(info.iItem) || !info.run || info.bRunsAfterWorkers || !RunsOn(info, context))
+            continue;
         auto group = std::find_if(groups.begin(), groups.end(), [&info](const auto& members) {
             const char* szWord = members.front()->szItemsWord;
             return szWord && info.szItemsWord && std::string_view(szWord) == info.szItemsWord;

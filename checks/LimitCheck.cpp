@@ -20,7 +20,7 @@ int PictureTotalOf(const CCheckContext& context) {
 }
 // Measured in GBK bytes, the code page the device's file names are counted in.
 int FileNameLengthOf(const CCheckContext& context) {
-    return static_cast<int>(context.GetFileName().size()  /* GBK bytes */);
+    return static_cast<int>(context.GetFileName().size() /* GBK bytes */);
 }
 
 struct CLimitTest {

@@ -18,7 +18,8 @@ std::string ItemNameOf(int iItem) {
 
 }  // namespace
 
-CResultRow MakeResultRow(int iImage, const std::string& szItem, const char* szStatusUtf8, const std::string& szRemark) {
+CResultRow MakeResultRow(int iImage, const std::string& szItem, const char* szStatusUtf8,
+                         const std::string& szRemark) {
     CResultRow row;
     row.iImage = iImage;
     row.szItem = szItem;
@@ -36,8 +37,8 @@ std::string RemarkOf(const CCheckResult& result, ERemarkStyle style) {
         case ERemarkStyle::WindowAndLine:
             break;
     }
-    return GbkText("窗口名称:") + result.m_szWindow + "," + GbkText("行号:") + std::to_string(result.m_iLine) +
-           "  " + result.m_szDetail;
+    return GbkText("窗口名称:") + result.m_szWindow + "," + GbkText("行号:") +
+           std::to_string(result.m_iLine) + "  " + result.m_szDetail;
 }
 
 void AppendItemRows(const CCheckContext* pContext, int iItem, bool bPassed, ERemarkStyle style,
@@ -58,8 +59,8 @@ void AppendItemRows(const CCheckContext* pContext, int iItem, bool bPassed, ERem
     }
     for (const CCheckResult& result : pContext->GetResults(iItem)) {
         const bool bWarning = info && info->bShowsWarnings && result.m_bWarning;
-        rows.push_back(MakeResultRow(bWarning ? kImageWarning : kImageError, szItem, bWarning ? "警告" : "错误",
-                                     RemarkOf(result, style)));
+        rows.push_back(MakeResultRow(bWarning ? kImageWarning : kImageError, szItem,
+                                     bWarning ? "警告" : "错误", RemarkOf(result, style)));
     }
     AppendLeftOutRow(szItem, pContext->GetCap(iItem), rows);
 }

@@ -19,7 +19,7 @@ struct CResultRow {
     int iImage = kImageUnknown;
     std::string szItem;
     std::string szStatus;
-    std::string szFile;    // shown only while the list has the file-name column
+    std::string szFile;  // shown only while the list has the file-name column
     std::string szRemark;
 
     bool IsErrorOrWarning() const { return iImage == kImageError || iImage == kImageWarning; }

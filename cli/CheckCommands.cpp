@@ -42,7 +42,8 @@ bool ParseItems(const std::string& szList, CCheckOptions& options, std::string& 
             continue;
         }
         if (!options.SelectWord(szName)) {
-            szError = "unknown check item '" + szName + "' (--items takes " + CheckItemWordList() + " or all)";
+            szError =
+                "unknown check item '" + szName + "' (--items takes " + CheckItemWordList() + " or all)";
             return false;
         }
     }
@@ -62,7 +63,8 @@ int RunCheckAndPrintRows(const CCliContext& context, const CCliArgs& args, Comma
 // Chooses the file as a drop on the window does; false when no usable context came of it.
 bool ChooseFile(CMainWindow& window, CCliFrontEnd& frontEnd, const std::string& szPath) {
     if (!FileExists(szPath)) {
-        frontEnd.ShowMessage(Utf8ToGbk("no such file: " + szPath), "", EMessageIcon::Stop, EMessageButtons::Ok);
+        frontEnd.ShowMessage(Utf8ToGbk("no such file: " + szPath), "", EMessageIcon::Stop,
+                             EMessageButtons::Ok);
         return false;
     }
     window.OnDropFiles({szPath});

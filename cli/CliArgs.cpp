@@ -15,7 +15,8 @@ std::pair<std::string, std::optional<std::string>> SplitOption(const std::string
 
 }  // namespace
 
-bool ParseInvocation(const std::vector<std::string>& words, CCliInvocation& invocation, std::string& szError) {
+bool ParseInvocation(const std::vector<std::string>& words, CCliInvocation& invocation,
+                     std::string& szError) {
     bool bOptionsEnded = false;
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string& word = words[i];

@@ -34,7 +34,7 @@ struct COptionSpec {
 
 // A command's own options ("--name VALUE", "--name=VALUE", flags) and positional words.
 class CCliArgs {
-public:
+  public:
     bool Parse(const std::vector<std::string>& words, std::initializer_list<COptionSpec> specs,
                std::string& szError);
 
@@ -42,7 +42,7 @@ public:
     bool Flag(std::string_view szName) const { return m_values.contains(szName); }
     const std::vector<std::string>& Positionals() const { return m_lstPositionals; }
 
-private:
+  private:
     std::map<std::string, std::string, std::less<>> m_values;
     std::vector<std::string> m_lstPositionals;
 };

@@ -24,7 +24,7 @@ using CliCommandFn = int (*)(const CCliContext& context);
 
 struct CCliCommand {
     std::string_view szName;
-    std::string_view szUsage;    // after the command's name
+    std::string_view szUsage;  // after the command's name
     std::string_view szSummary;
     CliCommandFn run;
 };

@@ -59,18 +59,22 @@ int CCliFrontEnd::ChooseItem(const std::string& szTitle, const std::vector<std::
     return -1;
 }
 
-EMessageAnswer CCliFrontEnd::ShowMessage(const std::string& szText, const std::string& szCaption, EMessageIcon icon,
-                                         EMessageButtons buttons) {
-    if (auto answer = m_questionAnswers.find(szText); answer != m_questionAnswers.end() && buttons != EMessageButtons::Ok)
+EMessageAnswer CCliFrontEnd::ShowMessage(const std::string& szText, const std::string& szCaption,
+                                         EMessageIcon icon, EMessageButtons buttons) {
+    if (auto answer = m_questionAnswers.find(szText);
+        answer != m_questionAnswers.end() && buttons != EMessageButtons::Ok)
         return answer->second;
     if (icon == EMessageIcon::Exclamation || icon == EMessageIcon::Stop) m_bCouldNotRun = true;
     m_err << "tolvaquist: ";
     if (!szCaption.empty()) m_err << GbkToUtf8(szCaption) << ": ";
     m_err << GbkToUtf8(szText) << "\n";
     switch (buttons) {
-        case EMessageButtons::Ok: return EMessageAnswer::Ok;
-        case EMessageButtons::YesNo: return EMessageAnswer::No;
-        default: return EMessageAnswer::Cancel;
+        case EMessageButtons::Ok:
+            return EMessageAnswer::Ok;
+        case EMessageButtons::YesNo:
+            return EMessageAnswer::No;
+        default:
+            return EMessageAnswer::Cancel;
     }
 }
 
@@ -156,17 +160,20 @@ bool CCliFrontEnd::AskNewControl(CNewControlRequest& request) {
         return false;
     }
     answer.szName = Utf8ToGbk(*name);
-    answer.iType = ResolveChoice("--type", *type, std::vector<std::string>(std::begin(kControlTypes), std::end(kControlTypes)));
+    answer.iType = ResolveChoice(
+        "--type", *type, std::vector<std::string>(std::begin(kControlTypes), std::end(kControlTypes)));
     if (answer.iType < 0) return false;
     if (const std::string* english = TextAnswerOf("--english")) answer.szEnglish = Utf8ToGbk(*english);
     if (const std::string* chinese = TextAnswerOf("--chinese")) answer.szChinese = Utf8ToGbk(*chinese);
     answer.area = ProposeArea(request.lstWindows[answer.iWindow], answer.iPosition);
-    for (auto [szOption, pField] : {std::pair{"--x", &CControlArea::iX}, std::pair{"--y", &CControlArea::iY},
-                                    std::pair{"--w", &CControlArea::iW}, std::pair{"--h", &CControlArea::iH}}) {
+    for (auto [szOption, pField] :
+         {std::pair{"--x", &CControlArea::iX}, std::pair{"--y", &CControlArea::iY},
+          std::pair{"--w", &CControlArea::iW}, std::pair{"--h", &CControlArea::iH}}) {
         const std::string* text = TextAnswerOf(szOption);
         if (!text) continue;
         const char* end = text->data() + text->size();
-        if (auto [ptr, error] = std::from_chars(text->data(), end, answer.area.*pField); error != std::errc() || ptr != end) {
+        if (auto [ptr, error] = std::from_chars(text->data(), end, answer.area.*pField);
+            error != std::errc() || ptr != end) {
             m_err << "tolvaquist: " << szOption << " " << *text << " is not a whole number\n";
             m_bCouldNotRun = true;
             return false;
@@ -181,6 +188,6 @@ bool CCliFrontEnd::AskDeleteControl(CDeleteControlRequest& request) {
         return false;
     }
     m_bControlDialogAnswered = true;
-    return ResolveWindowAndControl(request.lstWindows, "--control", GbkText("删除控件"), request.answer.iWindow,
-                                   request.answer.iControl);
+    return ResolveWindowAndControl(request.lstWindows, "--control", GbkText("删除控件"),
+                                   request.answer.iWindow, request.answer.iControl);
 }

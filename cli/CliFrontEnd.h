@@ -13,7 +13,7 @@
 #include "tools/StructureTree.h"
 
 class CCliFrontEnd : public CCollectingFrontEnd {
-public:
+  public:
     explicit CCliFrontEnd(std::ostream& err) : m_err(err) {}
 
     // The answer to the file question that names this option ("FILE" for the files to work on).
@@ -22,10 +22,14 @@ public:
     }
 
     // The answer to the folder or list question that names this option.
-    void SetTextAnswer(const std::string& szOption, std::string szAnswer) { m_textAnswers[szOption] = std::move(szAnswer); }
+    void SetTextAnswer(const std::string& szOption, std::string szAnswer) {
+        m_textAnswers[szOption] = std::move(szAnswer);
+    }
 
     // The answer to a yes/no question, by its text (GBK), for a command whose option decides it.
-    void SetQuestionAnswer(const std::string& szQuestion, EMessageAnswer answer) { m_questionAnswers[szQuestion] = answer; }
+    void SetQuestionAnswer(const std::string& szQuestion, EMessageAnswer answer) {
+        m_questionAnswers[szQuestion] = answer;
+    }
 
     // The trees the structure-tree command showed.
     std::vector<CTreeNode> m_lstTrees;
@@ -46,7 +50,8 @@ public:
                                EMessageButtons buttons) override;
     // Yes when the option was given (SetTextAnswer), else the command cannot run.
     bool Confirm(const std::string& szQuestion, const std::string& szOption) override;
-    bool WaitWithProgress(const std::string& szText, EProgressMode mode, const std::shared_future<void>& done) override;
+    bool WaitWithProgress(const std::string& szText, EProgressMode mode,
+                          const std::shared_future<void>& done) override;
     // The add-control dialog answers from --window, --after, --name, --type, --english, --chinese
     // and --x --y --w --h (an area not given is the one proposed for the --after control); the
     // delete-control dialog from --window and --control. Windows, controls and types are named
@@ -65,17 +70,19 @@ public:
         m_iTreeCodePage = iFileCodePage;
     }
 
-private:
+  private:
     // Reports a question that no option answered.
     void Unanswered(const std::string& szOption, const std::string& szTitle);
     // The text answer of an option, or nullptr.
     const std::string* TextAnswerOf(const std::string& szOption) const;
     // The index of the item an option names (its text, a window name without its brackets, or
     // its number from 0); -1 after reporting an answer that names none of them.
-    int ResolveChoice(const std::string& szOption, const std::string& szAnswer, const std::vector<std::string>& lstItems);
+    int ResolveChoice(const std::string& szOption, const std::string& szAnswer,
+                      const std::vector<std::string>& lstItems);
     // The window and, within it, the control or position an option names; false when unanswered.
-    bool ResolveWindowAndControl(const std::vector<CWindowChoice>& lstWindows, const std::string& szControlOption,
-                                 const std::string& szTitle, int& iWindow, int& iControl);
+    bool ResolveWindowAndControl(const std::vector<CWindowChoice>& lstWindows,
+                                 const std::string& szControlOption, const std::string& szTitle, int& iWindow,
+                                 int& iControl);
 
     std::ostream& m_err;
     std::map<std::string, std::vector<std::string>> m_fileAnswers;

@@ -13,7 +13,8 @@ namespace {
 int FindSheet(const std::vector<CCompareSheetChoice>& lstSheets, const std::string& szAnswer) {
     int iNumber = 0;
     const char* end = szAnswer.data() + szAnswer.size();
-    if (auto [ptr, error] = std::from_chars(szAnswer.data(), end, iNumber); error == std::errc() && ptr == end)
+    if (auto [ptr, error] = std::from_chars(szAnswer.data(), end, iNumber);
+        error == std::errc() && ptr == end)
         return iNumber >= 1 && iNumber <= static_cast<int>(lstSheets.size()) ? iNumber - 1 : -1;
     for (std::size_t i = 0; i < lstSheets.size(); ++i)
         if (lstSheets[i].szName == szAnswer) return static_cast<int>(i);
@@ -42,8 +43,8 @@ bool CCliFrontEnd::AskWorkbookCompare(CCompareDialogRequest& request) {
         if (const std::string* sheet = TextAnswerOf("--sheet" + szNumber)) {
             side.iSheet = FindSheet(side.lstSheets, *sheet);
             if (side.iSheet < 0) {
-                m_err << "tolvaquist: --sheet" << szNumber << " " << *sheet << " names no worksheet of " << side.szPath
-                      << " (" << side.lstSheets.size() << " worksheets)\n";
+                m_err << "tolvaquist: --sheet" << szNumber << " " << *sheet << " names no worksheet of "
+                      << side.szPath << " (" << side.lstSheets.size() << " worksheets)\n";
                 m_bCouldNotRun = true;
                 return false;
             }

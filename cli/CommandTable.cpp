@@ -51,38 +51,42 @@ const CCliCommand kLeadingCommands[] = {
 
 // The commands after them.
 const CCliCommand kTrailingCommands[] = {
-    {"vga-cvbs", "FILE [--partner FILE]", "compare a VGA/CVBS main file with its partner (windows, counts, captions)",
-     RunVgaCvbsCommand},
+    {"vga-cvbs", "FILE [--partner FILE]",
+     "compare a VGA/CVBS main file with its partner (windows, counts, captions)", RunVgaCvbsCommand},
     {"picture-usage", "FILE [--resources DIR] [--partner FILE]",
      "list resource pictures no line uses and pictures the configuration names but the folder lacks",
      RunPictureUsageCommand},
-    {"merge", "FILE [--partner FILE]", "merge 1024x768.cfg and 720x576.cfg into gui.cfg beside FILE", RunMergeCommand},
+    {"merge", "FILE [--partner FILE]", "merge 1024x768.cfg and 720x576.cfg into gui.cfg beside FILE",
+     RunMergeCommand},
     {"split", "FILE [--out DIR] [--force] [--cvbs-header FILE] [--vga-header FILE]",
      "split a merged file into 1024x768.cfg and 720x576.cfg (default: beside FILE); --force replaces existing "
      "files (kept as ...BAK.cfg); the output the merged header does not describe takes its header from the file "
      "of its name beside FILE, else from --cvbs-header / --vga-header",
      RunSplitCommand},
-    {"export-keys", "FILE --out FILE [--reference MAIN]", "write every window name and control name to a key file",
-     RunExportKeysCommand},
+    {"export-keys", "FILE --out FILE [--reference MAIN]",
+     "write every window name and control name to a key file", RunExportKeysCommand},
     {"export-values", "FILE --out FILE --english|--chinese [--reference MAIN]",
-     "write every window name and each control's English or Chinese caption to a value file", RunExportValuesCommand},
+     "write every window name and each control's English or Chinese caption to a value file",
+     RunExportValuesCommand},
     {"import-values", "FILE --from FILE --english|--chinese",
-     "write the values of a value file into FILE as its controls' English or Chinese captions", RunImportValuesCommand},
+     "write the values of a value file into FILE as its controls' English or Chinese captions",
+     RunImportValuesCommand},
     {"add-control",
      "FILE --window W [--after C] --name N --type T [--english E] [--chinese C] [--x X --y Y --w W --h H]",
      "insert a control after control C of window W and rewrite FILE (the area defaults to C's)",
      RunAddControlCommand},
     {"delete-control", "FILE --window W --control C", "delete control C of window W and rewrite FILE",
      RunDeleteControlCommand},
-    {"reverse", "IN --out FILE", "turn a raw file of right-to-left values into a language file in visual order",
-     RunReverseCommand},
+    {"reverse", "IN --out FILE",
+     "turn a raw file of right-to-left values into a language file in visual order", RunReverseCommand},
     {"tree", "FILE [--reference MAIN] [--code-page N]",
      "print the structure of a configuration file as an indented tree (a language file's values in the code page "
      "its first line names, or N)",
      RunTreeCommand},
-    {"excel-cat", "FILE [--sheet N] [--format tsv|json]", "print the displayed text of every cell of a worksheet",
-     RunExcelCatCommand},
-    {"excel-convert", "IN OUT", "open a workbook and save it in the format of OUT's extension", RunExcelConvertCommand},
+    {"excel-cat", "FILE [--sheet N] [--format tsv|json]",
+     "print the displayed text of every cell of a worksheet", RunExcelCatCommand},
+    {"excel-convert", "IN OUT", "open a workbook and save it in the format of OUT's extension",
+     RunExcelConvertCommand},
     {"excel-generate", "--cfg MAIN.cfg --base BASE.xlsx --out NEW.xlsx",
      "write a translation workbook for a main configuration file, other languages matched from a base workbook",
      RunExcelGenerateCommand},
@@ -156,7 +160,8 @@ std::vector<CCliCommand> BuildCommandTable() {
     static const std::string szCheckUsage =
         "FILE... [--items " + CheckItemWordList() + "|all] [--reference MAIN] [--format table|json|tsv]";
     std::vector<CCliCommand> table(std::begin(kLeadingCommands), std::end(kLeadingCommands));
-    table.push_back({"check", szCheckUsage, "check one file, or several as a batch (a language file needs --reference)",
+    table.push_back({"check", szCheckUsage,
+                     "check one file, or several as a batch (a language file needs --reference)",
                      RunCheckCommand});
     // One command per check item that has one, in the check menu's order, which is that of their
     // command ids.

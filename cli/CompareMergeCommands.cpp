@@ -56,7 +56,8 @@ int RunMergeCommand(const CCliContext& context) {
 
 int RunSplitCommand(const CCliContext& context) {
     CCliArgs args;
-    if (!context.ParseArgs(args, {{"--out", true}, {"--force", false}, {"--cvbs-header", true}, {"--vga-header", true}}))
+    if (!context.ParseArgs(
+            args, {{"--out", true}, {"--force", false}, {"--cvbs-header", true}, {"--vga-header", true}}))
         return kExitFailed;
     return RunToolAndPrintRows(
         context, args, &CMainWindow::OnSplit,

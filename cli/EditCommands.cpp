@@ -132,12 +132,14 @@ int RunTreeCommand(const CCliContext& context) {
     CCliArgs args;
     if (!context.ParseArgs(args, {{"--reference", true}, {"--code-page", true}})) return kExitFailed;
     int iCodePage = 0;
-    if (!ParseCodePageOption(args.Value("--code-page"), 0, iCodePage)) return context.Fail("unknown code page (--code-page)");
+    if (!ParseCodePageOption(args.Value("--code-page"), 0, iCodePage))
+        return context.Fail("unknown code page (--code-page)");
     CCliFrontEnd frontEnd(context.err);
     const int iExit =
         RunToolOnLoadedFile(context, args, frontEnd, [](CMainWindow& window) { window.OnShowTree(); });
     // Without --code-page the file's texts are read as the desktop program shows them.
     if (!frontEnd.m_lstTrees.empty())
-        context.out << FormatTreeLabels(frontEnd.m_lstTrees.back(), iCodePage ? iCodePage : frontEnd.m_iTreeCodePage);
+        context.out << FormatTreeLabels(frontEnd.m_lstTrees.back(),
+                                        iCodePage ? iCodePage : frontEnd.m_iTreeCodePage);
     return iExit;
 }

@@ -22,8 +22,8 @@ void PrintJson(const CCfgFile& file, const CTextDecoder& text, std::ostream& out
         << ", \"lineCount\": " << file.GetLineCount()
         << ", \"controlNumDefineTotal\": " << file.GetControlNumDefineTotal()
         << ", \"pictureNumDefineTotal\": " << file.GetPictureNumDefineTotal()
-        << ", \"controlTotal\": " << file.GetControlTotal() << ", \"pictureTotal\": " << file.GetPictureTotal()
-        << ", \"sections\": [";
+        << ", \"controlTotal\": " << file.GetControlTotal()
+        << ", \"pictureTotal\": " << file.GetPictureTotal() << ", \"sections\": [";
     CSection section;
     for (int i = 0; i < file.GetSectionCount(); ++i) {
         file.CopySection(i, section);
@@ -39,10 +39,11 @@ void PrintJson(const CCfgFile& file, const CTextDecoder& text, std::ostream& out
         for (int j = 0; j < section.m_iControlNum; ++j) {
             const CControl& c = section.SlotAt(j);
             out << (j ? ",\n    " : "\n    ") << "{\"name\": " << JsonString(text(c.m_szCaption))
-                << ", \"type\": " << JsonString(text(c.m_szType)) << ", \"value\": " << JsonString(text(c.m_szValue))
-                << ", \"line\": " << c.m_iCtrlLineNum << ", \"rect\": [" << c.m_rcRect.left << ", "
-                << c.m_rcRect.top << ", " << c.m_rcRect.right << ", " << c.m_rcRect.bottom
-                << "], \"hasRect\": " << (c.m_bHasRect ? "true" : "false") << "}";
+                << ", \"type\": " << JsonString(text(c.m_szType))
+                << ", \"value\": " << JsonString(text(c.m_szValue)) << ", \"line\": " << c.m_iCtrlLineNum
+                << ", \"rect\": [" << c.m_rcRect.left << ", " << c.m_rcRect.top << ", " << c.m_rcRect.right
+                << ", " << c.m_rcRect.bottom << "], \"hasRect\": " << (c.m_bHasRect ? "true" : "false")
+                << "}";
         }
         out << "]}";
     }
@@ -55,14 +56,17 @@ void PrintText(const CCfgFile& file, const CTextDecoder& text, std::ostream& out
         << "content lines: " << file.GetLineCount() << "\n"
         << "windows: " << file.GetSectionCount() << "\n"
         << "controls: " << file.GetControlTotal() << " (declared " << file.GetControlNumDefineTotal() << ")\n"
-        << "pictures: " << file.GetPictureTotal() << " (declared " << file.GetPictureNumDefineTotal() << ")\n";
+        << "pictures: " << file.GetPictureTotal() << " (declared " << file.GetPictureNumDefineTotal()
+        << ")\n";
     CSection section;
     for (int i = 0; i < file.GetSectionCount(); ++i) {
         file.CopySection(i, section);
-        out << "\n" << text(section.m_szSectionName) << "  line " << section.m_iLineNum << ", "
+        out << "\n"
+            << text(section.m_szSectionName) << "  line " << section.m_iLineNum << ", "
             << section.m_iControlNum << " controls (declared " << section.m_iControlNumDefine << "), "
             << section.m_iPictureNum << " pictures (declared " << section.m_iPictureNumDefine << ")";
-        if (section.m_iControlOverflow) out << ", " << section.m_iControlOverflow << " controls beyond 400 not read";
+        if (section.m_iControlOverflow)
+            out << ", " << section.m_iControlOverflow << " controls beyond 400 not read";
         out << "\n";
         for (const std::string& picture : section.m_lstPictures) out << "  picture " << text(picture) << "\n";
         for (int j = 0; j < section.m_iControlNum; ++j) {
@@ -94,7 +98,8 @@ int RunInfoCommand(const CCliContext& context) {
     CCfgFile file(szPath, szMode == "1" ? kCaptionEnglish : kCaptionChinese);
     // A language file's values are shown in the code page its first line names, unless told.
     int iCodePage = kCodePageGbk;
-    const int iDefault = file.IsLoaded() && !file.IsMainFile() ? GuessLanguageFileCodePage(szPath) : kCodePageGbk;
+    const int iDefault =
+        file.IsLoaded() && !file.IsMainFile() ? GuessLanguageFileCodePage(szPath) : kCodePageGbk;
     if (!ParseCodePageOption(args.Value("--code-page"), iDefault, iCodePage))
         return context.Fail("unknown code page (--code-page)");
     const CTextDecoder text{iCodePage};

@@ -45,10 +45,14 @@ int DisplayWidth(std::string_view utf8) {
 }
 
 bool ParseRowFormat(std::string_view szName, ERowFormat& format) {
-    if (szName.empty() || szName == "table") format = ERowFormat::Table;
-    else if (szName == "json") format = ERowFormat::Json;
-    else if (szName == "tsv") format = ERowFormat::Tsv;
-    else return false;
+    if (szName.empty() || szName == "table")
+        format = ERowFormat::Table;
+    else if (szName == "json")
+        format = ERowFormat::Json;
+    else if (szName == "tsv")
+        format = ERowFormat::Tsv;
+    else
+        return false;
     return true;
 }
 
@@ -62,9 +66,10 @@ void PrintRows(const std::vector<CResultRow>& rows, bool bWithFile, ERowFormat f
             out << "[";
             for (std::size_t i = 0; i < texts.size(); ++i) {
                 const CRowText& t = texts[i];
-                out << (i ? ",\n " : "\n ") << "{\"image\": " << t.iImage << ", \"item\": " << JsonString(t.szItem)
-                    << ", \"status\": " << JsonString(t.szStatus) << ", \"file\": " << JsonString(t.szFile)
-                    << ", \"remark\": " << JsonString(t.szRemark) << "}";
+                out << (i ? ",\n " : "\n ") << "{\"image\": " << t.iImage
+                    << ", \"item\": " << JsonString(t.szItem) << ", \"status\": " << JsonString(t.szStatus)
+                    << ", \"file\": " << JsonString(t.szFile) << ", \"remark\": " << JsonString(t.szRemark)
+                    << "}";
             }
             out << (texts.empty() ? "]\n" : "\n]\n");
             return;

@@ -39,7 +39,10 @@ int RunExcelImportKeysCommand(const CCliContext& context) {
 
 int RunExcelImportValuesCommand(const CCliContext& context) {
     CCliArgs args;
-    if (!context.ParseArgs(args, {{"--cfg", true}, {"--english", false}, {"--chinese", false}, {"--language", true},
+    if (!context.ParseArgs(args, {{"--cfg", true},
+                                  {"--english", false},
+                                  {"--chinese", false},
+                                  {"--language", true},
                                   {"--save", false}}))
         return kExitFailed;
     const bool bEnglish = args.Flag("--english"), bChinese = args.Flag("--chinese");
@@ -51,7 +54,8 @@ int RunExcelImportValuesCommand(const CCliContext& context) {
     CCliFrontEnd frontEnd(context.err);
     AnswerFile(args, "--cfg", frontEnd);
     if (auto language = args.Value("--language")) frontEnd.SetTextAnswer("--language", *language);
-    frontEnd.SetQuestionAnswer(GbkText(kAskImportEnglishValues), bEnglish ? EMessageAnswer::Yes : EMessageAnswer::No);
+    frontEnd.SetQuestionAnswer(GbkText(kAskImportEnglishValues),
+                               bEnglish ? EMessageAnswer::Yes : EMessageAnswer::No);
     return RunWorkbookWindowCommand(context, args, frontEnd, &CMainWindow::OnExcelImportValues, {"WB"});
 }
 

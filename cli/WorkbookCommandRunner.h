@@ -12,4 +12,5 @@ class CMainWindow;
 // file questions named in lstPositionals, in order, and --save answers the question before a
 // changed workbook is written (no without it). Prints the rows; gives the exit status.
 int RunWorkbookWindowCommand(const CCliContext& context, const CCliArgs& args, CCliFrontEnd& frontEnd,
-                             void (CMainWindow::*command)(), std::initializer_list<const char*> lstPositionals);
+                             void (CMainWindow::*command)(),
+                             std::initializer_list<const char*> lstPositionals);

@@ -13,7 +13,8 @@ namespace {
 
 // Sets the options' answers: file questions by the options named in lstFileOptions, choices by
 // those in lstTextOptions; then runs the command.
-int RunWorkbookCommand(const CCliContext& context, const CCliArgs& args, std::initializer_list<const char*> lstFileOptions,
+int RunWorkbookCommand(const CCliContext& context, const CCliArgs& args,
+                       std::initializer_list<const char*> lstFileOptions,
                        std::initializer_list<const char*> lstTextOptions, void (CMainWindow::*command)(),
                        std::initializer_list<const char*> lstPositionals = {}) {
     CCliFrontEnd frontEnd(context.err);
@@ -52,27 +53,37 @@ int RunExcelNormalizeCommand(const CCliContext& context) {
 
 int RunExcelUpdateCommand(const CCliContext& context) {
     CCliArgs args;
-    if (!context.ParseArgs(args, {{"--target", true}, {"--source", true}, {"--language", true}})) return kExitFailed;
-    return RunWorkbookCommand(context, args, {"--target", "--source"}, {"--language"}, &CMainWindow::OnExcelUpdate);
+    if (!context.ParseArgs(args, {{"--target", true}, {"--source", true}, {"--language", true}}))
+        return kExitFailed;
+    return RunWorkbookCommand(context, args, {"--target", "--source"}, {"--language"},
+                              &CMainWindow::OnExcelUpdate);
 }
 
 // --out names the folder of every language's file, or the file of one language.
 int RunExcelExportCommand(const CCliContext& context) {
     CCliArgs args;
     if (!context.ParseArgs(args, {{"--language", true}, {"--out", true}})) return kExitFailed;
-    return RunWorkbookCommand(context, args, {"--out"}, {"--language", "--out"}, &CMainWindow::OnExcelExport, {"WB"});
+    return RunWorkbookCommand(context, args, {"--out"}, {"--language", "--out"}, &CMainWindow::OnExcelExport,
+                              {"WB"});
 }
 
 int RunExcelSplitCommand(const CCliContext& context) {
     CCliArgs args;
     if (!context.ParseArgs(args, {{"--language", true}, {"--out", true}})) return kExitFailed;
-    return RunWorkbookCommand(context, args, {"--out"}, {"--language", "--out"}, &CMainWindow::OnExcelSplit, {"WB"});
+    return RunWorkbookCommand(context, args, {"--out"}, {"--language", "--out"}, &CMainWindow::OnExcelSplit,
+                              {"WB"});
 }
 
 int RunExcelCompareCommand(const CCliContext& context) {
     CCliArgs args;
-    if (!context.ParseArgs(args, {{"--sheet1", true}, {"--sheet2", true}, {"--range1", true}, {"--range2", true},
-                                  {"--by", true}, {"--color", true}, {"--out", true}, {"--open", false}}))
+    if (!context.ParseArgs(args, {{"--sheet1", true},
+                                  {"--sheet2", true},
+                                  {"--range1", true},
+                                  {"--range2", true},
+                                  {"--by", true},
+                                  {"--color", true},
+                                  {"--out", true},
+                                  {"--open", false}}))
         return kExitFailed;
     return RunWorkbookCommand(context, args, {"--out"},
                               {"--sheet1", "--sheet2", "--range1", "--range2", "--by", "--color", "--open"},

@@ -7,6 +7,7 @@
 
 int ReportWorkbookWarnings(const CCliContext& context, const CWorkbook& book) {
     for (const CExcelWarning& warning : book.GetWarnings())
-        context.err << "tolvaquist " << context.invocation.szCommand << ": warning: " << warning.szMessage << '\n';
+        context.err << "tolvaquist " << context.invocation.szCommand << ": warning: " << warning.szMessage
+                    << '\n';
     return book.HasWarning(EExcelWarning::Damaged) ? kExitFindings : kExitClean;
 }

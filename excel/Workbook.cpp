@@ -124,9 +124,9 @@ CExcelResult CWorkbook::OpenFile(const std::string& szPath) {
     const EFileRead eRead = ReadFileBytes(szPath, m_limits.iMaxFileBytes, bytes, iSize);
     if (eRead == EFileRead::TooLarge) {
         Reset(3);
-        return CExcelResult::Failure("The file " + FileNameOf(szPath) + " is too large to be read safely: " +
-                                     GroupedNumber(iSize) + " bytes, the limit is " +
-                                     GroupedNumber(m_limits.iMaxFileBytes) + " bytes.");
+        return CExcelResult::Failure(
+            "The file " + FileNameOf(szPath) + " is too large to be read safely: " + GroupedNumber(iSize) +
+            " bytes, the limit is " + GroupedNumber(m_limits.iMaxFileBytes) + " bytes.");
     }
     if (eRead != EFileRead::Read) {
         Reset(3);
@@ -166,8 +166,8 @@ CExcelResult CWorkbook::Save() {
 CExcelResult CWorkbook::SaveAs(const std::string& szPath) {
     std::string extension = ExtensionOf(szPath);
     if (extension != ".xlsx" && extension != ".xlsm" && extension != ".xls")
-        return CExcelResult::Failure("Workbooks can be saved as .xlsx, .xlsm or .xls; \"" + FileNameOf(szPath) +
-                                     "\" names another format.");
+        return CExcelResult::Failure("Workbooks can be saved as .xlsx, .xlsm or .xls; \"" +
+                                     FileNameOf(szPath) + "\" names another format.");
     std::vector<CExcelWarning> lstLost = SettingsNotCarried(extension);
     CExcelResult r;
     try {
@@ -195,7 +195,8 @@ CExcelResult CWorkbook::DeleteWorksheet(int n) {
     const CWorksheet* previous = n > 1 ? GetWorksheet(n - 1) : nullptr;
     for (COtherSheet& other : m_lstOtherSheets)
         if (other.pAfter == sheet) other.pAfter = previous;
-    if (m_pXlsxSource && !sheet->m_szPartName.empty()) m_pXlsxSource->lstDeletedParts.push_back(sheet->m_szPartName);
+    if (m_pXlsxSource && !sheet->m_szPartName.empty())
+        m_pXlsxSource->lstDeletedParts.push_back(sheet->m_szPartName);
     if (m_pActiveSheet == sheet) m_pActiveSheet = nullptr;
     // Its own names go with it.
     if (std::erase_if(m_lstNames, [&](const CDefinedName& name) { return name.pSheet == sheet; }) > 0)

@@ -123,8 +123,8 @@ class CWorkbook {
     std::unique_ptr<CXlsSource> m_pXlsSource;    // the same for a .xls file read
     std::string m_szPath;
     bool m_b1904 = false;
-    bool m_bWorkbookChanged = false;             // sheet list, names or date system changed
-    bool m_bFormulasMoved = false;               // the calculation chain no longer matches
+    bool m_bWorkbookChanged = false;  // sheet list, names or date system changed
+    bool m_bFormulasMoved = false;    // the calculation chain no longer matches
     std::vector<CExcelWarning> m_lstWarnings;
     // What the reader of the file being opened accepts, and what it has taken so far.
     CWorkbookLimits m_limits;

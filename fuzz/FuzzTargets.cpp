@@ -138,8 +138,7 @@ void FuzzNumberFormat(std::string_view data) {
     std::string szRest(iBreak == std::string_view::npos ? std::string_view() : data.substr(iBreak + 1));
     double dValue = std::strtod(szRest.c_str(), nullptr);
     bool b1904 = !szRest.empty() && (szRest.back() & 1);
-    for (double d : {dValue, 0.0, -1.5, 45292.75, 1e15})
-        (void)FormatNumber(d, szCode, b1904);
+    for (double d : {dValue, 0.0, -1.5, 45292.75, 1e15}) (void)FormatNumber(d, szCode, b1904);
     (void)FormatText(szRest, szCode);
     (void)IsDateFormat(szCode);
 }

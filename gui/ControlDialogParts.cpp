@@ -8,7 +8,8 @@
 #include "gui/GuiText.h"
 #include "tools/ControlEditing.h"
 
-void FillWindowControls(QComboBox* pList, const std::vector<CWindowChoice>& lstWindows, int iWindow, int iSelected) {
+void FillWindowControls(QComboBox* pList, const std::vector<CWindowChoice>& lstWindows, int iWindow,
+                        int iSelected) {
     pList->clear();
     if (iWindow < 0 || iWindow >= static_cast<int>(lstWindows.size())) return;
     for (const std::string& szControl : lstWindows[iWindow].lstControls) pList->addItem(FromGbk(szControl));

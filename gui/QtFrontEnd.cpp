@@ -91,7 +91,8 @@ void SetTreeItem(QTreeWidgetItem* pItem, const CTreeNode& node, int iFileCodePag
 
 void AddTreeItems(QTreeWidgetItem* pItem, const CTreeNode& node, int iFileCodePage) {
     SetTreeItem(pItem, node, iFileCodePage);
-    for (const CTreeNode& child : node.lstChildren) AddTreeItems(new QTreeWidgetItem(pItem), child, iFileCodePage);
+    for (const CTreeNode& child : node.lstChildren)
+        AddTreeItems(new QTreeWidgetItem(pItem), child, iFileCodePage);
 }
 
 // Gives the items of a tree of the same shape the node's texts, keeping what is expanded; false
@@ -252,7 +253,8 @@ bool CQtFrontEnd::AskNewControl(CNewControlRequest& request) {
             return true;
         }
         // Asked again after a refusal, the dialog on screen is the one the user filled in.
-        auto* pDialog = KeptDialog<CAddControlDialog>([&] { return new CAddControlDialog(request, m_controls.pWindow); });
+        auto* pDialog =
+            KeptDialog<CAddControlDialog>([&] { return new CAddControlDialog(request, m_controls.pWindow); });
         if (!pDialog->WaitForAnswer()) {
             CloseKeptDialog();
             return false;
@@ -265,7 +267,8 @@ bool CQtFrontEnd::AskNewControl(CNewControlRequest& request) {
 bool CQtFrontEnd::AskWorkbookCompare(CCompareDialogRequest& request) {
     return OnGuiThread([&]() -> bool {
         // Asked again after a comparison, the dialog on screen is the one the user filled in.
-        auto* pDialog = KeptDialog<CWorkbookCompareDialog>([&] { return new CWorkbookCompareDialog(request, *this, m_controls.pWindow); });
+        auto* pDialog = KeptDialog<CWorkbookCompareDialog>(
+            [&] { return new CWorkbookCompareDialog(request, *this, m_controls.pWindow); });
         if (!pDialog->Ask(request.szOutcome)) {
             CloseKeptDialog();
             return false;
@@ -284,7 +287,8 @@ bool CQtFrontEnd::AskDeleteControl(CDeleteControlRequest& request) {
             m_pScript->m_lstDeleteControlAnswers.pop_front();
             return true;
         }
-        auto* pDialog = KeptDialog<CDeleteControlDialog>([&] { return new CDeleteControlDialog(request, m_controls.pWindow); });
+        auto* pDialog = KeptDialog<CDeleteControlDialog>(
+            [&] { return new CDeleteControlDialog(request, m_controls.pWindow); });
         if (!pDialog->WaitForAnswer()) {
             CloseKeptDialog();
             return false;
@@ -324,7 +328,8 @@ bool CQtFrontEnd::WaitWithProgress(const std::string& szText, EProgressMode mode
                                    const std::shared_future<void>& done) {
     return OnGuiThread([&]() -> bool {
         // The compare dialog shows the progress of what it asked for in its own bar.
-        if (auto* pCompare = qobject_cast<CWorkbookCompareDialog*>(m_pKeptDialog.data()); pCompare && pCompare->isVisible())
+        if (auto* pCompare = qobject_cast<CWorkbookCompareDialog*>(m_pKeptDialog.data());
+            pCompare && pCompare->isVisible())
             return pCompare->ShowProgressUntil(done);
         CProgressDlg dialog(DialogParent(), FromGbk(szText), mode, done);
         const bool bFinished = dialog.exec() == QDialog::Accepted;

@@ -76,8 +76,8 @@ CQtMainWindow::CQtMainWindow(CSettingsStore settings, QWidget* pParent) : QMainW
     setWindowIcon(ProgramIcon());
     setAcceptDrops(true);
     BuildControls();
-    m_pFrontEnd = std::make_unique<CQtFrontEnd>(
-        CQtFrontEnd::CControls{this, m_pList, m_pPath, m_pStart, m_pResultGroup, m_pTree, m_pTreePanel, m_pTreeCodePage});
+    m_pFrontEnd = std::make_unique<CQtFrontEnd>(CQtFrontEnd::CControls{
+        this, m_pList, m_pPath, m_pStart, m_pResultGroup, m_pTree, m_pTreePanel, m_pTreeCodePage});
     m_pCore = std::make_unique<CMainWindow>(*m_pFrontEnd, std::move(settings));
     m_pMenuTip = new CMenuTip(m_pCore->Settings(), this);
     BuildMenus();

@@ -171,7 +171,8 @@ void CWorkbookCompareDialog::ShowSide(int iSide) {
     const CGroupControls& group = m_groups[iSide];
     group.pPath->setText(FromPath(side.szPath));
     group.pSheet->clear();
-    for (const CCompareSheetChoice& sheet : side.lstSheets) group.pSheet->addItem(QString::fromStdString(sheet.szName));
+    for (const CCompareSheetChoice& sheet : side.lstSheets)
+        group.pSheet->addItem(QString::fromStdString(sheet.szName));
     group.pSheet->setCurrentIndex(side.iSheet < group.pSheet->count() ? side.iSheet : -1);
     group.pFrom->setText(QString::fromStdString(side.szFrom));
     group.pTo->setText(QString::fromStdString(side.szTo));
@@ -186,7 +187,8 @@ void CWorkbookCompareDialog::ShowSheetTable(int iSide) {
 }
 
 void CWorkbookCompareDialog::ChooseColour() {
-    const std::optional<int> chosen = m_frontEnd.ChooseColour(RgbOfSettingColour(m_iMarkColour), Ui("标记颜色"));
+    const std::optional<int> chosen =
+        m_frontEnd.ChooseColour(RgbOfSettingColour(m_iMarkColour), Ui("标记颜色"));
     if (!chosen) return;
     m_iMarkColour = RgbOfSettingColour(*chosen);  // the swap of red and blue goes both ways
     ShowColour();

@@ -25,7 +25,8 @@ class CWorkbookCompareDialog : public CRepeatableDialog {
     Q_OBJECT
   public:
     // The fields start from the request's answer.
-    CWorkbookCompareDialog(const CCompareDialogRequest& request, CQtFrontEnd& frontEnd, QWidget* pParent = nullptr);
+    CWorkbookCompareDialog(const CCompareDialogRequest& request, CQtFrontEnd& frontEnd,
+                           QWidget* pParent = nullptr);
 
     // Shows how the last comparison ended ("" for nothing) and waits for the user, as
     // WaitForAnswer does.

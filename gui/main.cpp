@@ -69,7 +69,9 @@ int main(int argc, char** argv) {
                 const bool bEncoded = buffer.open(QIODevice::WriteOnly) && window.grab().save(&buffer, "PNG");
                 const std::string szPath = ToPath(parser.value(grabOption));
                 const bool bSaved =
-                    bEncoded && WriteFileAtomically(szPath, std::string_view(png.constData(), static_cast<std::size_t>(png.size())));
+                    bEncoded &&
+                    WriteFileAtomically(
+                        szPath, std::string_view(png.constData(), static_cast<std::size_t>(png.size())));
                 if (bEncoded && !bSaved)
                     std::fprintf(stderr, "tolvaquist-gui: %s could not be written: %s\n", szPath.c_str(),
                                  LastWriteErrorText().c_str());

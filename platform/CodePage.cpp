@@ -28,7 +28,6 @@ const iconv_t kNoDescriptor = reinterpret_cast<iconv_t>(-1);
 
 // ---- UTF-8 and UTF-16 by hand: they never need a table -------------------------------------
 
-
 // Decodes the character at pos and moves pos past it. An invalid or incomplete sequence,
 // an overlong form or an encoded surrogate gives U+FFFD and skips one byte, so the bytes
 // after a broken one are still read.

@@ -14,7 +14,9 @@
 
 namespace {
 
-std::size_t LastSeparator(std::string_view szPath) { return szPath.find_last_of("/\\"); }
+std::size_t LastSeparator(std::string_view szPath) {
+    return szPath.find_last_of("/\\");
+}
 
 bool WriteAll(int fd, std::string_view content) {
     const char* p = content.data();
@@ -72,7 +74,9 @@ bool CopyFileTo(const std::string& szFrom, const std::string& szTo) {
     return WriteFileAtomically(szTo, content);
 }
 
-bool DeleteFile(const std::string& szPath) { return ::unlink(szPath.c_str()) == 0; }
+bool DeleteFile(const std::string& szPath) {
+    return ::unlink(szPath.c_str()) == 0;
+}
 
 bool RenameFile(const std::string& szFrom, const std::string& szTo) {
     return ::rename(szFrom.c_str(), szTo.c_str()) == 0;

@@ -12,12 +12,12 @@ std::string FolderOf(std::string_view szPath);
 // szFolder + "/" + szName, without doubling a separator.
 std::string JoinPath(std::string_view szFolder, std::string_view szName);
 
-bool FileExists(const std::string& szPath);     // a regular file
-bool FolderExists(const std::string& szPath);   // a directory
+bool FileExists(const std::string& szPath);                           // a regular file
+bool FolderExists(const std::string& szPath);                         // a directory
 bool CopyFileTo(const std::string& szFrom, const std::string& szTo);  // overwrites szTo
 bool DeleteFile(const std::string& szPath);
 bool RenameFile(const std::string& szFrom, const std::string& szTo);  // replaces szTo
-bool MakeFolders(const std::string& szPath);  // like mkdir -p
+bool MakeFolders(const std::string& szPath);                          // like mkdir -p
 
 // Whole-file I/O. ReadWholeFile gives false when the file cannot be opened or read.
 bool ReadWholeFile(const std::string& szPath, std::string& content);

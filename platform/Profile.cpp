@@ -194,7 +194,7 @@ struct CSectionEdits {
     std::size_t iLastNonBlank = 0;      // where added keys go (after this line)
     std::vector<std::string> lstAdded;  // "key=value" lines added, in order
     bool bKeysIndexed = false;
-    CNameMap<CKeyPlace> keys;           // key (as written) -> first key of that name
+    CNameMap<CKeyPlace> keys;  // key (as written) -> first key of that name
 };
 
 class CProfileEditor {

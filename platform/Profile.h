@@ -14,8 +14,8 @@ inline constexpr std::size_t kProfileValueMax = 259;
 // Value of szKey in the first section named szSection, with blanks around it and one pair
 // of enclosing quotes removed, at most kProfileValueMax bytes; szDefault when the file,
 // the section or the key is missing.
-std::string ReadProfileString(std::string_view szSection, std::string_view szKey,
-                              std::string_view szDefault, const std::string& szPath);
+std::string ReadProfileString(std::string_view szSection, std::string_view szKey, std::string_view szDefault,
+                              const std::string& szPath);
 
 // The value read as atoi reads it; iDefault when the key is missing or its value empty.
 int ReadProfileInt(std::string_view szSection, std::string_view szKey, int iDefault,

@@ -8,7 +8,7 @@
 #include <mutex>
 
 class CProgressState {
-public:
+  public:
     // Counter and cancel flag back to 0 (a dialog opening, a load starting).
     void Reset();
     void ClearCancel() { m_iCancel.store(0, std::memory_order_relaxed); }
@@ -27,7 +27,7 @@ public:
     void RequestCancel() { m_iCancel.store(1, std::memory_order_relaxed); }
     bool IsCancelRequested() const { return m_iCancel.load(std::memory_order_relaxed) != 0; }
 
-private:
+  private:
     std::atomic<int> m_iCounter{0};
     std::atomic<int> m_iWorkerCount{0};
     std::atomic<int> m_iCancel{0};

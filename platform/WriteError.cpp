@@ -21,9 +21,9 @@ struct CErrnoCause {
 
 // A file size limit (EFBIG) stops a write exactly as a full disk does.
 constexpr CErrnoCause kErrnoCauses[] = {
-    {ENOSPC, EWriteError::DiskFull},         {EDQUOT, EWriteError::DiskFull},
-    {EFBIG, EWriteError::DiskFull},          {EACCES, EWriteError::PermissionDenied},
-    {EPERM, EWriteError::PermissionDenied},  {EROFS, EWriteError::PermissionDenied},
+    {ENOSPC, EWriteError::DiskFull},        {EDQUOT, EWriteError::DiskFull},
+    {EFBIG, EWriteError::DiskFull},         {EACCES, EWriteError::PermissionDenied},
+    {EPERM, EWriteError::PermissionDenied}, {EROFS, EWriteError::PermissionDenied},
 };
 
 struct CCauseText {
@@ -58,7 +58,9 @@ void NoteWriteError(EWriteError error) {
     t_lastError.iErrno = 0;
 }
 
-EWriteError LastWriteError() { return t_lastError.error; }
+EWriteError LastWriteError() {
+    return t_lastError.error;
+}
 
 std::string LastWriteErrorText() {
     if (const CCauseText* pCause = FindCauseText(t_lastError.error)) return pCause->szEnglish;
@@ -71,4 +73,6 @@ std::string WriteErrorRemark(EWriteError error) {
     return pCause ? GbkText("（") + GbkText(pCause->szChinese) + GbkText("）") : std::string();
 }
 
-std::string LastWriteErrorRemark() { return WriteErrorRemark(t_lastError.error); }
+std::string LastWriteErrorRemark() {
+    return WriteErrorRemark(t_lastError.error);
+}

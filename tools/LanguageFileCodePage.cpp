@@ -22,7 +22,8 @@ const CCodePageLanguages kCodePageLanguages[] = {
     {{932, "日语 (Shift-JIS, 932)"}, {"日本語"}},
     {{949, "韩文 (949)"}, {"한국어"}},
     {{1252, "西欧语言 (1252)"},
-     {"English", "Deutsch", "Français", "Nederlands", "Português", "Español", "Dansk", "Svenska", "Suomi", "Norsk"}},
+     {"English", "Deutsch", "Français", "Nederlands", "Português", "Español", "Dansk", "Svenska", "Suomi",
+      "Norsk"}},
     {{28592, "中欧语言 (ISO-8859-2)"}, {"Magyar", "Čeština", "Slovenčina", "Polski"}},
     {{28594, "爱沙尼亚语 (ISO-8859-4)"}, {"Eesti"}},
     {{28595, "俄语、保加利亚语 (ISO-8859-5)"}, {"Русский", "Български"}},
@@ -35,7 +36,9 @@ const CCodePageLanguages kCodePageLanguages[] = {
     {{65001, "UTF-8 (65001)"}, {"Română"}},
 };
 
-bool IsRightToLeft(int iCodePage) { return iCodePage == 1255 || iCodePage == 1256; }
+bool IsRightToLeft(int iCodePage) {
+    return iCodePage == 1255 || iCodePage == 1256;
+}
 
 }  // namespace
 
@@ -58,7 +61,8 @@ int GuessCodePageFromFirstLine(std::string_view firstLine) {
             const std::string name = Utf8ToCodePage(iCodePage, szName).szBytes;
             if (text.starts_with(name)) return iCodePage;
             // One byte per character: the visual order of a reversed file is the bytes reversed.
-            if (IsRightToLeft(iCodePage) && text.ends_with(std::string(name.rbegin(), name.rend()))) return iCodePage;
+            if (IsRightToLeft(iCodePage) && text.ends_with(std::string(name.rbegin(), name.rend())))
+                return iCodePage;
         }
     }
     return kCodePageGbk;

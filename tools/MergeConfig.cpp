@@ -32,7 +32,8 @@ void Notice(CCheckContext& context, int iCode, const char* szTextUtf8, CMergeOut
 const char* FindMismatch(const CSection& mine, const CSection& theirs) {
     if (mine.m_szSectionName != theirs.m_szSectionName) return "窗口名称不一致";
     for (int j = 0; j < mine.m_iControlNum; ++j) {
-        if (mine.GetControlValue(j) != theirs.GetControlValue(j) || mine.GetControlCaption(j) != theirs.GetControlCaption(j))
+        if (mine.GetControlValue(j) != theirs.GetControlValue(j) ||
+            mine.GetControlCaption(j) != theirs.GetControlCaption(j))
             return "控件名称或英文Value值不一致";
     }
     return nullptr;
@@ -82,7 +83,8 @@ std::string ChooseMergePartner(CCheckContext& context, bool bAutoPartner, const 
     }
     const std::string szPartnerName = PartnerNameOf(FileNameOf(szPath));
     if (szPartnerName.empty()) {
-        Notice(context, kErrorMergeFileName, "文件名错误，请选择正确的文件(1024x768.cfg或720x576.cfg)!", outcome);
+        Notice(context, kErrorMergeFileName, "文件名错误，请选择正确的文件(1024x768.cfg或720x576.cfg)!",
+               outcome);
         return {};
     }
     const std::string szBeside = PartnerPathBeside(szPath);
@@ -91,11 +93,13 @@ std::string ChooseMergePartner(CCheckContext& context, bool bAutoPartner, const 
                                     ? GbkText("未找到文件") + szPartnerName + GbkText("，请手动选择文件!")
                                     : PartnerChoiceTitle(szPartnerName);
     const std::string szChosen = choose ? choose(szTitle, szPartnerName) : std::string();
-    if (szChosen.empty()) Notice(context, kErrorMergeStopped, kNoticeCancelled, outcome, EMergeStatus::Cancelled);
+    if (szChosen.empty())
+        Notice(context, kErrorMergeStopped, kNoticeCancelled, outcome, EMergeStatus::Cancelled);
     return szChosen;
 }
 
-CMergeOutcome MergeWithPartner(CCheckContext& context, const std::string& szPartnerPath, CProgressState& progress) {
+CMergeOutcome MergeWithPartner(CCheckContext& context, const std::string& szPartnerPath,
+                               CProgressState& progress) {
     CMergeOutcome outcome;
     struct CFinish {
         CProgressState& progress;
@@ -110,8 +114,10 @@ CMergeOutcome MergeWithPartner(CCheckContext& context, const std::string& szPart
     progress.SetWorkerCount(0);
     const CCfgFile partner(szPartnerPath, kCaptionEnglish);
     if (!partner.IsLoaded()) {
-        if (progress.IsCancelRequested()) Notice(context, kErrorMergeStopped, kNoticeCancelled, outcome, EMergeStatus::Cancelled);
-        else Notice(context, kErrorMergeInit, "初始化文件错误", outcome);
+        if (progress.IsCancelRequested())
+            Notice(context, kErrorMergeStopped, kNoticeCancelled, outcome, EMergeStatus::Cancelled);
+        else
+            Notice(context, kErrorMergeInit, "初始化文件错误", outcome);
         return outcome;
     }
     progress.SetPercentage(20);
@@ -157,7 +163,8 @@ CMergeOutcome MergeWithPartner(CCheckContext& context, const std::string& szPart
     });
     const std::string szMergedPath = JoinPath(FolderOf(context.GetPath()), kMergedFileName);
     if (!WriteFileAtomically(szMergedPath, ApplyProfileEdits(content, edits))) {
-        Notice(context, kErrorMergeInit, "合并后的文件无法写入", outcome, EMergeStatus::Failed, LastWriteErrorRemark());
+        Notice(context, kErrorMergeInit, "合并后的文件无法写入", outcome, EMergeStatus::Failed,
+               LastWriteErrorRemark());
         return outcome;
     }
     outcome.status = EMergeStatus::Done;

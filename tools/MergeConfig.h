@@ -39,4 +39,5 @@ std::string ChooseMergePartner(CCheckContext& context, bool bAutoPartner, const 
 // Loads the partner, compares it with the current file (the context's reference copy) and writes
 // "gui.cfg" beside the current file. Reports percentages to progress (worker count 0 while the
 // partner loads, then 1; ending at 100) and looks at its cancel flag before each window.
-CMergeOutcome MergeWithPartner(CCheckContext& context, const std::string& szPartnerPath, CProgressState& progress);
+CMergeOutcome MergeWithPartner(CCheckContext& context, const std::string& szPartnerPath,
+                               CProgressState& progress);

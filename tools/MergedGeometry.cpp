@@ -72,8 +72,8 @@ bool IsAttributeSuffix(std::string_view rest) {
 struct CScanControl {
     std::string_view szName;
     std::string_view szType;
-    bool bKept = true;  // one of the window's first 400 controls, the ones the merge writes
-    int iLastLine = 0;  // its declaration or its last attribute line
+    bool bKept = true;                    // one of the window's first 400 controls, the ones the merge writes
+    int iLastLine = 0;                    // its declaration or its last attribute line
     int iAttached[4] = {-1, -1, -1, -1};  // the line the loader reads each position from
 };
 
@@ -92,7 +92,7 @@ struct CStray {
 // lines its position is read from, and for every position key the line the profile functions
 // find first. A window is resolved when it ends, so only one window's keys are held at a time.
 class CGeometryScanner {
-public:
+  public:
     explicit CGeometryScanner(std::string_view content) {
         const CContentExtent extent = MeasureContent(content);
         CLineCursor cursor(content.substr(0, extent.nEndOffset));
@@ -104,8 +104,10 @@ public:
     CMergedGeometry Scan() {
         int iPreview = -1;
         for (int i = 0; i < static_cast<int>(m_lines.size()) && iPreview < 0; ++i) {
-            if (m_lines[i] == "[preview]") iPreview = i;
-            else NoteHeaderAreaSection(m_lines[i]);
+            if (m_lines[i] == "[preview]")
+                iPreview = i;
+            else
+                NoteHeaderAreaSection(m_lines[i]);
         }
         if (iPreview < 0) return std::move(m_result);
         for (int i = iPreview; i < static_cast<int>(m_lines.size()); ++i) ReadLine(i);
@@ -114,7 +116,7 @@ public:
         return std::move(m_result);
     }
 
-private:
+  private:
     // Header-area sections come first for the profile functions: a window of the same name is
     // never the one they edit.
     void NoteHeaderAreaSection(std::string_view line) {
@@ -125,7 +127,8 @@ private:
     void ReadLine(int i) {
         const std::string_view line = m_lines[i];
         const std::size_t nHash = line.find('#');
-        const std::string_view work = TrimView(nHash == std::string_view::npos ? line : line.substr(0, nHash));
+        const std::string_view work =
+            TrimView(nHash == std::string_view::npos ? line : line.substr(0, nHash));
         if (!work.empty() && !IsCommentText(work) && IsSectionHeaderText(work)) {
             FinishSection(i);
             StartSection(i);
@@ -136,7 +139,8 @@ private:
             work.starts_with("controlnumber"))
             return;
         const std::size_t nEqual = work.find('=');
-        const std::string_view key = nEqual == std::string_view::npos ? std::string_view() : work.substr(0, nEqual);
+        const std::string_view key =
+            nEqual == std::string_view::npos ? std::string_view() : work.substr(0, nEqual);
         const std::string_view value = nEqual == std::string_view::npos ? work : work.substr(nEqual + 1);
         std::string_view rawKey, rawValue = line;
         if (nEqual != std::string_view::npos) {
@@ -178,7 +182,8 @@ private:
         m_iSectionLine = i;
         m_controls.clear();
         m_keys.clear();
-        const std::string_view inner = line.size() >= 2 ? line.substr(1, line.size() - 2) : std::string_view();
+        const std::string_view inner =
+            line.size() >= 2 ? line.substr(1, line.size() - 2) : std::string_view();
         m_szMergeName = LowerAsciiGbk(TrimBlanks(inner));
         std::string szProfileName;
         ProfileHeaderName(line, szProfileName);
@@ -232,7 +237,8 @@ private:
         // Left and top per side, as the split files read them.
         int iEdges[2][2] = {{0, 0}, {0, 0}};
         for (int s : {kSuffixX, kSuffixY})
-            if (control.iAttached[s] >= 0) iEdges[s][0] = iEdges[s][1] = ReadNumber(ValueOf(m_lines[control.iAttached[s]]));
+            if (control.iAttached[s] >= 0)
+                iEdges[s][0] = iEdges[s][1] = ReadNumber(ValueOf(m_lines[control.iAttached[s]]));
         for (int s = 0; s < 4; ++s) {
             if (!IsWrittenForType(control.szType, s)) continue;
             auto found = keys.find(
@@ -251,7 +257,8 @@ private:
             } else if (!m_attached[found->second]) {
                 // The merge appended it; the last control that wrote the key owns it.
                 CStray& stray = m_strays[found->second];
-                stray = CStray{found->second, control.szName, m_lines[m_iSectionLine], s, {iValues[0], iValues[1]}};
+                stray = CStray{
+                    found->second, control.szName, m_lines[m_iSectionLine], s, {iValues[0], iValues[1]}};
                 for (int side = 0; side < 2; ++side) {
                     // Without the line a side reads 0 for "_x" and "_y", and a width or height
                     // that ends at 0: minus its left or top edge.
@@ -329,4 +336,6 @@ bool ParseGeometryPair(std::string_view text, int& iFirst, int& iSecond) {
     return ParseInt(first, iFirst) && ParseInt(second, iSecond);
 }
 
-CMergedGeometry ScanMergedGeometry(std::string_view content) { return CGeometryScanner(content).Scan(); }
+CMergedGeometry ScanMergedGeometry(std::string_view content) {
+    return CGeometryScanner(content).Scan();
+}

@@ -29,9 +29,9 @@ struct CGeometryRewrite {
 // it as its control's line.
 struct CStrayGeometryLine {
     int iLine = 0;
-    std::string szKey;          // as written in the line
-    std::string szControl;      // the control it belongs to
-    std::string szSection;      // that control's section, brackets included
+    std::string szKey;      // as written in the line
+    std::string szControl;  // the control it belongs to
+    std::string szSection;  // that control's section, brackets included
     std::string szValues[2];
     // Dropped when each side's number is what that side's control has without the line (the
     // merge appended it only because the line was missing); otherwise moved to just after the
@@ -41,7 +41,7 @@ struct CStrayGeometryLine {
 };
 
 struct CMergedGeometry {
-    bool bHasPairs = false;  // at least one control's position is a geometry pair
+    bool bHasPairs = false;                     // at least one control's position is a geometry pair
     std::vector<CGeometryRewrite> lstRewrites;  // in line order
     std::vector<CStrayGeometryLine> lstStray;   // in line order
 };

@@ -16,7 +16,9 @@ std::string PartnerPathBeside(const std::string& szPath) {
     return szPartner.empty() ? std::string() : JoinPath(FolderOf(szPath), szPartner);
 }
 
-bool IsMergedFileName(std::string_view szFileName) { return szFileName == "gui.cfg" || szFileName == "gui_en.cfg"; }
+bool IsMergedFileName(std::string_view szFileName) {
+    return szFileName == "gui.cfg" || szFileName == "gui_en.cfg";
+}
 
 bool IsMergedConfigFile(const std::string& szPath) {
     if (IsMergedFileName(FileNameOf(szPath))) return true;

@@ -27,7 +27,8 @@ bool IsMergedConfigFile(const std::string& szPath);
 
 // Asks the user for a file: the dialog's title (GBK) and the proposed file name give the chosen
 // path, "" when the user cancelled.
-using PartnerChooser = std::function<std::string(const std::string& szTitle, const std::string& szProposedName)>;
+using PartnerChooser =
+    std::function<std::string(const std::string& szTitle, const std::string& szProposedName)>;
 
 // "请选择" + name + "文件!", the title of the partner choice (GBK).
 std::string PartnerChoiceTitle(std::string_view szPartnerName);

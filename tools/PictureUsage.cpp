@@ -63,8 +63,9 @@ std::vector<std::string> ReadHeaderList(const std::string& szPath, const CHeader
     std::vector<std::string> out;
     const int iCount = ReadProfileInt(list.szSection, list.szCountKey, 0, szPath);
     for (int i = 0; i < iCount; ++i)
-        out.push_back(DeviceForm(list.szDeviceFolder +
-                                 ReadProfileString(list.szSection, list.szPrefix + std::to_string(i), "", szPath)));
+        out.push_back(
+            DeviceForm(list.szDeviceFolder +
+                       ReadProfileString(list.szSection, list.szPrefix + std::to_string(i), "", szPath)));
     return out;
 }
 
@@ -74,7 +75,7 @@ std::string ReadMenuHeadPicture(const std::string& szPath) {
 }
 
 class CPictureUsageCheck {
-public:
+  public:
     CPictureUsageCheck(CCheckContext& context, const CPictureUsageOptions& options)
         : m_context(context), m_options(options) {}
 
@@ -84,7 +85,8 @@ public:
         if (m_options.bAutoResourceFolder) {
             szRoot = FolderOf(FolderOf(szPath));
         } else {
-            szRoot = m_options.chooseFolder ? m_options.chooseFolder(GbkText("请选择GUI资源图片文件夹")) : std::string();
+            szRoot = m_options.chooseFolder ? m_options.chooseFolder(GbkText("请选择GUI资源图片文件夹"))
+                                            : std::string();
             if (szRoot.empty()) return Notice("没有选择图片资源文件夹，故未检查此项");
         }
         const std::vector<std::string> lstFound = ListResourcePictures(szRoot);
@@ -119,12 +121,15 @@ public:
         return bFindings ? kPicturesFindings : kPicturesAllUsed;
     }
 
-private:
+  private:
     bool AddCurrentReferences(const std::string& szPath) {
-        for (std::string& szName : ReadHeaderList(szPath, kCursorList)) m_lstReferenced.push_back(std::move(szName));
-        for (std::string& szName : ReadHeaderList(szPath, kIconList)) m_lstReferenced.push_back(std::move(szName));
+        for (std::string& szName : ReadHeaderList(szPath, kCursorList))
+            m_lstReferenced.push_back(std::move(szName));
+        for (std::string& szName : ReadHeaderList(szPath, kIconList))
+            m_lstReferenced.push_back(std::move(szName));
         if (!ReadBitmapInfoPictures(szPath, false, m_lstReferenced)) return false;
-        if (std::string szHead = ReadMenuHeadPicture(szPath); !szHead.empty()) m_lstReferenced.push_back(szHead);
+        if (std::string szHead = ReadMenuHeadPicture(szPath); !szHead.empty())
+            m_lstReferenced.push_back(szHead);
         const CCfgFile& file = m_context.File();
         CSection section;
         for (int i = 0; i < file.GetSectionCount(); ++i) {
@@ -132,9 +137,8 @@ private:
             for (const std::string& szLine : section.m_lstPictures) {
                 // The device path loses its "/home/app" by length, whatever it begins with.
                 const std::string_view value = ValueOf(szLine);
-                m_lstReferenced.push_back(DeviceForm(std::string(value.size() > kHomeApp.size()
-                                                                     ? value.substr(kHomeApp.size())
-                                                                     : std::string_view())));
+                m_lstReferenced.push_back(DeviceForm(std::string(
+                    value.size() > kHomeApp.size() ? value.substr(kHomeApp.size()) : std::string_view())));
             }
         }
         return true;
@@ -177,8 +181,8 @@ std::vector<std::string> ListResourcePictures(const std::string& szRoot) {
     for (const CPictureFolder& folder : kPictureFolders) {
         std::vector<std::string> names;
         std::error_code error;
-        for (std::filesystem::directory_iterator it(JoinPath(szRoot, folder.szFolder), error), end; !error && it != end;
-             it.increment(error)) {
+        for (std::filesystem::directory_iterator it(JoinPath(szRoot, folder.szFolder), error), end;
+             !error && it != end; it.increment(error)) {
             std::string szName = it->path().filename().string();
             if (!szName.starts_with(".")) names.push_back(std::move(szName));
         }
@@ -188,7 +192,8 @@ std::vector<std::string> ListResourcePictures(const std::string& szRoot) {
     return out;
 }
 
-bool ReadBitmapInfoPictures(const std::string& szPath, bool bSkipHeaders, std::vector<std::string>& lstPictures) {
+bool ReadBitmapInfoPictures(const std::string& szPath, bool bSkipHeaders,
+                            std::vector<std::string>& lstPictures) {
     std::string content;
     if (!ReadConfigFileContent(szPath, content)) return false;
     const int iFirst = std::max(FindLineInContent(content, "[bitmapinfo]"), 1);
@@ -196,7 +201,8 @@ bool ReadBitmapInfoPictures(const std::string& szPath, bool bSkipHeaders, std::v
     std::string_view line;
     // Lines past the end of the file read as empty lines, which name nothing.
     while (cursor.Next(line) && cursor.LineNumber() < iFirst + kBitmapInfoLines) {
-        if (cursor.LineNumber() < iFirst || BeginsWithComment(line) || (bSkipHeaders && line.starts_with("[")))
+        if (cursor.LineNumber() < iFirst || BeginsWithComment(line) ||
+            (bSkipHeaders && line.starts_with("[")))
             continue;
         std::string_view text = line;
         while (!text.empty() && IsCfgSpace(text.back())) text.remove_suffix(1);

@@ -16,9 +16,9 @@ class CCheckContext;
 
 enum EPictureUsageOutcome {
     kPicturesAllUsed = 0,
-    kPicturesFindings = -1,    // at least one finding
-    kPicturesNotChecked = 1,   // a notice says why
-    kPicturesNoPartner = 2,    // the user cancelled the partner choice (no notice)
+    kPicturesFindings = -1,   // at least one finding
+    kPicturesNotChecked = 1,  // a notice says why
+    kPicturesNoPartner = 2,   // the user cancelled the partner choice (no notice)
 };
 
 struct CPictureUsageOptions {
@@ -39,4 +39,5 @@ std::vector<std::string> ListResourcePictures(const std::string& szRoot);
 // The references of the "[bitmapinfo]" block: the 200 lines from the "[bitmapinfo]" line on (from
 // line 1 when there is none); false when the file cannot be read. bSkipHeaders also skips lines
 // that begin with "[" (how the partner's block is read).
-bool ReadBitmapInfoPictures(const std::string& szPath, bool bSkipHeaders, std::vector<std::string>& lstPictures);
+bool ReadBitmapInfoPictures(const std::string& szPath, bool bSkipHeaders,
+                            std::vector<std::string>& lstPictures);

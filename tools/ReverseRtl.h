@@ -34,7 +34,7 @@ struct CReverseRtlResult {
     // 1-based input lines whose converted value begins with "[": the device would read them
     // as section headers, so the user is told about each.
     std::vector<int> lstBracketLines;
-    std::string szMessage;  // GBK
+    std::string szMessage;                        // GBK
     EWriteError eWriteError = EWriteError::None;  // why the output was not written
 };
 

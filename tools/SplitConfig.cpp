@@ -40,9 +40,9 @@ std::vector<CRawLine> SplitRawLines(std::string_view content) {
 }
 
 std::string MovedLineWarning(const CStrayGeometryLine& stray) {
-    return GbkText("第") + std::to_string(stray.iLine + 1) + GbkText("行的") + stray.szKey + GbkText("位于段") +
-           stray.szSection + GbkText("末尾，不再属于控件") + stray.szControl + GbkText("，已移到该控件的位置行之后；") +
-           GbkText("再次合并时该行的位置会不同");
+    return GbkText("第") + std::to_string(stray.iLine + 1) + GbkText("行的") + stray.szKey +
+           GbkText("位于段") + stray.szSection + GbkText("末尾，不再属于控件") + stray.szControl +
+           GbkText("，已移到该控件的位置行之后；") + GbkText("再次合并时该行的位置会不同");
 }
 
 }  // namespace
@@ -129,7 +129,9 @@ CSplitResult SplitMergedFile(const CSplitRequest& request, CProgressState& progr
     } else {
         SetScreenValues(texts[side], side);
         result.lstWarnings.push_back(
-            szName + GbkText("的文件头无从恢复：[screeninfo]的width、height、output已按该输出写入，其余文件头内容（字体大小、菜单尺寸、注释等）和提示控件的位置沿用") +
+            szName +
+            GbkText(
+                "的文件头无从恢复：[screeninfo]的width、height、output已按该输出写入，其余文件头内容（字体大小、菜单尺寸、注释等）和提示控件的位置沿用") +
             szOtherName + GbkText("的值，请核对"));
     }
     progress.SetPercentage(50);
@@ -139,11 +141,13 @@ CSplitResult SplitMergedFile(const CSplitRequest& request, CProgressState& progr
         if (FileExists(szPath)) {
             const std::string szBackup = BackupPathOf(szPath);
             if (!CopyFileTo(szPath, szBackup))
-                return fail(ESplitStatus::WriteFailed, GbkText("无法备份文件:") + Utf8ToGbk(szPath) + LastWriteErrorRemark());
+                return fail(ESplitStatus::WriteFailed,
+                            GbkText("无法备份文件:") + Utf8ToGbk(szPath) + LastWriteErrorRemark());
             result.szBackups[i] = szBackup;
         }
         if (!WriteFileAtomically(szPath, texts[i]))
-            return fail(ESplitStatus::WriteFailed, GbkText("无法写入文件:") + Utf8ToGbk(szPath) + LastWriteErrorRemark());
+            return fail(ESplitStatus::WriteFailed,
+                        GbkText("无法写入文件:") + Utf8ToGbk(szPath) + LastWriteErrorRemark());
         result.szPaths[i] = szPath;
         progress.SetPercentage(75 + i * 25);
     }

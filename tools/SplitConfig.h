@@ -36,9 +36,9 @@ struct CSplitRequest {
 
 struct CSplitResult {
     ESplitStatus status = ESplitStatus::Done;
-    std::string szMessage;   // GBK: why it did not split
-    std::string szPaths[2];  // written files, indexed by EGeometrySide
-    std::string szBackups[2];  // the copy of a file that was replaced, "" when none was there
+    std::string szMessage;                 // GBK: why it did not split
+    std::string szPaths[2];                // written files, indexed by EGeometrySide
+    std::string szBackups[2];              // the copy of a file that was replaced, "" when none was there
     EGeometrySide sourceSide = kSideCvbs;  // the output the source (or the screen values) was for
     std::vector<std::string> lstWarnings;  // GBK: moved lines, header values not restored
 };

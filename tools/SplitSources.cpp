@@ -90,7 +90,8 @@ bool IsUsableSplitSource(const std::string& szPath) {
     return ReadConfigFileContent(szPath, content) && PreviewLineOffset(content) != std::string::npos;
 }
 
-bool RestoreFromSource(std::string& szText, const std::string& szMergedPath, const std::string& szSourcePath) {
+bool RestoreFromSource(std::string& szText, const std::string& szMergedPath,
+                       const std::string& szSourcePath) {
     std::string source;
     if (!ReadConfigFileContent(szSourcePath, source)) return false;
     const std::size_t nSourceHeader = PreviewLineOffset(source);

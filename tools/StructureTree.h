@@ -10,9 +10,10 @@
 class CCfgFile;
 
 struct CTreeNode {
-    std::string szLabel;     // GBK
-    std::string szFileText;  // the file's own text after the label: a language file's value is in its code page
-    int iImage = 0;       // index into the tree's image list
+    std::string szLabel;  // GBK
+    std::string
+        szFileText;  // the file's own text after the label: a language file's value is in its code page
+    int iImage = 0;  // index into the tree's image list
     std::vector<CTreeNode> lstChildren;
 
     bool operator==(const CTreeNode&) const = default;

@@ -22,14 +22,18 @@ void AddNotice(CCheckContext& context, const char* szTextUtf8) {
 }
 
 class CConsistencyCheck {
-public:
+  public:
     CConsistencyCheck(CCheckContext& context, const CCfgFile& chinese, const CCfgFile& english)
-        : m_context(context), m_partnerChinese(chinese), m_partnerEnglish(english),
-          m_szFileName(context.GetFileName()), m_szPartnerName(Utf8ToGbk(FileNameOf(chinese.GetPath()))) {}
+        : m_context(context),
+          m_partnerChinese(chinese),
+          m_partnerEnglish(english),
+          m_szFileName(context.GetFileName()),
+          m_szPartnerName(Utf8ToGbk(FileNameOf(chinese.GetPath()))) {}
 
     int Run() {
         const CCfgFile& file = m_context.File();
-        if (file.GetSectionCount() != m_partnerChinese.GetSectionCount()) AddFinding(-1, "", GbkText("窗口数量不一致"));
+        if (file.GetSectionCount() != m_partnerChinese.GetSectionCount())
+            AddFinding(-1, "", GbkText("窗口数量不一致"));
         // Windows the partner lacks have no counterpart; the window-count finding covers them.
         const int iWindows = std::min(file.GetSectionCount(), m_partnerChinese.GetSectionCount());
         CSection mine, theirs;
@@ -53,7 +57,7 @@ public:
         return m_bFound ? kInconsistent : kConsistent;
     }
 
-private:
+  private:
     void AddFinding(int iLine, const std::string& szWindow, std::string szDetail) {
         CCheckResult result;
         result.m_iCode = kErrorConsistency;
@@ -85,8 +89,8 @@ private:
 
     // Control j of values against the partner's control j; lines point at the current file's
     // caption line (declaration + iLineOffset).
-    void CompareValues(const CSection& mine, const CSection& values, const CSection& theirs, const char* szWhat,
-                       int iLineOffset) {
+    void CompareValues(const CSection& mine, const CSection& values, const CSection& theirs,
+                       const char* szWhat, int iLineOffset) {
         for (int j = 0; j < mine.m_iControlNum; ++j) {
             const std::string& szMine = values.GetControlValue(j);
             const std::string& szTheirs = theirs.GetControlValue(j);

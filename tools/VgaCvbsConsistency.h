@@ -10,9 +10,9 @@ class CCheckContext;
 
 enum EConsistencyOutcome {
     kConsistent = 0,
-    kInconsistent = -1,      // at least one finding (code 40)
-    kNotChecked = 1,         // a notice (code 39) says why
-    kNoPartnerChosen = 2,    // the user chose no partner file (notice recorded)
+    kInconsistent = -1,    // at least one finding (code 40)
+    kNotChecked = 1,       // a notice (code 39) says why
+    kNoPartnerChosen = 2,  // the user chose no partner file (notice recorded)
 };
 
 // bAutoPartner: look for the partner beside the current file instead of asking with choose.

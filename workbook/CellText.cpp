@@ -5,7 +5,9 @@
 #include "excel/Worksheet.h"
 #include "platform/CodePage.h"
 
-std::string CellTextGbk(const CWorksheet& sheet, int iRow, int iCol) { return Utf8ToGbk(sheet.GetText(iRow, iCol)); }
+std::string CellTextGbk(const CWorksheet& sheet, int iRow, int iCol) {
+    return Utf8ToGbk(sheet.GetText(iRow, iCol));
+}
 
 CCellValue ValueAsText(const CCellValue& value) {
     switch (value.eKind) {
@@ -27,4 +29,6 @@ CCellValue ValueAsText(const CCellValue& value) {
     return CCellValue::Text(text);
 }
 
-CCellValue GbkTextValue(const std::string& szGbk) { return CCellValue::Text(GbkToUtf8(szGbk)); }
+CCellValue GbkTextValue(const std::string& szGbk) {
+    return CCellValue::Text(GbkToUtf8(szGbk));
+}

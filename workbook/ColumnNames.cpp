@@ -16,4 +16,6 @@ int ColumnNumber(std::string_view szLetters) {
     return (upper(szLetters[0]) - 64) * 26 + (upper(szLetters[1]) - 64);
 }
 
-std::string CellName(int iColumn, int iRow) { return ColumnLetters(iColumn) + std::to_string(iRow); }
+std::string CellName(int iColumn, int iRow) {
+    return ColumnLetters(iColumn) + std::to_string(iRow);
+}

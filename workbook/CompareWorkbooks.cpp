@@ -12,8 +12,12 @@
 
 namespace {
 
-bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsAsciiLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool IsAsciiDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 constexpr int kWhite = 0xFFFFFF;
 
@@ -47,7 +51,8 @@ void CopyBlock(const CWorksheet& source, const CRangeRef& block, CWorksheet& tar
     source.PasteValues(block, target, iRow, iCol);
     CStyleChange white;
     white.iFillColour = kWhite;
-    target.ApplyStyle(CRangeRef{iRow, iCol, iRow + block.RowCount() - 1, iCol + block.ColumnCount() - 1}, white);
+    target.ApplyStyle(CRangeRef{iRow, iCol, iRow + block.RowCount() - 1, iCol + block.ColumnCount() - 1},
+                      white);
 }
 
 }  // namespace
@@ -72,7 +77,8 @@ bool ParseRangeCell(std::string_view szText, int& iRow, int& iCol) {
 }
 
 CCompareBlock CompareBlockOf(const CRangeRef& first, const CRangeRef& second) {
-    return {std::min(first.RowCount(), second.RowCount()), std::min(first.ColumnCount(), second.ColumnCount())};
+    return {std::min(first.RowCount(), second.RowCount()),
+            std::min(first.ColumnCount(), second.ColumnCount())};
 }
 
 bool FitsDifferenceSheet(const CCompareBlock& block, ECompareBy eBy, bool bXls) {
@@ -82,7 +88,8 @@ bool FitsDifferenceSheet(const CCompareBlock& block, ECompareBy eBy, bool bXls) 
     return 3LL * block.iColumns - 1 <= iMaxColumns && block.iRows <= iMaxRows;
 }
 
-CWorkbookOutcome CompareWorkbooks(const CCompareRequest& request, CProgressState& progress, int& iDifferences) {
+CWorkbookOutcome CompareWorkbooks(const CCompareRequest& request, CProgressState& progress,
+                                  int& iDifferences) {
     CWorkbookOutcome outcome;
     iDifferences = 0;
     auto cancel = [&] {
@@ -117,15 +124,25 @@ CWorkbookOutcome CompareWorkbooks(const CCompareRequest& request, CProgressState
         // Pair k is line 3k + 1 (first workbook) and 3k + 2 (second) of the difference sheet.
         const int iLine = 3 * k + 1;
         if (bByRows) {
-            CopyBlock(*first.pSheet, {a.iFirstRow + k, a.iFirstCol, a.iFirstRow + k, a.iFirstCol + iCells - 1}, diff, iLine, 1);
-            CopyBlock(*second.pSheet, {b.iFirstRow + k, b.iFirstCol, b.iFirstRow + k, b.iFirstCol + iCells - 1}, diff, iLine + 1, 1);
+            CopyBlock(*first.pSheet,
+                      {a.iFirstRow + k, a.iFirstCol, a.iFirstRow + k, a.iFirstCol + iCells - 1}, diff, iLine,
+                      1);
+            CopyBlock(*second.pSheet,
+                      {b.iFirstRow + k, b.iFirstCol, b.iFirstRow + k, b.iFirstCol + iCells - 1}, diff,
+                      iLine + 1, 1);
         } else {
-            CopyBlock(*first.pSheet, {a.iFirstRow, a.iFirstCol + k, a.iFirstRow + iCells - 1, a.iFirstCol + k}, diff, 1, iLine);
-            CopyBlock(*second.pSheet, {b.iFirstRow, b.iFirstCol + k, b.iFirstRow + iCells - 1, b.iFirstCol + k}, diff, 1, iLine + 1);
+            CopyBlock(*first.pSheet,
+                      {a.iFirstRow, a.iFirstCol + k, a.iFirstRow + iCells - 1, a.iFirstCol + k}, diff, 1,
+                      iLine);
+            CopyBlock(*second.pSheet,
+                      {b.iFirstRow, b.iFirstCol + k, b.iFirstRow + iCells - 1, b.iFirstCol + k}, diff, 1,
+                      iLine + 1);
         }
         for (int j = 0; j < iCells; ++j) {
-            const int iRowA = bByRows ? a.iFirstRow + k : a.iFirstRow + j, iColA = bByRows ? a.iFirstCol + j : a.iFirstCol + k;
-            const int iRowB = bByRows ? b.iFirstRow + k : b.iFirstRow + j, iColB = bByRows ? b.iFirstCol + j : b.iFirstCol + k;
+            const int iRowA = bByRows ? a.iFirstRow + k : a.iFirstRow + j,
+                      iColA = bByRows ? a.iFirstCol + j : a.iFirstCol + k;
+            const int iRowB = bByRows ? b.iFirstRow + k : b.iFirstRow + j,
+                      iColB = bByRows ? b.iFirstCol + j : b.iFirstCol + k;
             if (first.pSheet->GetText(iRowA, iColA) == second.pSheet->GetText(iRowB, iColB)) continue;
             ++iDifferences;
             if (bByRows)

@@ -51,7 +51,8 @@ bool FitsDifferenceSheet(const CCompareBlock& block, ECompareBy eBy, bool bXls);
 
 // Writes the difference workbook; iDifferences gets the number of pairs whose texts differ.
 // A cancel stops between pairs and writes nothing.
-CWorkbookOutcome CompareWorkbooks(const CCompareRequest& request, CProgressState& progress, int& iDifferences);
+CWorkbookOutcome CompareWorkbooks(const CCompareRequest& request, CProgressState& progress,
+                                  int& iDifferences);
 
 // What the compare dialog offers of a workbook: each worksheet's name (UTF-8) and the block of
 // its table, from A1 to the last header column and the last data row (the used range's where

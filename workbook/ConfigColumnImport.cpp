@@ -40,4 +40,3 @@ int FindKeyImportColumn(const CWorksheet& sheet) {
         if (lstHeader[i] == "key") return static_cast<int>(i) + 1;
     return static_cast<int>(lstHeader.size()) + 1;
 }
-

@@ -31,4 +31,3 @@ CWorkbookOutcome ImportConfigColumn(const CColumnImportRequest& request, CProgre
 // The key column of a key import: the first header cell that is exactly "key", else the header
 // row's first empty column (the first column right of the header).
 int FindKeyImportColumn(const CWorksheet& sheet);
-

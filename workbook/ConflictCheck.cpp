@@ -22,12 +22,13 @@ void NumberAndSortRows(CWorksheet& sheet, int iLastRow) {
     int iNumberCol = std::max(iHeaderCells, sheet.GetLastColumn()) + 1;
     if (iNumberCol > kMaxSheetColumns) iNumberCol = iHeaderCells + 1;
     for (int r = 1; r <= iLastRow; ++r) sheet.SetValue(r, iNumberCol, CCellValue::Number(r));
-    sheet.Sort(CRangeRef{1, 1, iLastRow, std::max(iNumberCol, kSortColumn)}, kSortColumn, true, true, EHeaderRow::Yes);
+    sheet.Sort(CRangeRef{1, 1, iLastRow, std::max(iNumberCol, kSortColumn)}, kSortColumn, true, true,
+               EHeaderRow::Yes);
 }
 
 // The GBK form of each row's text for the finding texts, made when a finding first needs it.
 class CShownTexts {
-public:
+  public:
     explicit CShownTexts(const std::vector<std::string>& lstTexts)
         : m_lstTexts(lstTexts), m_lstShown(lstTexts.size()), m_lstDone(lstTexts.size(), false) {}
     const std::string& operator[](std::size_t i) {
@@ -38,7 +39,7 @@ public:
         return m_lstShown[i];
     }
 
-private:
+  private:
     const std::vector<std::string>& m_lstTexts;
     std::vector<std::string> m_lstShown;
     std::vector<bool> m_lstDone;
@@ -46,11 +47,12 @@ private:
 
 // The finding texts of one language, their fixed parts in GBK made once.
 class CFindingTexts {
-public:
+  public:
     explicit CFindingTexts(const std::string& szLanguage)
         : m_szSameEnglish(GbkText("英语相同,") + szLanguage + GbkText("翻译不同\n英语为:")),
           m_szTranslations("\n" + GbkText("冲突的翻译分别为:")),
-          m_szSameTranslation(GbkText("英语不同,") + szLanguage + GbkText("翻译相同") + "\n" + szLanguage + GbkText("为：")),
+          m_szSameTranslation(GbkText("英语不同,") + szLanguage + GbkText("翻译相同") + "\n" + szLanguage +
+                              GbkText("为：")),
           m_szEnglishTexts("\n" + GbkText("冲突的英语分别为:")),
           m_szAnd(GbkText("、")) {}
 
@@ -65,7 +67,7 @@ public:
         return Join(m_szSameTranslation, szTranslation, m_szEnglishTexts, szFirst, iFirst, szSecond, iSecond);
     }
 
-private:
+  private:
     std::string Join(const std::string& szHead, const std::string& szShared, const std::string& szMiddle,
                      const std::string& szFirst, int iFirst, const std::string& szSecond, int iSecond) const {
         char szFirstRow[16], szSecondRow[16];

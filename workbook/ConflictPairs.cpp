@@ -34,7 +34,8 @@ CConflictFinder::CConflictFinder(const std::vector<std::string>& lstEnglish,
     m_byTranslation = GroupRows(m_lstSharedId, m_lstEnglishId);
 }
 
-CConflictFinder::CGroups CConflictFinder::GroupRows(const std::vector<int>& lstId, const std::vector<int>& lstOtherId) {
+CConflictFinder::CGroups CConflictFinder::GroupRows(const std::vector<int>& lstId,
+                                                    const std::vector<int>& lstOtherId) {
     CGroups groups;
     const int iRows = static_cast<int>(lstId.size());
     int iGroups = 0;
@@ -69,7 +70,8 @@ CConflictFinder::CGroups CConflictFinder::GroupRows(const std::vector<int>& lstI
 }
 
 void CConflictFinder::LaterRowsDiffering(const CGroups& groups, const std::vector<int>& lstId,
-                                         const std::vector<int>& lstOtherId, int i, std::vector<int>& lstRows) {
+                                         const std::vector<int>& lstOtherId, int i,
+                                         std::vector<int>& lstRows) {
     lstRows.clear();
     const int iEnd = groups.lstEnd[lstId[i]];
     const int iOther = lstOtherId[i];

@@ -21,16 +21,17 @@ struct CConflictPair {
 };
 
 class CConflictFinder {
-public:
+  public:
     // The English texts and the translations of the rows, index for index; compared exactly.
-    CConflictFinder(const std::vector<std::string>& lstEnglish, const std::vector<std::string>& lstTranslation);
+    CConflictFinder(const std::vector<std::string>& lstEnglish,
+                    const std::vector<std::string>& lstTranslation);
 
     int RowCount() const { return static_cast<int>(m_lstEnglishId.size()); }
 
     // The pairs whose first row is i, in order of their later row (lstPairs is replaced).
     void PairsOf(int i, std::vector<CConflictPair>& lstPairs);
 
-private:
+  private:
     // Rows sharing one text, in row order, with a way past the runs that share the other text.
     struct CGroups {
         std::vector<int> lstMembers;  // the rows of group 0, then of group 1, ...

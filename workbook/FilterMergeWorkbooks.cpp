@@ -27,7 +27,8 @@ bool OpenTable(const std::string& szPath, int iSheetIndex, CTable& table, CWorkb
     outcome.NoteWarnings(*table.pBook, szPath);
     table.pSheet = table.pBook->GetWorksheet(iSheetIndex);
     if (!table.pSheet) {
-        outcome.End(EWorkbookStatus::Stopped, GbkText("EXCEL文件中没有设置的默认工作表:") + Utf8ToGbk(szPath));
+        outcome.End(EWorkbookStatus::Stopped,
+                    GbkText("EXCEL文件中没有设置的默认工作表:") + Utf8ToGbk(szPath));
         return false;
     }
     table.iRows = FindLastDataRow(*table.pSheet);
@@ -54,7 +55,8 @@ CWorkbookOutcome FilterOrMergeWorkbooks(const CFilterMergeRequest& request, CPro
     // The wider table comes first (a tie: the first workbook), so its rows win.
     const CTable& wide = bMerge && first.iColumns < second.iColumns ? second : first;
     const CTable& other = &wide == &first ? second : first;
-    if (wide.iRows > 0 && wide.iColumns > 0) wide.pSheet->CopyTo(CRangeRef{1, 1, wide.iRows, wide.iColumns}, sheet, 1, 1);
+    if (wide.iRows > 0 && wide.iColumns > 0)
+        wide.pSheet->CopyTo(CRangeRef{1, 1, wide.iRows, wide.iColumns}, sheet, 1, 1);
     progress.SetPercentage(45);
     if (progress.IsCancelRequested()) return outcome.End(EWorkbookStatus::Cancelled);
     if (bMerge && other.iRows > 1 && other.iColumns > 0)
@@ -70,7 +72,8 @@ CWorkbookOutcome FilterOrMergeWorkbooks(const CFilterMergeRequest& request, CPro
                                bMerge ? EHeaderRow::Guess : EHeaderRow::Yes);
     progress.SetPercentage(100);
     if (CExcelResult saved = book.SaveAs(request.szNewPath); !saved)
-        return outcome.End(EWorkbookStatus::Failed, GbkText("无法保存新的EXCEL文件:") + Utf8ToGbk(saved.szMessage));
+        return outcome.End(EWorkbookStatus::Failed,
+                           GbkText("无法保存新的EXCEL文件:") + Utf8ToGbk(saved.szMessage));
     outcome.NoteWarnings(book, request.szNewPath);
     return outcome;
 }

@@ -14,9 +14,9 @@ namespace {
 
 // One row of the new sheet below the header: its key, its two texts and how to find its base row.
 struct CNewRow {
-    std::string szKey;      // GBK: section name, or control name
-    std::string szChinese;  // GBK
-    std::string szEnglish;  // GBK
+    std::string szKey;        // GBK: section name, or control name
+    std::string szChinese;    // GBK
+    std::string szEnglish;    // GBK
     std::string szLookupKey;  // the cleaned joined text
     std::string szSection;    // for a row matched by key: its window's English section name
     bool bByKey = false;
@@ -28,8 +28,12 @@ std::vector<CNewRow> ListNewRows(const CCfgFile& file, const CCfgFile& reference
         CSection chinese, english;
         file.CopySection(s, chinese);
         reference.CopySection(s, english);
-        rows.push_back({english.m_szSectionName, chinese.m_szSectionName, english.m_szSectionName,
-                        CleanLookupText(chinese.m_szSectionName + english.m_szSectionName), {}, false});
+        rows.push_back({english.m_szSectionName,
+                        chinese.m_szSectionName,
+                        english.m_szSectionName,
+                        CleanLookupText(chinese.m_szSectionName + english.m_szSectionName),
+                        {},
+                        false});
         for (int i = 0; i < english.m_iControlNum; ++i) {
             const CControl& control = english.SlotAt(i);
             CNewRow row{control.m_szCaption, chinese.GetControlValue(i), control.m_szValue, {}, {}, false};
@@ -54,7 +58,8 @@ CWorkbookOutcome GenerateWorkbook(const CGenerateRequest& request, CProgressStat
 
     CWorkbook base;
     if (CExcelResult opened = base.Open(request.szBasePath); !opened)
-        return outcome.End(EWorkbookStatus::Failed, GbkText("无法打开基础EXCEL文件:") + Utf8ToGbk(opened.szMessage));
+        return outcome.End(EWorkbookStatus::Failed,
+                           GbkText("无法打开基础EXCEL文件:") + Utf8ToGbk(opened.szMessage));
     outcome.NoteWarnings(base, request.szBasePath);
     const CWorksheet* pBase = base.GetWorksheet(request.iSheetIndex);
     if (!pBase) return outcome.End(EWorkbookStatus::Stopped, GbkText("基础EXCEL文件中没有设置的默认工作表"));
@@ -109,7 +114,8 @@ CWorkbookOutcome GenerateWorkbook(const CGenerateRequest& request, CProgressStat
         if (cancelled()) return outcome.End(EWorkbookStatus::Cancelled);
         progress.SetPercentage(30 + 65 * c / layout.m_iColNum);
         for (std::size_t i = 0; i < rows.size(); ++i)
-            if (lstLookedUp[i]) sheet.SetValue(static_cast<int>(i) + 2, c, LookupResult(*pBase, lstBaseRows[i], c));
+            if (lstLookedUp[i])
+                sheet.SetValue(static_cast<int>(i) + 2, c, LookupResult(*pBase, lstBaseRows[i], c));
     }
     progress.SetPercentage(95);
     if (cancelled()) return outcome.End(EWorkbookStatus::Cancelled);
@@ -122,7 +128,8 @@ CWorkbookOutcome GenerateWorkbook(const CGenerateRequest& request, CProgressStat
     progress.SetPercentage(100);
 
     if (CExcelResult saved = book.SaveAs(request.szNewPath); !saved)
-        return outcome.End(EWorkbookStatus::Failed, GbkText("无法保存新的EXCEL文件:") + Utf8ToGbk(saved.szMessage));
+        return outcome.End(EWorkbookStatus::Failed,
+                           GbkText("无法保存新的EXCEL文件:") + Utf8ToGbk(saved.szMessage));
     outcome.NoteWarnings(book, request.szNewPath);
     return outcome;
 }

@@ -16,8 +16,8 @@ struct CGenerateRequest {
     const CCfgFile* pFile = nullptr;       // Chinese captions as values (caption mode 0)
     const CCfgFile* pReference = nullptr;  // English captions as values (caption mode 1)
     std::string szBasePath;
-    std::string szNewPath;  // written in the format its extension names
-    int iSheetIndex = 1;    // the base's worksheet, from 1
+    std::string szNewPath;          // written in the format its extension names
+    int iSheetIndex = 1;            // the base's worksheet, from 1
     int iReleaseColour = 0xFFFFFF;  // 0xRRGGBB fill of the strings' cells
 };
 

@@ -32,7 +32,7 @@ CWorkbookOutcome ExportKeyFile(const CKeyFileRequest& request, CProgressState& p
         if (progress.IsCancelRequested()) return stop(EWorkbookStatus::Cancelled, {});
     }
     if (!WriteFileAtomically(request.szOutputPath, szText))
-        return stop(EWorkbookStatus::Failed, GbkText("无法写入文件:") + Utf8ToGbk(request.szOutputPath) +
-                                                    LastWriteErrorRemark());
+        return stop(EWorkbookStatus::Failed,
+                    GbkText("无法写入文件:") + Utf8ToGbk(request.szOutputPath) + LastWriteErrorRemark());
     return outcome;
 }

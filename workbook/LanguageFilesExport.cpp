@@ -53,26 +53,30 @@ CLanguageFilesOutcome ExportLanguageFiles(const CLanguageFilesRequest& request, 
     std::vector<CComposedFile> lstFiles;
     for (int c = iFirst; c <= iLast; ++c) {
         if (progress.IsCancelRequested()) return stop(EWorkbookStatus::Cancelled, {});
-        CComposedFile file{bOne ? FileNameOf(request.szFilePath) : "gui_value" + std::to_string(c - 2) + ".cfg", {}};
+        CComposedFile file{
+            bOne ? FileNameOf(request.szFilePath) : "gui_value" + std::to_string(c - 2) + ".cfg", {}};
         const std::string szHeader = pSheet->GetText(1, c);
         const int iCodePage = CodePageOfLanguage(LanguageName(Utf8ToGbk(szHeader)));
         auto addLine = [&](int iRow, const std::string& szText) {
             CEncoded encoded = Utf8ToCodePage(iCodePage, szText);
             if (encoded.bDefaultCharUsed)
-                result.lstNotes.push_back({CLanguageFileNote::Unrepresentable, file.szFileName, iRow, iCodePage});
+                result.lstNotes.push_back(
+                    {CLanguageFileNote::Unrepresentable, file.szFileName, iRow, iCodePage});
             file.szBytes += encoded.szBytes;
             file.szBytes += szLineEnd;
         };
         addLine(1, NativeNameUtf8(szHeader));
         for (int r = 2; r <= iLastRow; ++r) {
-            if (llCells > 0) progress.SetPercentage(static_cast<int>(((c - iFirst) * iLastRow + r) * 100LL / llCells));
+            if (llCells > 0)
+                progress.SetPercentage(static_cast<int>(((c - iFirst) * iLastRow + r) * 100LL / llCells));
             addLine(r, pSheet->GetText(r, c));
         }
         if (IsRightToLeftCodePage(iCodePage)) {
             std::vector<int> lstBracketLines;
             file.szBytes = ReverseRtlText(file.szBytes, &lstBracketLines);
             for (int iLine : lstBracketLines)
-                result.lstNotes.push_back({CLanguageFileNote::ReadAsWindowName, file.szFileName, iLine, iCodePage});
+                result.lstNotes.push_back(
+                    {CLanguageFileNote::ReadAsWindowName, file.szFileName, iLine, iCodePage});
         }
         lstFiles.push_back(std::move(file));
     }
@@ -92,7 +96,9 @@ CLanguageFilesOutcome ExportLanguageFiles(const CLanguageFilesRequest& request, 
     progress.SetPercentage(100);
     // Nothing written is a failure, told once: not a finished export with a failed file.
     if (result.lstWritten.empty() && !szFirstFailure.empty()) {
-        std::erase_if(result.lstNotes, [](const CLanguageFileNote& note) { return note.eKind == CLanguageFileNote::NotWritten; });
+        std::erase_if(result.lstNotes, [](const CLanguageFileNote& note) {
+            return note.eKind == CLanguageFileNote::NotWritten;
+        });
         return stop(EWorkbookStatus::Failed, szFirstFailure);
     }
     return result;

@@ -37,14 +37,14 @@ struct CEnglishName {
 };
 
 const CEnglishName kEnglishNames[] = {
-    {"简体中文", "SimChinese"}, {"英文", "English"},     {"俄语", "Russian"},       {"保加利亚", "Bulgaria"},
-    {"匈牙利", "Hungary"},      {"希腊", "Greece"},      {"德语", "German"},        {"意大利", "Italy"},
-    {"捷克", "Czech"},          {"斯洛伐克", "Slovakia"}, {"法语", "French"},        {"波兰", "Poland"},
-    {"荷兰", "Netherlands"},    {"葡萄牙", "Portugal"},   {"西班牙", "Spain"},       {"希伯来语", "Hebrew"},
-    {"罗马尼亚语", "Romanian"}, {"土耳其语", "Turkish"},  {"日语", "Japanese"},      {"韩文", "Korean"},
-    {"繁体中文", "TradChinese"}, {"泰文", "Thai"},        {"阿拉伯语", "Arabic"},    {"丹麦", "Denmark"},
-    {"瑞典", "Sweden"},         {"爱沙尼亚语", "Estonian"}, {"韩语", "Korean"},       {"泰语", "Thai"},
-    {"挪威", "Norway"},         {"芬兰", "Finland"},
+    {"简体中文", "SimChinese"},  {"英文", "English"},        {"俄语", "Russian"},    {"保加利亚", "Bulgaria"},
+    {"匈牙利", "Hungary"},       {"希腊", "Greece"},         {"德语", "German"},     {"意大利", "Italy"},
+    {"捷克", "Czech"},           {"斯洛伐克", "Slovakia"},   {"法语", "French"},     {"波兰", "Poland"},
+    {"荷兰", "Netherlands"},     {"葡萄牙", "Portugal"},     {"西班牙", "Spain"},    {"希伯来语", "Hebrew"},
+    {"罗马尼亚语", "Romanian"},  {"土耳其语", "Turkish"},    {"日语", "Japanese"},   {"韩文", "Korean"},
+    {"繁体中文", "TradChinese"}, {"泰文", "Thai"},           {"阿拉伯语", "Arabic"}, {"丹麦", "Denmark"},
+    {"瑞典", "Sweden"},          {"爱沙尼亚语", "Estonian"}, {"韩语", "Korean"},     {"泰语", "Thai"},
+    {"挪威", "Norway"},          {"芬兰", "Finland"},
 };
 
 }  // namespace
@@ -63,4 +63,6 @@ std::string EnglishLanguageName(std::string_view szName) {
     return {};
 }
 
-bool IsRightToLeftCodePage(int iCodePage) { return iCodePage == 1255; }
+bool IsRightToLeftCodePage(int iCodePage) {
+    return iCodePage == 1255;
+}

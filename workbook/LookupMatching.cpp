@@ -10,8 +10,12 @@ namespace {
 
 constexpr std::size_t kLookupTextMax = 255;
 
-bool IsWhiteSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool IsGbkLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+bool IsWhiteSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+bool IsGbkLeadByte(unsigned char c) {
+    return c >= 0x81 && c <= 0xFE;
+}
 
 // The length of the character at i: 2 for a GBK double-byte character, else 1.
 std::size_t CharLength(std::string_view s, std::size_t i) {
@@ -24,7 +28,9 @@ std::size_t CharCount(std::string_view s) {
     return n;
 }
 
-bool HasWildcards(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
+bool HasWildcards(std::string_view s) {
+    return s.find_first_of("*?") != std::string_view::npos;
+}
 
 }  // namespace
 
@@ -39,7 +45,8 @@ std::string CleanLookupText(std::string_view szText) {
         // Cut at the last character that ends within the limit: half a GBK character would
         // turn into a replacement character in the cell.
         std::size_t nKeep = 0;
-        for (std::size_t i = 0; i < out.size() && i + CharLength(out, i) <= kLookupTextMax; i += CharLength(out, i))
+        for (std::size_t i = 0; i < out.size() && i + CharLength(out, i) <= kLookupTextMax;
+             i += CharLength(out, i))
             nKeep = i + CharLength(out, i);
         out.resize(nKeep);
     }
@@ -57,7 +64,8 @@ std::vector<CBracketRow> ReadBracketRows(const CWorksheet& sheet, const CSheetLa
     if (layout.m_iEnglishCol < 1) return lstRows;
     for (int r = 1; r <= layout.m_iRowNum; ++r) {
         std::string szText = CellTextGbk(sheet, r, layout.m_iEnglishCol);
-        if (!szText.empty() && szText.front() == '[' && szText.back() == ']') lstRows.push_back({std::move(szText), r});
+        if (!szText.empty() && szText.front() == '[' && szText.back() == ']')
+            lstRows.push_back({std::move(szText), r});
     }
     return lstRows;
 }
@@ -80,7 +88,8 @@ std::string FoldLetterCase(std::string_view szGbk) {
         if ((c == 0xA3 && t >= 0xC1 && t <= 0xDA)      // Ａ..Ｚ
             || (c == 0xA6 && t >= 0xA1 && t <= 0xB8))  // Α..Ω
             out[i + 1] = static_cast<char>(t + 0x20);
-        else if (c == 0xA7 && t >= 0xA1 && t <= 0xC1) out[i + 1] = static_cast<char>(t + 0x30);  // А..Я
+        else if (c == 0xA7 && t >= 0xA1 && t <= 0xC1)
+            out[i + 1] = static_cast<char>(t + 0x30);  // А..Я
     }
     return out;
 }
@@ -95,7 +104,9 @@ bool MatchesWildcards(std::string_view szText, std::string_view szPattern) {
         } else if (p < szPattern.size() && szPattern[p] == '?') {
             ++p;
             t += CharLength(szText, t);
-        } else if (p < szPattern.size() && szText.compare(t, CharLength(szText, t), szPattern.substr(p, CharLength(szPattern, p))) == 0) {
+        } else if (p < szPattern.size() &&
+                   szText.compare(t, CharLength(szText, t), szPattern.substr(p, CharLength(szPattern, p))) ==
+                       0) {
             p += CharLength(szPattern, p);
             t += CharLength(szText, t);
         } else if (starP != std::string_view::npos) {
@@ -116,7 +127,9 @@ void CLookupColumn::Add(int iRow, std::string_view szKey) {
     m_lstEntries.push_back({iRow, std::move(szFolded), true});
 }
 
-void CLookupColumn::AddNonText(int iRow) { m_lstEntries.push_back({iRow, {}, false}); }
+void CLookupColumn::AddNonText(int iRow) {
+    m_lstEntries.push_back({iRow, {}, false});
+}
 
 int CLookupColumn::Find(std::string_view szKey, int iFromRow) const {
     if (szKey.empty() || CharCount(szKey) > kLookupTextMax) return 0;
@@ -128,7 +141,8 @@ int CLookupColumn::Find(std::string_view szKey, int iFromRow) const {
         return row == found->second.end() ? 0 : *row;
     }
     for (const CEntry& entry : m_lstEntries)
-        if (entry.iRow >= iFromRow && entry.bText && MatchesWildcards(entry.szFolded, szFolded)) return entry.iRow;
+        if (entry.iRow >= iFromRow && entry.bText && MatchesWildcards(entry.szFolded, szFolded))
+            return entry.iRow;
     return 0;
 }
 

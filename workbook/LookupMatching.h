@@ -38,7 +38,7 @@ int FindBracketRow(const std::vector<CBracketRow>& lstRows, std::string_view szT
 // lookup finds it (letter case aside, "*" and "?" in the key as wildcards, the first row from
 // the top of the block). Keys are indexed once; a key with wildcards is found by a scan.
 class CLookupColumn {
-public:
+  public:
     // Rows iFirstRow.. of the column; a row without a text (an empty cell, a number) never matches.
     void Add(int iRow, std::string_view szKey);
     void AddNonText(int iRow);
@@ -47,13 +47,13 @@ public:
     // longer than a lookup accepts (255 characters), matches nothing.
     int Find(std::string_view szKey, int iFromRow = 0) const;
 
-private:
+  private:
     struct CEntry {
         int iRow;
         std::string szFolded;  // "" with bText false: a cell that is no text
         bool bText;
     };
-    std::vector<CEntry> m_lstEntries;                          // in row order
+    std::vector<CEntry> m_lstEntries;                           // in row order
     std::unordered_map<std::string, std::vector<int>> m_index;  // folded key -> rows, ascending
 };
 

@@ -6,14 +6,15 @@
 #include "workbook/CheckedText.h"
 #include "workbook/SheetLayout.h"
 
-CWorkbookOutcome CheckMissingTranslations(const CTranslationCheckRequest& request, CTranslationCheckResult& result,
-                                          CProgressState& progress) {
+CWorkbookOutcome CheckMissingTranslations(const CTranslationCheckRequest& request,
+                                          CTranslationCheckResult& result, CProgressState& progress) {
     CWorkbookOutcome outcome;
     CLanguageColumn language;
     CWorksheet* pSheet = FindCheckedColumns(request, language, outcome);
     if (!pSheet) return outcome;
     // Marked, the cell says so; unmarked, the text says it was left as it was.
-    const std::string& szFinding = GbkText(request.bMark ? "有未翻译的字符串:\n行号为:" : "有没有翻译的字符串:\n行号为:");
+    const std::string& szFinding =
+        GbkText(request.bMark ? "有未翻译的字符串:\n行号为:" : "有没有翻译的字符串:\n行号为:");
     CStyleChange mark;
     mark.iFillColour = request.iMarkColour;
     const int iLastRow = FindLastDataRow(*pSheet);
@@ -24,7 +25,8 @@ CWorkbookOutcome CheckMissingTranslations(const CTranslationCheckRequest& reques
         }
         progress.SetPercentage(static_cast<int>(100LL * r / iLastRow));
         const std::string szEnglish = TrimmedCellText(*pSheet, r, request.iEnglishColumn);
-        if (szEnglish.empty() || !IsUntranslated(*pSheet, r, language.iColumn, TrimmedCellText(*pSheet, r, language.iColumn)))
+        if (szEnglish.empty() ||
+            !IsUntranslated(*pSheet, r, language.iColumn, TrimmedCellText(*pSheet, r, language.iColumn)))
             continue;
         if (request.bMark) {
             pSheet->ApplyStyle(CRangeRef::Cell(r, language.iColumn), mark);

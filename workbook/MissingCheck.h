@@ -8,5 +8,5 @@
 
 class CProgressState;
 
-CWorkbookOutcome CheckMissingTranslations(const CTranslationCheckRequest& request, CTranslationCheckResult& result,
-                                          CProgressState& progress);
+CWorkbookOutcome CheckMissingTranslations(const CTranslationCheckRequest& request,
+                                          CTranslationCheckResult& result, CProgressState& progress);

@@ -9,9 +9,11 @@
 namespace {
 
 // The text between the first open and the first close bracket when both stand after byte 0.
-bool BetweenBrackets(std::string_view text, std::string_view open, std::string_view close, std::string& szOut) {
+bool BetweenBrackets(std::string_view text, std::string_view open, std::string_view close,
+                     std::string& szOut) {
     const std::size_t nOpen = text.find(open), nClose = text.find(close);
-    if (nOpen == std::string_view::npos || nClose == std::string_view::npos || nOpen == 0 || nClose == 0) return false;
+    if (nOpen == std::string_view::npos || nClose == std::string_view::npos || nOpen == 0 || nClose == 0)
+        return false;
     const std::size_t nStart = nOpen + open.size();
     szOut = nClose > nStart ? std::string(text.substr(nStart, nClose - nStart)) : std::string();
     return true;

@@ -10,14 +10,14 @@
 class CWorksheet;
 
 struct CSheetLayout {
-    int m_iRowNum = 0;          // last data row (0: column A is empty down to row 1)
-    int m_iColNum = 0;          // header cells before the first empty one
-    int m_iOtherLangNum = 0;    // language columns other than English and Simplified Chinese
-    int m_iKeyCol = -1;         // header "key"
-    int m_iVersionCol = -1;     // header "版本"
-    int m_iEnglishCol = -1;     // language "英文"
-    int m_iChineseCol = -1;     // language "简体中文"
-    int m_iFirstOtherCol = -1;  // first other language column
+    int m_iRowNum = 0;                       // last data row (0: column A is empty down to row 1)
+    int m_iColNum = 0;                       // header cells before the first empty one
+    int m_iOtherLangNum = 0;                 // language columns other than English and Simplified Chinese
+    int m_iKeyCol = -1;                      // header "key"
+    int m_iVersionCol = -1;                  // header "版本"
+    int m_iEnglishCol = -1;                  // language "英文"
+    int m_iChineseCol = -1;                  // language "简体中文"
+    int m_iFirstOtherCol = -1;               // first other language column
     std::vector<std::string> m_lstLanguage;  // every language column's name, in header order
 };
 

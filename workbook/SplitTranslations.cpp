@@ -58,7 +58,8 @@ CWorkbookOutcome SplitTranslations(const CSplitTranslationsRequest& request, CPr
         if (n > 2) sheet.RemoveDuplicates(CRangeRef{2, 1, n - 1, 3}, {1}, EHeaderRow::No);
         FormatTranslatorCells(sheet, FindLastDataRow(sheet), request.iReleaseColour);
         if (CExcelResult saved = book.SaveAs(target.szPath); !saved)
-            return outcome.End(EWorkbookStatus::Failed, GbkText("无法保存EXCEL文件:") + Utf8ToGbk(saved.szMessage));
+            return outcome.End(EWorkbookStatus::Failed,
+                               GbkText("无法保存EXCEL文件:") + Utf8ToGbk(saved.szMessage));
         outcome.NoteWarnings(book, target.szPath);
     }
     progress.SetPercentage(100);

@@ -13,8 +13,8 @@ class CProgressState;
 class CWorkbook;
 
 struct CTranslatorWorkbook {
-    int iColumn = 0;      // the language's column in the source
-    std::string szPath;   // written in the format its extension names
+    int iColumn = 0;     // the language's column in the source
+    std::string szPath;  // written in the format its extension names
 };
 
 struct CSplitTranslationsRequest {

@@ -28,7 +28,7 @@ bool HasControlCharacter(std::string_view szText) {
 // Whether a text fits a code page; a text of ASCII alone is taken as fitting without a
 // conversion where the code page holds every ASCII character.
 class CCodePageFit {
-public:
+  public:
     explicit CCodePageFit(int iCodePage) : m_iCodePage(iCodePage) {
         std::string szAscii;
         for (int c = 1; c < 0x80; ++c) szAscii += static_cast<char>(c);
@@ -39,7 +39,7 @@ public:
         return (bAscii && m_bHoldsAscii) || IsRepresentable(m_iCodePage, szUtf8);
     }
 
-private:
+  private:
     int m_iCodePage;
     bool m_bHoldsAscii = false;
 };
@@ -66,8 +66,8 @@ int FindStringCheckEnglishColumn(const CWorksheet& sheet) {
     return -1;
 }
 
-CWorkbookOutcome CheckWorkbookStrings(const CTranslationCheckRequest& request, CTranslationCheckResult& result,
-                                      CProgressState& progress) {
+CWorkbookOutcome CheckWorkbookStrings(const CTranslationCheckRequest& request,
+                                      CTranslationCheckResult& result, CProgressState& progress) {
     CWorkbookOutcome outcome;
     auto stop = [&](EWorkbookStatus status, const char* szMessageUtf8) {
         outcome.status = status;
@@ -79,7 +79,8 @@ CWorkbookOutcome CheckWorkbookStrings(const CTranslationCheckRequest& request, C
     const int iEnglishCol = FindStringCheckEnglishColumn(*pSheet);
     if (iEnglishCol < 0) return stop(EWorkbookStatus::Stopped, "EXCEL表中未找到英文列,故无法检查!");
     const std::vector<CLanguageColumn> lstColumns = CheckedColumns(*pSheet, request.iLanguage);
-    if (lstColumns.empty() && request.iLanguage != kAllLanguages) return stop(EWorkbookStatus::Stopped, "未选择语言!");
+    if (lstColumns.empty() && request.iLanguage != kAllLanguages)
+        return stop(EWorkbookStatus::Stopped, "未选择语言!");
 
     // The English texts and their signatures, read once.
     const int iLastRow = FindLastDataRow(*pSheet);
@@ -117,7 +118,8 @@ CWorkbookOutcome CheckWorkbookStrings(const CTranslationCheckRequest& request, C
                         return szName + GbkText("的翻译中包含非当前语言字符集的字符:\n行号为:") +
                                std::to_string(r) + "\n" + GbkText("翻译为:") + GbkForRow(szTranslation);
                     });
-                if (const std::string szSignature = SignatureOf(szTranslation); szSignature != lstEnglishSignature[r - 2])
+                if (const std::string szSignature = SignatureOf(szTranslation);
+                    szSignature != lstEnglishSignature[r - 2])
                     result.AddFinding([&] {
                         return szName + GbkText("的翻译中%s%d的格式与英文中不一致,") + GbkText("\n行号:") +
                                std::to_string(r) + GbkText("\n当前格式为:") + szSignature +

@@ -18,5 +18,5 @@ class CProgressState;
 int FindStringCheckEnglishColumn(const CWorksheet& sheet);
 
 // request.iEnglishColumn is not used (see FindStringCheckEnglishColumn).
-CWorkbookOutcome CheckWorkbookStrings(const CTranslationCheckRequest& request, CTranslationCheckResult& result,
-                                      CProgressState& progress);
+CWorkbookOutcome CheckWorkbookStrings(const CTranslationCheckRequest& request,
+                                      CTranslationCheckResult& result, CProgressState& progress);

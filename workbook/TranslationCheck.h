@@ -20,8 +20,8 @@ struct CTranslationCheckRequest {
     // The language as its index among the language columns (LanguageColumnsOf), or
     // kAllLanguages (the string check only: every language but English and Simplified Chinese).
     int iLanguage = 0;
-    int iEnglishColumn = 3;  // the conflict and missing checks; the string check finds its own
-    bool bMark = true;       // mark the cells found ("allowmodify")
+    int iEnglishColumn = 3;      // the conflict and missing checks; the string check finds its own
+    bool bMark = true;           // mark the cells found ("allowmodify")
     int iMarkColour = 0xFFFF00;  // 0xRRGGBB
 };
 

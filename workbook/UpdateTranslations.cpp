@@ -64,7 +64,8 @@ CWorkbookOutcome UpdateTranslations(const CUpdateRequest& request, CProgressStat
 
     CWorkbook sourceBook;
     if (CExcelResult opened = sourceBook.Open(request.szSourcePath); !opened)
-        return outcome.End(EWorkbookStatus::Failed, GbkText("无法打开源EXCEL文件:") + Utf8ToGbk(opened.szMessage));
+        return outcome.End(EWorkbookStatus::Failed,
+                           GbkText("无法打开源EXCEL文件:") + Utf8ToGbk(opened.szMessage));
     outcome.NoteWarnings(sourceBook, request.szSourcePath);
     const CWorksheet* pSource = sourceBook.GetWorksheet(request.iSheetIndex);
     if (!pSource) return outcome.End(EWorkbookStatus::Stopped, GbkText("源文件中没有设置的默认工作表"));
@@ -102,7 +103,8 @@ CWorkbookOutcome UpdateTranslations(const CUpdateRequest& request, CProgressStat
         const int iSourceCol = FindLanguageColumn(*pSource, LanguageName(CellTextGbk(*pTarget, 1, c)));
         if (iSourceCol < 0) {
             if (request.iLanguage != kAllLanguages)
-                return outcome.End(EWorkbookStatus::Stopped, GbkText("源文件中未找到选择的语言，请检查源文件!"));
+                return outcome.End(EWorkbookStatus::Stopped,
+                                   GbkText("源文件中未找到选择的语言，请检查源文件!"));
             continue;  // every language: one the source lacks is left as it is
         }
         ++iUpdated;
@@ -117,7 +119,8 @@ CWorkbookOutcome UpdateTranslations(const CUpdateRequest& request, CProgressStat
     progress.SetPercentage(95);
     if (iUpdated > 0) {
         if (CExcelResult saved = request.pTarget->Save(); !saved)
-            return outcome.End(EWorkbookStatus::Failed, GbkText("无法保存目标EXCEL文件:") + Utf8ToGbk(saved.szMessage));
+            return outcome.End(EWorkbookStatus::Failed,
+                               GbkText("无法保存目标EXCEL文件:") + Utf8ToGbk(saved.szMessage));
     }
     progress.SetPercentage(100);
     return outcome;

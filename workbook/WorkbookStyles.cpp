@@ -28,7 +28,8 @@ void MarkSectionRow(CWorksheet& sheet, int iRow, int iLastCol) {
     CStyleChange change;
     change.iFillColour = kSectionFill;
     sheet.ApplyStyle(CRangeRef{iRow, 1, iRow, iLastCol}, change);
-    if (iLastCol > 1) sheet.AutoFill(CRangeRef::Cell(iRow, 1), CRangeRef{iRow, 1, iRow, iLastCol}, EAutoFillType::Copy);
+    if (iLastCol > 1)
+        sheet.AutoFill(CRangeRef::Cell(iRow, 1), CRangeRef{iRow, 1, iRow, iLastCol}, EAutoFillType::Copy);
 }
 
 void SetChineseFont(CWorksheet& sheet, int iCol, int iFirstRow, int iLastRow) {

@@ -223,7 +223,8 @@ void CConversionWarnings::WarnMacrosIntoXlsx(CWorkbook& book, const std::string&
 void CConversionWarnings::WarnPackageIntoXls(CWorkbook& book) {
     CPackageSource& package = book.m_pXlsxSource->package;
     auto warn = [](CWorkbook& b, std::string sz) { b.Warn(EExcelWarning::NotCarried, std::move(sz)); };
-    const std::vector<CRelation> lstWorkbookRelations = RelationsOf(package, book.m_pXlsxSource->parts.szWorkbook);
+    const std::vector<CRelation> lstWorkbookRelations =
+        RelationsOf(package, book.m_pXlsxSource->parts.szWorkbook);
 
     for (const auto& sheetPtr : book.m_lstSheets) {
         const CWorksheet& sheet = *sheetPtr;

@@ -20,15 +20,18 @@ std::vector<CExcelWarning> CWorkbook::SettingsNotCarried(const std::string& szEx
                           static_cast<std::size_t>(i) < m_pXlsSource->lstSheets.size() &&
                           m_pXlsSource->lstSheets[static_cast<std::size_t>(i)].pSheet == sheet.get();
         } else {
-            bSameFormat = m_pXlsxSource && !sheet->m_szPartName.empty() && m_pXlsxSource->package.Has(sheet->m_szPartName);
+            bSameFormat = m_pXlsxSource && !sheet->m_szPartName.empty() &&
+                          m_pXlsxSource->package.Has(sheet->m_szPartName);
         }
         std::vector<std::string> lstLost;
         if (!bSameFormat) lstLost = sheet->m_settings.lstNotModelled;
         if (bToXls)
-            for (std::string& what : BiffSettingsNotCarried(sheet->m_settings)) lstLost.push_back(std::move(what));
+            for (std::string& what : BiffSettingsNotCarried(sheet->m_settings))
+                lstLost.push_back(std::move(what));
         for (const std::string& what : lstLost)
             lst.push_back({EExcelWarning::NotCarried, "Worksheet \"" + sheet->GetName() + "\": the " + what +
-                                                          " cannot be saved in the " + szExtension + " file."});
+                                                          " cannot be saved in the " + szExtension +
+                                                          " file."});
     }
     return lst;
 }

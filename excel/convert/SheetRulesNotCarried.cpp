@@ -18,7 +18,8 @@ void CSheetRules::ReportNotCarried(CWorkbook& book, bool bToXls) {
                     static_cast<std::size_t>(i) < pSource->lstSheets.size() &&
                     pSource->lstSheets[static_cast<std::size_t>(i)].pSheet == &sheet;
         } else {
-            bKept = book.m_pXlsxSource && !sheet.m_szPartName.empty() && book.m_pXlsxSource->package.Has(sheet.m_szPartName);
+            bKept = book.m_pXlsxSource && !sheet.m_szPartName.empty() &&
+                    book.m_pXlsxSource->package.Has(sheet.m_szPartName);
         }
         if (bKept) continue;
         std::vector<std::string> lst = sheet.m_conditionalFormats.lstNotRead;

@@ -21,7 +21,8 @@ std::string_view FindCarriedAttribute(std::string_view szAttributes, std::string
     return {};
 }
 
-std::string CarriedAttributesExcept(std::string_view szAttributes, std::initializer_list<std::string_view> lstSkip) {
+std::string CarriedAttributesExcept(std::string_view szAttributes,
+                                    std::initializer_list<std::string_view> lstSkip) {
     std::string sz;
     std::string_view name, value;
     while (NextCarriedAttribute(szAttributes, name, value)) {

@@ -11,4 +11,5 @@ bool NextCarriedAttribute(std::string_view& rest, std::string_view& name, std::s
 // The value (still escaped) of the attribute szName; "" when there is none.
 std::string_view FindCarriedAttribute(std::string_view szAttributes, std::string_view szName);
 // The attributes without those named in lstSkip.
-std::string CarriedAttributesExcept(std::string_view szAttributes, std::initializer_list<std::string_view> lstSkip);
+std::string CarriedAttributesExcept(std::string_view szAttributes,
+                                    std::initializer_list<std::string_view> lstSkip);

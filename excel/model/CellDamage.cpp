@@ -23,7 +23,8 @@ std::string PlaceOf(int iRow, int iCol) {
 
 }  // namespace
 
-std::vector<std::string> CCellDamageTally::Messages(std::string_view szWhere, std::uint64_t iTableSize) const {
+std::vector<std::string> CCellDamageTally::Messages(std::string_view szWhere,
+                                                    std::uint64_t iTableSize) const {
     std::vector<std::string> lst;
     for (std::size_t i = 0; i < m_lstKinds.size(); ++i) {
         const CKind& kind = m_lstKinds[i];
@@ -34,17 +35,17 @@ std::vector<std::string> CCellDamageTally::Messages(std::string_view szWhere, st
         sz += ": ";
         switch (static_cast<ECellDamage>(i)) {
             case ECellDamage::RowOutsideGrid:
-                sz += CountOf(kind.iCount, "row", "rows") + " skipped (" + CountOf(kind.iCells, "cell", "cells") +
-                      "), the first numbered " + kind.szWritten + ": rows run from 1 to " +
-                      Grouped(kMaxSheetRows);
+                sz += CountOf(kind.iCount, "row", "rows") + " skipped (" +
+                      CountOf(kind.iCells, "cell", "cells") + "), the first numbered " + kind.szWritten +
+                      ": rows run from 1 to " + Grouped(kMaxSheetRows);
                 break;
             case ECellDamage::ColumnOutsideGrid:
                 sz += szCells + " skipped, the first " + szWritten + " in row " + std::to_string(kind.iRow) +
                       ": columns end at " + ColumnNameOf(kMaxSheetColumns);
                 break;
             case ECellDamage::ColumnOutsideXls:
-                sz += szCells + " past the format's last column IV, the first at " + PlaceOf(kind.iRow, kind.iCol) +
-                      ": read as written";
+                sz += szCells + " past the format's last column IV, the first at " +
+                      PlaceOf(kind.iRow, kind.iCol) + ": read as written";
                 break;
             case ECellDamage::NoColumn:
                 sz += szCells + " skipped, the first with reference " + szWritten + " in row " +

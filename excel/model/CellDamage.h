@@ -10,16 +10,16 @@
 #include <vector>
 
 enum class ECellDamage {
-    RowOutsideGrid,       // a row numbered past the grid (or below 1): its cells are skipped
-    ColumnOutsideGrid,    // a cell past the last column the workbook can hold: skipped
-    ColumnOutsideXls,     // a .xls cell past the format's 256 columns: read as it is
-    NoColumn,             // a reference without column letters: skipped
-    RowContradicted,      // a reference naming another row than its row element: read there
-    StringPastTable,      // a shared-string index past the table: the cell is left empty
-    UnreadableNumber,     // left empty
-    UnreadableDate,       // left empty
+    RowOutsideGrid,         // a row numbered past the grid (or below 1): its cells are skipped
+    ColumnOutsideGrid,      // a cell past the last column the workbook can hold: skipped
+    ColumnOutsideXls,       // a .xls cell past the format's 256 columns: read as it is
+    NoColumn,               // a reference without column letters: skipped
+    RowContradicted,        // a reference naming another row than its row element: read there
+    StringPastTable,        // a shared-string index past the table: the cell is left empty
+    UnreadableNumber,       // left empty
+    UnreadableDate,         // left empty
     UnreadableStringIndex,  // left empty
-    FormulaTooLong,       // a formula whose text passes the limit: read as its last value (.xls: tokens kept)
+    FormulaTooLong,  // a formula whose text passes the limit: read as its last value (.xls: tokens kept)
 };
 
 class CCellDamageTally {

@@ -52,7 +52,8 @@ class CSheetRules {
     // The <dxfs> of a styles part, in order.
     static std::vector<CDifferentialFormat> ReadXlsxDxfs(std::string_view szStylesXml);
     // A styles part with the formats added to its <dxfs> (made where the schema puts it).
-    static std::string AppendXlsxDxfs(const std::string& szStylesXml, const std::vector<CDifferentialFormat>& lst);
+    static std::string AppendXlsxDxfs(const std::string& szStylesXml,
+                                      const std::vector<CDifferentialFormat>& lst);
     static void ReadXlsxValidations(CWorksheet& sheet, const pugi::xml_node& node);
     static void ReadXlsxConditionalFormatting(CWorksheet& sheet, const pugi::xml_node& node);
     // The sheet's <extLst>: validation and rules kept there by newer programs are noted as not read.

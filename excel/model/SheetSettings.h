@@ -90,8 +90,8 @@ inline constexpr std::uint32_t kAll = (1u << 15) - 1;
 
 struct CPageSetup {
     EPageOrientation eOrientation = EPageOrientation::Default;
-    int iPaperSize = 0;  // the formats' paper number (1 Letter, 9 A4, ...); 0: the printer's
-    int iScale = 100;    // per cent
+    int iPaperSize = 0;       // the formats' paper number (1 Letter, 9 A4, ...); 0: the printer's
+    int iScale = 100;         // per cent
     bool bFitToPage = false;  // fit to iFitWidth x iFitHeight pages instead of scaling
     int iFitWidth = 1;        // 0: as many as needed
     int iFitHeight = 1;

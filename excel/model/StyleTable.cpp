@@ -29,7 +29,6 @@ constexpr std::array<std::int32_t, 64> kPalette = {
     0x993300, 0x993366, 0x333399, 0x333333,
 };
 
-
 struct CNamedValue {
     std::string_view szName;
     int iValue;
@@ -162,7 +161,8 @@ void AppendStyleKey(std::string& key, const CStyleChange& c) {
 // A colour lightened (tint > 0) or darkened (tint < 0) the way the spreadsheet does: its
 // luminance moves towards white or black by the tint's share.
 std::int32_t TintedColour(std::int32_t iColour, double dTint) {
-    double r = ((iColour >> 16) & 0xFF) / 255.0, g = ((iColour >> 8) & 0xFF) / 255.0, b = (iColour & 0xFF) / 255.0;
+    double r = ((iColour >> 16) & 0xFF) / 255.0, g = ((iColour >> 8) & 0xFF) / 255.0,
+           b = (iColour & 0xFF) / 255.0;
     double dMax = std::max({r, g, b}), dMin = std::min({r, g, b});
     double h = 0, s = 0, l = (dMax + dMin) / 2;
     if (dMax != dMin) {
@@ -197,7 +197,9 @@ std::int32_t TintedColour(std::int32_t iColour, double dTint) {
         g = channel(p, q, h);
         b = channel(p, q, h - 1.0 / 3);
     }
-    auto byte = [](double v) { return static_cast<std::int32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+    auto byte = [](double v) {
+        return static_cast<std::int32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255));
+    };
     return (byte(r) << 16) | (byte(g) << 8) | byte(b);
 }
 

@@ -201,7 +201,7 @@ std::string_view BuiltinNumberFormat(int iFormatId) {
 
 std::string FormatNumber(double dValue, std::string_view szFormatCode, bool b1904Dates) {
     if (!std::isfinite(dValue)) return "#NUM!";  // a sheet holds no such number
-    if (dValue == 0) dValue = 0;  // -0 shows as 0
+    if (dValue == 0) dValue = 0;                 // -0 shows as 0
     if (IsGeneralCode(szFormatCode)) return FormatGeneral(dValue);
     std::vector<CFormatSection> lstSections = ParseNumberFormat(ResolveSystemFormat(szFormatCode));
     std::vector<const CFormatSection*> lstNumber = NumberSectionsOf(lstSections);

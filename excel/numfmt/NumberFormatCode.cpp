@@ -17,8 +17,7 @@ std::size_t CharLengthAt(std::string_view szCode, std::size_t i) {
 bool StartsWithNoCase(std::string_view szText, std::size_t i, std::string_view szWord) {
     if (szText.size() - i < szWord.size()) return false;
     for (std::size_t k = 0; k < szWord.size(); ++k) {
-        if (FoldAsciiLetter(szText[i + k]) != szWord[k])
-            return false;
+        if (FoldAsciiLetter(szText[i + k]) != szWord[k]) return false;
     }
     return true;
 }
@@ -63,7 +62,8 @@ void ReadBracket(std::string_view szInside, CFormatSection& section) {
             std::string szLocale(szSymbol.substr(iDash + 1));
             char* pEnd = nullptr;
             unsigned long iLocale = std::strtoul(szLocale.c_str(), &pEnd, 16);
-            if (!szLocale.empty() && *pEnd == '\0') section.iLcid = static_cast<std::uint16_t>(iLocale & 0xFFFF);
+            if (!szLocale.empty() && *pEnd == '\0')
+                section.iLcid = static_cast<std::uint16_t>(iLocale & 0xFFFF);
             szSymbol = szSymbol.substr(0, iDash);
         }
         if (!szSymbol.empty()) section.lstTokens.push_back({EFormatToken::Literal, std::string(szSymbol), 0});
@@ -87,14 +87,14 @@ void ReadBracket(std::string_view szInside, CFormatSection& section) {
         }
         return;
     }
-    if (szInside.size() == 6 && StartsWithNoCase(szInside, 0, "dbnum") && szInside[5] >= '1' && szInside[5] <= '2') {
+    if (szInside.size() == 6 && StartsWithNoCase(szInside, 0, "dbnum") && szInside[5] >= '1' &&
+        szInside[5] <= '2') {
         section.iDbNum = static_cast<std::uint8_t>(szInside[5] - '0');
         return;
     }
     char cLower = FoldAsciiLetter(c0);
-    bool bRun = std::all_of(szInside.begin(), szInside.end(), [cLower](char c) {
-        return FoldAsciiLetter(c) == cLower;
-    });
+    bool bRun = std::all_of(szInside.begin(), szInside.end(),
+                            [cLower](char c) { return FoldAsciiLetter(c) == cLower; });
     if (bRun && (cLower == 'h' || cLower == 'm' || cLower == 's')) {
         EFormatToken eKind = cLower == 'h'   ? EFormatToken::ElapsedHours
                              : cLower == 'm' ? EFormatToken::ElapsedMinutes
@@ -184,8 +184,7 @@ std::size_t AddLetterToken(std::string_view szCode, std::size_t i, std::vector<C
     const char cLower = FoldAsciiLetter(szCode[i]);
     auto runEnd = [&](char cLetter) {
         std::size_t iEnd = i;
-        while (iEnd < szCode.size() && FoldAsciiLetter(szCode[iEnd]) == cLetter)
-            ++iEnd;
+        while (iEnd < szCode.size() && FoldAsciiLetter(szCode[iEnd]) == cLetter) ++iEnd;
         return iEnd;
     };
     if (cLower == 'e') {

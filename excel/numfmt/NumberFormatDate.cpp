@@ -72,7 +72,8 @@ struct CDateNumbers {
 std::string MonthName(const CSheetDate& date, int n, bool bChinese) {
     if (bChinese) {
         // "3月", "三月", "三"
-        std::string szLong = ChineseCountingNumber(static_cast<unsigned long long>(date.iMonth), 1, true) + "月";
+        std::string szLong =
+            ChineseCountingNumber(static_cast<unsigned long long>(date.iMonth), 1, true) + "月";
         if (n == 3) return std::to_string(date.iMonth) + "月";
         if (n == 5) return szLong.substr(0, std::string_view("一").size());
         return szLong;
@@ -83,7 +84,8 @@ std::string MonthName(const CSheetDate& date, int n, bool bChinese) {
 }
 
 std::string WeekdayName(const CSheetDate& date, int n, bool bChinese) {
-    if (bChinese) return n == 3 ? kWeekdaysCjk[date.iWeekday] : std::string("星期") + kWeekdaysCjk[date.iWeekday];
+    if (bChinese)
+        return n == 3 ? kWeekdaysCjk[date.iWeekday] : std::string("星期") + kWeekdaysCjk[date.iWeekday];
     if (n == 3) return std::string(kWeekdayNames[date.iWeekday]).substr(0, 3);
     return kWeekdayNames[date.iWeekday];
 }

@@ -73,8 +73,12 @@ void SetAllows(CSheetProtection& p, std::uint32_t iBit, bool bAllowed) {
     p.iAllowed = bAllowed ? (p.iAllowed | iBit) : (p.iAllowed & ~iBit);
 }
 
-int RowIndex(int iRow) { return std::clamp(iRow, 1, kMaxRows) - 1; }
-int ColIndex(int iCol) { return std::clamp(iCol, 1, kMaxColumns) - 1; }
+int RowIndex(int iRow) {
+    return std::clamp(iRow, 1, kMaxRows) - 1;
+}
+int ColIndex(int iCol) {
+    return std::clamp(iCol, 1, kMaxColumns) - 1;
+}
 
 void PutFlagRecord(CBiffWriter& w, std::uint16_t iId, bool b) {
     w.PutHeader(iId, 2);
@@ -109,8 +113,8 @@ int NearestPaletteIndex(std::int32_t iRgb, const std::array<std::int32_t, 56>& p
     long lBest = -1;
     for (std::size_t i = 0; i < palette.size(); ++i) {
         const std::int32_t c = palette[i];
-        const long dr = ((c >> 16) & 0xFF) - ((iRgb >> 16) & 0xFF), dg = ((c >> 8) & 0xFF) - ((iRgb >> 8) & 0xFF),
-                   db = (c & 0xFF) - (iRgb & 0xFF);
+        const long dr = ((c >> 16) & 0xFF) - ((iRgb >> 16) & 0xFF),
+                   dg = ((c >> 8) & 0xFF) - ((iRgb >> 8) & 0xFF), db = (c & 0xFF) - (iRgb & 0xFF);
         const long d = dr * dr + dg * dg + db * db;
         if (lBest < 0 || d < lBest) {
             lBest = d;
@@ -368,9 +372,11 @@ bool ReadFilterDatabaseName(std::string_view szBody, int& iSheet, CRangeRef& ran
     const char* t = p + iTokensAt;
     const std::uint8_t iPtg = iTokens > 0 ? (ReadU8(t) & 0x1F) | 0x20 : 0;
     if (iPtg == 0x3B && iTokens >= 11) {  // an area on a sheet
-        range = {ReadU16(t + 3) + 1, (ReadU16(t + 7) & 0x3FFF) + 1, ReadU16(t + 5) + 1, (ReadU16(t + 9) & 0x3FFF) + 1};
+        range = {ReadU16(t + 3) + 1, (ReadU16(t + 7) & 0x3FFF) + 1, ReadU16(t + 5) + 1,
+                 (ReadU16(t + 9) & 0x3FFF) + 1};
     } else if (iPtg == 0x25 && iTokens >= 9) {  // an area of the sheet itself
-        range = {ReadU16(t + 1) + 1, (ReadU16(t + 5) & 0x3FFF) + 1, ReadU16(t + 3) + 1, (ReadU16(t + 7) & 0x3FFF) + 1};
+        range = {ReadU16(t + 1) + 1, (ReadU16(t + 5) & 0x3FFF) + 1, ReadU16(t + 3) + 1,
+                 (ReadU16(t + 7) & 0x3FFF) + 1};
     } else {
         return false;
     }
@@ -407,7 +413,8 @@ void PutBiffPageSetup(CBiffWriter& w, const CSheetSettings& settings) {
     w.PutHeader(kSetup, 34);
     w.PutU16(static_cast<unsigned>(std::clamp(page.iPaperSize, 0, 0xFFFF)));
     w.PutU16(static_cast<unsigned>(std::clamp(page.iScale, 10, 400)));
-    w.PutU16(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::clamp(page.iFirstPageNumber, -32768, 32767))));
+    w.PutU16(static_cast<std::uint16_t>(
+        static_cast<std::int16_t>(std::clamp(page.iFirstPageNumber, -32768, 32767))));
     w.PutU16(static_cast<unsigned>(std::clamp(page.iFitWidth, 0, 0x7FFF)));
     w.PutU16(static_cast<unsigned>(std::clamp(page.iFitHeight, 0, 0x7FFF)));
     w.PutU16(iFlags);
@@ -521,7 +528,7 @@ void PutBiffSheetFeatures(CBiffWriter& w, const CSheetSettings& settings,
         const int iIndex = NearestPaletteIndex(tab.iRgb, palette);
         w.PutU32(static_cast<std::uint32_t>(iIndex));
         w.PutU32(static_cast<std::uint32_t>(iIndex) | 0x80u);  // the same index; formats computed
-        w.PutU32(2);                                            // an RGB colour
+        w.PutU32(2);                                           // an RGB colour
         w.PutU8(static_cast<unsigned>((tab.iRgb >> 16) & 0xFF));
         w.PutU8(static_cast<unsigned>((tab.iRgb >> 8) & 0xFF));
         w.PutU8(static_cast<unsigned>(tab.iRgb & 0xFF));

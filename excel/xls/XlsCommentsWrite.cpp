@@ -277,7 +277,8 @@ void CXlsCommentDrawings::WriteSheetRecords(CBiffWriter& w, const CCellComments&
     for (std::uint32_t n = 0; n < iShapes; ++n) {
         const CCellComment& c = lst[d.lstWritten[n]];
         // A note names an author; a single space stands for none, as spreadsheets write it.
-        ConvertToBiffText(c.szAuthor.empty() ? std::string(" ") : c.szAuthor.substr(0, std::size_t{255} * 4), text);
+        ConvertToBiffText(c.szAuthor.empty() ? std::string(" ") : c.szAuthor.substr(0, std::size_t{255} * 4),
+                          text);
         if (text.szUnits.size() > 255) text.szUnits.resize(255);
         w.BeginRecord(kNote);
         w.PutU16(static_cast<unsigned>(c.iRow - 1));

@@ -16,19 +16,18 @@ namespace {
 constexpr std::uint32_t kAlignmentAndProtectionUnset = 0x000003FF;  // bits 0-9
 constexpr std::uint32_t kLeftUnset = 1u << 10, kRightUnset = 1u << 11, kTopUnset = 1u << 12,
                         kBottomUnset = 1u << 13, kDiagonalsUnset = (1u << 14) | (1u << 15);
-constexpr std::uint32_t kPatternUnset = 1u << 16, kPatternColourUnset = 1u << 17,
-                        kBackgroundUnset = 1u << 18, kNumberUnset = 1u << 19, kFontIndexUnset = 1u << 20,
-                        kUnused = 1u << 21;
+constexpr std::uint32_t kPatternUnset = 1u << 16, kPatternColourUnset = 1u << 17, kBackgroundUnset = 1u << 18,
+                        kNumberUnset = 1u << 19, kFontIndexUnset = 1u << 20, kUnused = 1u << 21;
 constexpr std::uint32_t kHasNumber = 1u << 25, kHasFont = 1u << 26, kHasAlignment = 1u << 27,
                         kHasBorder = 1u << 28, kHasPattern = 1u << 29, kHasProtection = 1u << 30;
 constexpr std::uint16_t kNumberIsText = 0x0001, kZeroInited = 0x8000;
 constexpr std::size_t kFontBlockSize = 118;
 
 constexpr std::array<std::string_view, 19> kPatternNames = {
-    "none",      "solid",          "mediumGray",    "darkGray",      "lightGray",
-    "darkHorizontal", "darkVertical", "darkDown",   "darkUp",        "darkGrid",
+    "none",           "solid",           "mediumGray",    "darkGray",  "lightGray",
+    "darkHorizontal", "darkVertical",    "darkDown",      "darkUp",    "darkGrid",
     "darkTrellis",    "lightHorizontal", "lightVertical", "lightDown", "lightUp",
-    "lightGrid",      "lightTrellis",  "gray125",    "gray0625",
+    "lightGrid",      "lightTrellis",    "gray125",       "gray0625",
 };
 
 constexpr std::uint8_t UnderlineCode(EUnderline e) {
@@ -92,7 +91,8 @@ bool ReadXlsDxf(std::string_view szBody, std::size_t& iAt, const CXlsDxfColours&
             if (iSize < 2 || szBody.size() < iAt + iSize) return false;
             std::string code;
             CBiffSegmentReader reader(szBody.substr(iAt + 2, iSize - 2));
-            if (ReadBiffUnicodeString(reader, 2, code) && !(iFlags & kNumberUnset)) format.szNumberFormat = code;
+            if (ReadBiffUnicodeString(reader, 2, code) && !(iFlags & kNumberUnset))
+                format.szNumberFormat = code;
             iAt += iSize;
         } else {
             if (szBody.size() < iAt + 2) return false;
@@ -118,7 +118,8 @@ bool ReadXlsDxf(std::string_view szBody, std::size_t& iAt, const CXlsDxfColours&
     if (iFlags & kHasBorder) {
         if (szBody.size() < iAt + 8) return false;
         const std::uint32_t a = ReadU32(szBody.data() + iAt), b = ReadU32(szBody.data() + iAt + 4);
-        auto line = [&](std::uint32_t iUnsetBit, unsigned iStyle, unsigned iColour) -> std::optional<CBorderLine> {
+        auto line = [&](std::uint32_t iUnsetBit, unsigned iStyle,
+                        unsigned iColour) -> std::optional<CBorderLine> {
             if (iFlags & iUnsetBit) return std::nullopt;
             CBorderLine l;
             l.eStyle = iStyle <= 13 ? static_cast<EBorderStyle>(iStyle) : EBorderStyle::Thin;
@@ -202,9 +203,12 @@ std::string XlsDxfBytes(const CDifferentialFormat& f, CXlsPalette& palette) {
         out += block;
     }
     if (bBorder) {
-        auto style = [](const std::optional<CBorderLine>& l) { return l ? static_cast<std::uint32_t>(l->eStyle) : 0u; };
+        auto style = [](const std::optional<CBorderLine>& l) {
+            return l ? static_cast<std::uint32_t>(l->eStyle) : 0u;
+        };
         auto colour = [&](const std::optional<CBorderLine>& l) -> std::uint32_t {
-            return l && l->iColour != kNoColour ? static_cast<std::uint32_t>(palette.IndexOf(l->iColour)) : 64u;
+            return l && l->iColour != kNoColour ? static_cast<std::uint32_t>(palette.IndexOf(l->iColour))
+                                                : 64u;
         };
         Put32(out, style(f.left) | (style(f.right) << 4) | (style(f.top) << 8) | (style(f.bottom) << 12) |
                        (colour(f.left) << 16) | (colour(f.right) << 23));
@@ -215,8 +219,10 @@ std::string XlsDxfBytes(const CDifferentialFormat& f, CXlsPalette& palette) {
         for (std::size_t i = 0; i < kPatternNames.size(); ++i)
             if (kPatternNames[i] == pattern) iPattern = static_cast<unsigned>(i);
         Put16(out, iPattern << 10);
-        const unsigned iFore = f.iPatternColour ? static_cast<unsigned>(palette.IndexOf(*f.iPatternColour)) : 64;
-        const unsigned iBack = f.iBackgroundColour ? static_cast<unsigned>(palette.IndexOf(*f.iBackgroundColour)) : 65;
+        const unsigned iFore =
+            f.iPatternColour ? static_cast<unsigned>(palette.IndexOf(*f.iPatternColour)) : 64;
+        const unsigned iBack =
+            f.iBackgroundColour ? static_cast<unsigned>(palette.IndexOf(*f.iBackgroundColour)) : 65;
         Put16(out, iFore | (iBack << 7));
     }
     return out;

@@ -45,7 +45,6 @@ std::uint32_t ErrorIndexOfCode(std::uint8_t iCode) {
     return static_cast<std::uint32_t>(i < 0 ? 0 : i);
 }
 
-
 // The sheet part of a reference, quoted when the name is not a plain word.
 std::string QuotedSheetName(std::string_view szName) {
     bool bPlain = !szName.empty() && !std::isdigit(static_cast<unsigned char>(szName[0]));
@@ -99,8 +98,9 @@ CExcelResult Damaged(const std::string& szWhat) {
 }
 
 CExcelResult TooMuchFormulaText(std::uint64_t iMaxBytes) {
-    return CExcelResult::Failure("The workbook's formulas are too large to be read safely: their text passes " +
-                                 GroupedNumber(iMaxBytes) + " bytes.");
+    return CExcelResult::Failure(
+        "The workbook's formulas are too large to be read safely: their text passes " +
+        GroupedNumber(iMaxBytes) + " bytes.");
 }
 
 CExcelResult TooManyStyles(const char* pWhat, std::uint64_t iMax) {
@@ -223,7 +223,7 @@ struct CXlsReader::CSheetState {
     // go to the spare cell until the record ends.
     std::string szRefusal;
     CWorksheet::CCell spare;
-    std::uint64_t iMergedSkipped = 0;  // merged blocks past the limit
+    std::uint64_t iMergedSkipped = 0;                     // merged blocks past the limit
     std::uint64_t iColumnBytes = 0, iColumnsSkipped = 0;  // column formats set, and COLINFO past the limit
     // Counts a new cell (or formula) against the workbook's limit; false past it.
     bool CountCell() {
@@ -869,8 +869,8 @@ namespace {
 constexpr int kMaxXlsColumns = 256;
 
 void CountColumnPastGrid(CCellDamageTally& damage, int iRow, int iCol0) {
-    damage.Count(iCol0 >= kMaxSheetColumns ? ECellDamage::ColumnOutsideGrid : ECellDamage::ColumnOutsideXls, iRow,
-                 iCol0 + 1, "column " + std::to_string(iCol0 + 1));
+    damage.Count(iCol0 >= kMaxSheetColumns ? ECellDamage::ColumnOutsideGrid : ECellDamage::ColumnOutsideXls,
+                 iRow, iCol0 + 1, "column " + std::to_string(iCol0 + 1));
 }
 
 }  // namespace
@@ -1102,7 +1102,8 @@ void CXlsReader::ResolveSharedFormula(CSheetState& s, std::uint16_t iId, std::st
             formula.szText =
                 DecompileBiffFormula(*tokens, extra, iFirstRow, iFirstCol, s.globals.names).value_or("");
             std::string ref = CellNameOf(iFirstRow + 1, iFirstCol + 1);
-            if (iLastRow != iFirstRow || iLastCol != iFirstCol) ref += ":" + CellNameOf(iLastRow + 1, iLastCol + 1);
+            if (iLastRow != iFirstRow || iLastCol != iFirstCol)
+                ref += ":" + CellNameOf(iLastRow + 1, iLastCol + 1);
             formula.szAttributes = " t=\"array\" ref=\"" + ref + "\"";
             s.lstPending.erase(it);
             break;
@@ -1246,7 +1247,9 @@ void CXlsReader::FinishSheet(CSheetState& s) {
         std::sort(sheet.m_lstRows.begin(), sheet.m_lstRows.end(),
                   [](const auto& a, const auto& b) { return a.iRow < b.iRow; });
     if (s.bCellsUnordered) {
-        auto byColumn = [](const CWorksheet::CCell& a, const CWorksheet::CCell& b) { return a.iCol < b.iCol; };
+        auto byColumn = [](const CWorksheet::CCell& a, const CWorksheet::CCell& b) {
+            return a.iCol < b.iCol;
+        };
         for (CWorksheet::CRow& row : sheet.m_lstRows) {
             std::vector<CWorksheet::CCell>& cells = row.lstCells;
             if (std::adjacent_find(cells.begin(), cells.end(), [](const auto& a, const auto& b) {

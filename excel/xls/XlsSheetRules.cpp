@@ -22,8 +22,8 @@ constexpr int kXlsColumns = 256;
 constexpr std::size_t kMaxTitle = 32, kMaxPrompt = 255, kMaxError = 225;
 
 constexpr std::array<std::string_view, 8> kCellIsOperators = {
-    "between", "notBetween", "equal", "notEqual", "greaterThan", "lessThan", "greaterThanOrEqual",
-    "lessThanOrEqual"};
+    "between",  "notBetween",         "equal",          "notEqual", "greaterThan",
+    "lessThan", "greaterThanOrEqual", "lessThanOrEqual"};
 
 std::string Where(const CWorksheet& sheet, const std::vector<CRangeRef>& lstRanges) {
     std::string out = "Sheet \"" + sheet.GetName() + "\", ";
@@ -106,7 +106,8 @@ bool MoveReferences(std::string_view szIn, int iRow0, int iCol0, bool bBack, std
                 std::uint16_t iNewRow = iRowWord, iNewCol = iColWord;
                 if (iColWord & 0x8000) iNewRow = static_cast<std::uint16_t>((iRowWord - iRow0) & 0xFFFF);
                 if (iColWord & 0x4000)
-                    iNewCol = static_cast<std::uint16_t>((iColWord & 0xC000) | ((((iColWord & 0xFF) - iCol0)) & 0xFF));
+                    iNewCol = static_cast<std::uint16_t>((iColWord & 0xC000) |
+                                                         ((((iColWord & 0xFF) - iCol0)) & 0xFF));
                 CBiffWriter::Store16(pRow, iNewRow);
                 CBiffWriter::Store16(pCol, iNewCol);
             }
@@ -123,7 +124,8 @@ bool MoveReferences(std::string_view szIn, int iRow0, int iCol0, bool bBack, std
 
 // The text of a token array whose relative references count from the top-left cell of base;
 // nullopt when unknown.
-std::optional<std::string> TextOf(std::string_view szTokens, const CRangeRef& base, const CXlsRuleContext& context) {
+std::optional<std::string> TextOf(std::string_view szTokens, const CRangeRef& base,
+                                  const CXlsRuleContext& context) {
     static const CBiffFormulaNames kNone;
     std::string tokens;
     if (!MoveReferences(szTokens, base.iFirstRow - 1, base.iFirstCol - 1, true, tokens)) return std::nullopt;
@@ -506,9 +508,8 @@ void CSheetRules::ReadXlsRecord(CWorksheet& sheet, std::uint16_t iId, std::strin
             if (szBody.size() < 13) return;
             CRangeRef r{ReadU16(p + 4) + 1, ReadU16(p + 8) + 1, ReadU16(p + 6) + 1, ReadU16(p + 10) + 1};
             static constexpr std::array<std::string_view, 7> kKinds = {
-                "a conditional format", "a conditional format",        "a conditional format",
-                "a colour scale",       "a data bar",                  "a top or bottom rule",
-                "an icon set"};
+                "a conditional format", "a conditional format", "a conditional format", "a colour scale",
+                "a data bar",           "a top or bottom rule", "an icon set"};
             const std::uint8_t iKind = ReadU8(p + 12);
             sheet.m_conditionalFormats.lstNotRead.push_back(
                 Where(sheet, {r}) + ": " + std::string(kKinds[iKind < kKinds.size() ? iKind : 0]) +

@@ -34,10 +34,10 @@ struct CXlsSheetSource {
 
 class CXlsSource {
   public:
-    CCompoundFile container;    // the whole file; the writer replaces only the workbook stream
-    std::string szStreamPath;   // "Workbook" (or the spelling the file used)
-    std::string szStream;       // the workbook stream as read
-    int iBiffVersion = 8;       // 8, or 5 for BIFF5/BIFF7 files (read; saved as BIFF8)
+    CCompoundFile container;   // the whole file; the writer replaces only the workbook stream
+    std::string szStreamPath;  // "Workbook" (or the spelling the file used)
+    std::string szStream;      // the workbook stream as read
+    int iBiffVersion = 8;      // 8, or 5 for BIFF5/BIFF7 files (read; saved as BIFF8)
     std::uint16_t iCodePage = 1200;
 
     // Globals substream records, in file order, without the rebuilt ones (BOUNDSHEET, SST,
@@ -49,9 +49,9 @@ class CXlsSource {
     // The file's NAME records in order (tName tokens count them from 1): what the writer needs
     // to name them in formulas it compiles, and to know whether the model's names changed.
     struct CName {
-        std::string szName;       // as formulas write it; built-in names with "_xlnm."
-        std::uint16_t iTab = 0;   // 1 + the BOUNDSHEET index of the sheet it is local to; 0: none
-        bool bFunction = false;   // it names a function ("_xlfn.IFERROR"), not a value
+        std::string szName;      // as formulas write it; built-in names with "_xlnm."
+        std::uint16_t iTab = 0;  // 1 + the BOUNDSHEET index of the sheet it is local to; 0: none
+        bool bFunction = false;  // it names a function ("_xlfn.IFERROR"), not a value
         // Taken into the workbook's list of names, with this formula and visibility.
         bool bInModel = false;
         std::string szFormula;
@@ -67,9 +67,9 @@ class CXlsSource {
     // name the NAME records).
     std::vector<bool> lstExternSheetIsSelf;
 
-    std::uint32_t iSstCount = 0;  // strings of the file's SST: the pool's first entries, in order
-    std::uint32_t iXfCount = 0;   // XF records of the file: model style i is XF i for i < this
-    std::uint32_t iFontCount = 0; // FONT records of the file (the index 4 is skipped in BIFF)
+    std::uint32_t iSstCount = 0;             // strings of the file's SST: the pool's first entries, in order
+    std::uint32_t iXfCount = 0;              // XF records of the file: model style i is XF i for i < this
+    std::uint32_t iFontCount = 0;            // FONT records of the file (the index 4 is skipped in BIFF)
     std::array<std::int32_t, 56> palette{};  // colours of indexes 8..63, 0xRRGGBB
     bool bCustomPalette = false;             // the file had a PALETTE record
 };

@@ -215,8 +215,8 @@ void CXlsStyleExport::AppendFont(const CFontKey& key) {
     w.PutU16(key.bBold ? 700 : 400);
     w.PutU16(static_cast<unsigned>(key.iScript));
     w.PutU8(static_cast<unsigned>(key.iUnderline));
-    w.PutU8(0);   // family
-    w.PutU8(0);   // character set
+    w.PutU8(0);  // family
+    w.PutU8(0);  // character set
     w.PutU8(0);
     CBiffText name;
     ConvertToBiffText(key.szName, name);

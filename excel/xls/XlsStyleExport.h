@@ -88,9 +88,9 @@ class CXlsStyleExport {
         bool bBold = false;
         bool bItalic = false;
         bool bStrikeout = false;
-        int iUnderline = 0;             // the record's underline code
-        int iColour = 0x7FFF;           // palette index; 0x7FFF automatic
-        int iScript = 0;                // 0 none, 1 superscript, 2 subscript
+        int iUnderline = 0;    // the record's underline code
+        int iColour = 0x7FFF;  // palette index; 0x7FFF automatic
+        int iScript = 0;       // 0 none, 1 superscript, 2 subscript
         // clang-tidy 14 takes the comparison category's literal 0 for a null pointer.
         auto operator<=>(const CFontKey&) const = default;  // NOLINT(modernize-use-nullptr)
     };

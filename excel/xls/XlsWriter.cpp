@@ -168,7 +168,8 @@ CRangeRef ArrayRangeOf(const Formula& f, int iRow, int iCol) {
         if (name == "ref") ParseRangeName(value, range);
     }
     if (!bArray) return {};
-    if (range.IsEmpty() || range.iFirstRow != iRow || range.iFirstCol != iCol) range = CRangeRef::Cell(iRow, iCol);
+    if (range.IsEmpty() || range.iFirstRow != iRow || range.iFirstCol != iCol)
+        range = CRangeRef::Cell(iRow, iCol);
     return range;
 }
 
@@ -185,8 +186,8 @@ CExcelResult CXlsWriter::Write(const CWorkbook& book, const std::string& szPath)
     CExcelResult r = BuildFile(book, bytes);
     if (!r) return r;
     if (!WriteFileAtomically(szPath, bytes))
-        return CExcelResult::Failure("The workbook could not be written to " + szPath + ": " + LastWriteErrorText() +
-                                     ".");
+        return CExcelResult::Failure("The workbook could not be written to " + szPath + ": " +
+                                     LastWriteErrorText() + ".");
     return CExcelResult::Success();
 }
 
@@ -243,8 +244,9 @@ CExcelResult CXlsWriter::Run() {
     for (const CSheetSlot& slot : m_lstSlots)
         if (WritesCells(slot))
             for (const CWorksheet::CRow& row : slot.pSheet->m_lstRows) iCells += row.lstCells.size() + 2;
-    m_out.reserve(iCells * 15 + m_book.m_pStrings->ArenaBytes() * 2 + std::size_t{m_book.m_pStrings->Count()} * 4 +
-                  (m_pSource ? m_pSource->szStream.size() : 0) + 65536);
+    m_out.reserve(iCells * 15 + m_book.m_pStrings->ArenaBytes() * 2 +
+                  std::size_t{m_book.m_pStrings->Count()} * 4 + (m_pSource ? m_pSource->szStream.size() : 0) +
+                  65536);
     CBiffWriter writer(m_out);
     m_pWriter = &writer;
 
@@ -485,7 +487,8 @@ void CXlsWriter::WriteFilterDatabaseNames() {
     for (std::size_t i = 0; i < m_lstSlots.size(); ++i) {
         const CRangeRef& filter = m_lstSlots[i].pSheet->m_settings.autoFilter;
         const bool bNamed = std::any_of(m_lstNames.begin(), m_lstNames.end(), [&](const CNameEntry& name) {
-            return name.pSheet == m_lstSlots[i].pSheet && EqualsIgnoringAsciiCase(name.szName, "_xlnm._FilterDatabase");
+            return name.pSheet == m_lstSlots[i].pSheet &&
+                   EqualsIgnoringAsciiCase(name.szName, "_xlnm._FilterDatabase");
         });
         if (!filter.IsEmpty() && !bNamed)
             PutBiffFilterDatabaseName(*m_pWriter, static_cast<int>(i), static_cast<int>(i), filter);
@@ -763,7 +766,8 @@ CExcelResult CXlsWriter::WriteNewSheet(const CWorksheet& sheet) {
     const bool bActive = m_book.GetActiveSheet() == &sheet;
     PutBiffWindow(w, settings, settings.view.bSelected || bActive, bActive);
     WriteMergedCells(sheet);
-    if (auto rules = m_mapRuleRecords.find(&sheet); rules != m_mapRuleRecords.end()) w.PutBytes(rules->second);
+    if (auto rules = m_mapRuleRecords.find(&sheet); rules != m_mapRuleRecords.end())
+        w.PutBytes(rules->second);
     PutBiffSheetFeatures(w, settings, m_styles.Palette().Colours());
     WriteEof();
     return CExcelResult::Success();
@@ -1280,8 +1284,8 @@ void CXlsWriter::WarnNotCarried(const std::string& szMessage) const {
 
 const CRangeRef* CXlsWriter::ArrayRangeAt(int iRow, int iCol) const {
     for (const CRangeRef& range : m_lstArrayRanges)
-        if (iRow >= range.iFirstRow && iRow <= range.iLastRow && iCol >= range.iFirstCol && iCol <= range.iLastCol &&
-            !(iRow == range.iFirstRow && iCol == range.iFirstCol))
+        if (iRow >= range.iFirstRow && iRow <= range.iLastRow && iCol >= range.iFirstCol &&
+            iCol <= range.iLastCol && !(iRow == range.iFirstRow && iCol == range.iFirstCol))
             return &range;
     return nullptr;
 }

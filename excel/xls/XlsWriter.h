@@ -61,8 +61,8 @@ class CXlsWriter {
         int iSourceTab = 0;                  // a kept record: its sheet field as the file had it
         bool bFunction = false;              // names a function ("_xlfn.IFERROR")
         bool bHidden = false;
-        std::string szFormula;               // a record written from the model
-        int iSourceIndex = 0;                // a record copied from the file: its number there (from 1)
+        std::string szFormula;  // a record written from the model
+        int iSourceIndex = 0;   // a record copied from the file: its number there (from 1)
     };
     CExcelResult PlanNames();
     void PlanNamesOfFile();
@@ -156,14 +156,14 @@ class CXlsWriter {
     // made before the globals so that their colours are in the palette written there.
     std::map<const CWorksheet*, std::string> m_mapRuleRecords;
     std::unique_ptr<CXlsCommentDrawings> m_pCommentDrawings;  // of a workbook written anew
-    std::vector<CRangeRef> m_lstArrayRanges;                // of the sheet being written
-    std::string m_szPendingString;                          // the text result of that formula
+    std::vector<CRangeRef> m_lstArrayRanges;                  // of the sheet being written
+    std::string m_szPendingString;                            // the text result of that formula
 
-    std::vector<CNameEntry> m_lstNames;        // the NAME records written
-    bool m_bNamesFromModel = false;            // written from the workbook's list, not copied
-    bool m_bRenumberNames = false;             // kept formulas' name numbers change
-    std::vector<int> m_lstNewNameIndex;        // per NAME record of the file: its new number (0: gone)
-    std::vector<std::string> m_lstAddInNames;  // EXTERNNAME records of the add-in SUPBOOK
-    int m_iAddInExternSheet = -1;              // the EXTERNSHEET entry of the add-in SUPBOOK
+    std::vector<CNameEntry> m_lstNames;           // the NAME records written
+    bool m_bNamesFromModel = false;               // written from the workbook's list, not copied
+    bool m_bRenumberNames = false;                // kept formulas' name numbers change
+    std::vector<int> m_lstNewNameIndex;           // per NAME record of the file: its new number (0: gone)
+    std::vector<std::string> m_lstAddInNames;     // EXTERNNAME records of the add-in SUPBOOK
+    int m_iAddInExternSheet = -1;                 // the EXTERNSHEET entry of the add-in SUPBOOK
     std::vector<std::string> m_lstMissingAddIns;  // add-in functions an edited file cannot name
 };

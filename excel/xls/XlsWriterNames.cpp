@@ -12,7 +12,6 @@
 
 #include <algorithm>
 
-
 namespace {
 
 constexpr std::uint16_t kNameHidden = 0x0001;
@@ -59,7 +58,8 @@ CExcelResult CXlsWriter::PlanNames() {
                 RegisterFunctionsOf(f.szText);
     }
     for (std::size_t i = 0; i < m_lstNames.size(); ++i)
-        if (m_lstNames[i].iSourceIndex == 0 && !m_lstNames[i].bFunction) RegisterFunctionsOf(m_lstNames[i].szFormula);
+        if (m_lstNames[i].iSourceIndex == 0 && !m_lstNames[i].bFunction)
+            RegisterFunctionsOf(m_lstNames[i].szFormula);
     if (!m_pSource && !m_lstAddInNames.empty()) m_iAddInExternSheet = static_cast<int>(m_lstSlots.size());
     return CheckNamedFunctions();
 }
@@ -195,7 +195,8 @@ std::string CXlsWriter::NamedFunctionToken(const CBiffNamedFunction& function) c
     std::string token;
     if (function.bAddIn) {
         for (std::size_t i = 0; i < m_lstAddInNames.size(); ++i) {
-            if (!EqualsIgnoringAsciiCase(m_lstAddInNames[i], function.szName) || m_iAddInExternSheet < 0) continue;
+            if (!EqualsIgnoringAsciiCase(m_lstAddInNames[i], function.szName) || m_iAddInExternSheet < 0)
+                continue;
             token += static_cast<char>(kPtgNameX);
             AppendBiff16(token, m_iAddInExternSheet);
             AppendBiff16(token, static_cast<int>(i + 1));
@@ -205,7 +206,8 @@ std::string CXlsWriter::NamedFunctionToken(const CBiffNamedFunction& function) c
         return token;
     }
     for (std::size_t i = 0; i < m_lstNames.size(); ++i) {
-        if (!m_lstNames[i].bFunction || !EqualsIgnoringAsciiCase(m_lstNames[i].szName, function.szName)) continue;
+        if (!m_lstNames[i].bFunction || !EqualsIgnoringAsciiCase(m_lstNames[i].szName, function.szName))
+            continue;
         token += static_cast<char>(kPtgName);
         AppendBiff16(token, static_cast<int>(i + 1));
         AppendBiff16(token, 0);
@@ -235,7 +237,8 @@ void CXlsWriter::WriteNameRecord(const CNameEntry& entry) {
         iTab = SlotOf(entry.pSheet) + 1;
     } else if (entry.iSourceTab > 0 && m_pSource) {
         for (std::size_t k = 0; k < m_lstSlots.size(); ++k)
-            if (m_lstSlots[k].pSource && static_cast<int>(m_lstSlots[k].iSourceIndex) + 1 == entry.iSourceTab) iTab = static_cast<int>(k + 1);
+            if (m_lstSlots[k].pSource && static_cast<int>(m_lstSlots[k].iSourceIndex) + 1 == entry.iSourceTab)
+                iTab = static_cast<int>(k + 1);
         if (iTab == 0) iTab = entry.iSourceTab;  // its sheet is gone: as it was
     }
     if (entry.iSourceIndex > 0) {
@@ -246,7 +249,8 @@ void CXlsWriter::WriteNameRecord(const CNameEntry& entry) {
             if (globals[i].iId != BiffId::kName || ++iSeen != entry.iSourceIndex) continue;
             const std::size_t at = w.Position() + 4;
             CopyRecord(globals[i]);
-            if (globals[i].iLength >= 10 && entry.iSourceTab > 0) w.PatchU16(at + 8, static_cast<std::uint16_t>(iTab));
+            if (globals[i].iLength >= 10 && entry.iSourceTab > 0)
+                w.PatchU16(at + 8, static_cast<std::uint16_t>(iTab));
             for (std::size_t k = i + 1; k < globals.size() && globals[k].iId == BiffId::kContinue; ++k)
                 CopyRecord(globals[k]);
             return;
@@ -260,15 +264,17 @@ void CXlsWriter::WriteNameRecord(const CNameEntry& entry) {
         iFlags = kFunctionNameFlags;
         rgce = {static_cast<char>(kPtgErr), 0x1D};  // #NAME?: the function is not defined here
     } else {
-        iFlags = static_cast<std::uint16_t>((entry.bHidden ? kNameHidden : 0) | (iBuiltin >= 0 ? kNameBuiltin : 0));
+        iFlags = static_cast<std::uint16_t>((entry.bHidden ? kNameHidden : 0) |
+                                            (iBuiltin >= 0 ? kNameBuiltin : 0));
         CBiffCompileOptions context = CompileOptions(entry.pSheet);
         context.bNameFormula = true;
         std::optional<std::string> tokens = CompileBiffFormula(
-            entry.szFormula, [this](std::string_view szSheet) { return ExternSheetIndexOf(szSheet); }, context);
+            entry.szFormula, [this](std::string_view szSheet) { return ExternSheetIndexOf(szSheet); },
+            context);
         if (!tokens || tokens->size() > 4096) {
-            const_cast<CWorkbook&>(m_book).Warn(EExcelWarning::NotCarried,
-                        "The defined name \"" + entry.szName + "\" (=" + entry.szFormula +
-                            ") cannot be saved in a .xls file; it was saved as #REF!.");
+            const_cast<CWorkbook&>(m_book).Warn(
+                EExcelWarning::NotCarried, "The defined name \"" + entry.szName + "\" (=" + entry.szFormula +
+                                               ") cannot be saved in a .xls file; it was saved as #REF!.");
             tokens = std::string{static_cast<char>(kPtgErr), 0x17};
         }
         rgce = std::move(*tokens);

@@ -131,11 +131,13 @@ struct CPartBounds {
     std::atomic<std::uint64_t>& totalRead;  // shared by the package's readers
 
     CExcelResult TooLarge() const {
-        return CExcelResult::Failure("The workbook part " + szName + " is too large to be read safely (limit " +
+        return CExcelResult::Failure("The workbook part " + szName +
+                                     " is too large to be read safely (limit " +
                                      std::to_string(iMaxBytes >> 20) + " MB).");
     }
     CExcelResult Bomb() const {
-        return CExcelResult::Failure("The workbook part " + szName + " looks like a zip bomb and was not read.");
+        return CExcelResult::Failure("The workbook part " + szName +
+                                     " looks like a zip bomb and was not read.");
     }
     // A part that unpacks far beyond what deflate gives real XML is refused before and while reading.
     bool IsBomb(std::uint64_t iSize) const {
@@ -218,21 +220,22 @@ class CUnpackAhead {
 // Hands the pieces to onChunk as they are unpacked, within the bounds. A fault of onChunk is
 // kept in pFault, for the caller to raise once unpacking stopped.
 CExcelResult HandOnPieces(CUnpackAhead& unpack, const CPartBounds& bounds,
-                          const std::function<bool(std::string_view)>& onChunk, const std::string& szStopMessage,
-                          std::exception_ptr& pFault) {
+                          const std::function<bool(std::string_view)>& onChunk,
+                          const std::string& szStopMessage, std::exception_ptr& pFault) {
     std::uint64_t iRead = 0;
     for (std::size_t i = 0;; ++i) {
         std::string szReadError;
         const CUnpackAhead::CPiece* pPiece = unpack.WaitFor(i, szReadError);
         if (!pPiece) {
             if (!szReadError.empty())
-                return CExcelResult::Failure("The workbook part " + bounds.szName + " is damaged (" + szReadError +
-                                             ").");
+                return CExcelResult::Failure("The workbook part " + bounds.szName + " is damaged (" +
+                                             szReadError + ").");
             return CExcelResult::Success();
         }
         const CUnpackAhead::CPiece& piece = *pPiece;
         iRead += piece.iSize;
-        if (iRead > bounds.iMaxBytes || bounds.totalRead.fetch_add(piece.iSize) + piece.iSize > bounds.iMaxTotalBytes)
+        if (iRead > bounds.iMaxBytes ||
+            bounds.totalRead.fetch_add(piece.iSize) + piece.iSize > bounds.iMaxTotalBytes)
             return bounds.TooLarge();
         if (bounds.IsBomb(iRead)) return bounds.Bomb();
         bool bGoOn = false;
@@ -267,8 +270,8 @@ CExcelResult CPackageSource::ReadChunks(std::string_view szPart, std::uint64_t i
     const std::uint64_t iDeclared = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
     const std::uint64_t iCompressed = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
     m_iDeclaredSize = iDeclared <= iMaxBytes ? iDeclared : 0;
-    const CPartBounds bounds{szName, iMaxBytes, iCompressed, m_limits.iMaxRatio, m_limits.iMaxTotalBytes,
-                             *m_pTotalRead};
+    const CPartBounds bounds{
+        szName, iMaxBytes, iCompressed, m_limits.iMaxRatio, m_limits.iMaxTotalBytes, *m_pTotalRead};
     if (iDeclared > iMaxBytes) return bounds.TooLarge();
     if (bounds.IsBomb(iDeclared)) return bounds.Bomb();
     if (m_pTotalRead->load() + iDeclared > m_limits.iMaxTotalBytes)
@@ -294,7 +297,8 @@ CExcelResult CPackageSource::ReadChunks(std::string_view szPart, std::uint64_t i
 }
 
 const CZipEntry* CPackageSource::WholeEntry(std::int64_t iIndex, std::uint64_t iDeclared) const {
-    if (!m_pDirectory || iIndex < 0 || static_cast<std::size_t>(iIndex) >= m_pDirectory->size()) return nullptr;
+    if (!m_pDirectory || iIndex < 0 || static_cast<std::size_t>(iIndex) >= m_pDirectory->size())
+        return nullptr;
     const CZipEntry& entry = (*m_pDirectory)[static_cast<std::size_t>(iIndex)];
     if (entry.iSize != iDeclared || entry.iSize > kMaxWholeBytes) return nullptr;
     if (entry.iMethod == 8 || (entry.iMethod == 0 && entry.iCompressedSize == entry.iSize)) return &entry;
@@ -317,7 +321,8 @@ CExcelResult CPackageSource::ReadWhole(const CZipEntry& entry, const std::string
     } else if (Crc32Of(szStored) != entry.iCrc32) {
         szWhy = "CRC error";
     }
-    if (!szWhy.empty()) return CExcelResult::Failure("The workbook part " + szName + " is damaged (" + szWhy + ").");
+    if (!szWhy.empty())
+        return CExcelResult::Failure("The workbook part " + szName + " is damaged (" + szWhy + ").");
     // In pieces, as streaming gives them: the caller's work on a piece stays in the cache.
     for (std::size_t at = 0; at < iSize; at += kWholePieceBytes)
         if (!onChunk(szWhole.substr(at, kWholePieceBytes))) return CExcelResult::Failure(szStopMessage);

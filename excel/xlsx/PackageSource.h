@@ -17,7 +17,6 @@
 
 struct zip;
 
-
 class CPackageSource {
   public:
     ~CPackageSource();

@@ -93,8 +93,8 @@ bool ReadItemChildren(CXmlScanner& scanner, std::string& szText, std::string& sz
 }
 
 // Adds an item's text (and its XML, when kept) to the pool; false when that makes too many.
-inline bool AddToPool(CStringPool& pool, std::string& szDecoded, std::string_view szText, std::string_view szRaw,
-                      std::uint64_t iMaxItems) {
+inline bool AddToPool(CStringPool& pool, std::string& szDecoded, std::string_view szText,
+                      std::string_view szRaw, std::uint64_t iMaxItems) {
     if (HasEscapes(szText)) {
         szDecoded = DecodeEscapedText(szText);
         szText = szDecoded;
@@ -128,7 +128,8 @@ bool ReadRichText(CXmlScanner& scanner, std::string& out) {
     return depth == 0;
 }
 
-CSharedStringsScan::CSharedStringsScan(CStringPool& pool, std::uint64_t iDeclaredBytes, std::uint64_t iMaxItems)
+CSharedStringsScan::CSharedStringsScan(CStringPool& pool, std::uint64_t iDeclaredBytes,
+                                       std::uint64_t iMaxItems)
     : m_pool(pool), m_iDeclaredBytes(iDeclaredBytes), m_iMaxItems(iMaxItems) {}
 
 bool CSharedStringsScan::AddPiece(std::string_view szPiece) {
@@ -152,7 +153,8 @@ bool CSharedStringsScan::AddPiece(std::string_view szPiece) {
         if (iItems == 0 || iItems > m_iDeclaredBytes / kMinItemBytes) iItems = m_iDeclaredBytes / 24;
         // A hint only: the declared count and size are the file's word, so what is reserved on
         // them stays small (16 MB of entries); a larger table grows as it is read.
-        m_pool.Reserve(static_cast<std::size_t>(std::min<std::uint64_t>({iItems, kMaxReservedItems, m_iMaxItems})), 0);
+        m_pool.Reserve(
+            static_cast<std::size_t>(std::min<std::uint64_t>({iItems, kMaxReservedItems, m_iMaxItems})), 0);
         // Items are kept as XML only when they can stand alone in the table we write.
         m_bKeepRaw = prefix.empty();
         m_szItemOpen = "<" + prefix + "si";
@@ -222,7 +224,8 @@ bool CSharedStringsScan::ReadItem(CXmlScanner& scanner, const CXmlTag& tag, cons
     std::string_view raw;
     if (m_bKeepRaw && (!item.bPlain || item.iChildren > 1))
         raw = std::string_view(itemStart, static_cast<std::size_t>(scanner.Position() - itemStart));
-    if (!AddToPool(m_pool, m_szDecoded, item.bJoined ? std::string_view(m_szText) : item.szShown, raw, m_iMaxItems))
+    if (!AddToPool(m_pool, m_szDecoded, item.bJoined ? std::string_view(m_szText) : item.szShown, raw,
+                   m_iMaxItems))
         return MarkTooMany();
     return true;
 }

@@ -47,4 +47,3 @@ class CSharedStringsScan {
 // Joins the text runs of an inline or shared string whose start tag was just read (phonetic runs
 // are not shown text); false when the XML is damaged.
 bool ReadRichText(CXmlScanner& scanner, std::string& szOut);
-

@@ -47,7 +47,8 @@ int ParseInt(std::string_view sz, int iDefault) {
 int ParseRowNumber(std::string_view sz, int iDefault) {
     int v = 0;
     auto [ptr, ec] = std::from_chars(sz.data(), sz.data() + sz.size(), v);
-    if (ec == std::errc::result_out_of_range) return ptr != sz.data() && *sz.data() == '-' ? -1 : kMaxSheetRows + 1;
+    if (ec == std::errc::result_out_of_range)
+        return ptr != sz.data() && *sz.data() == '-' ? -1 : kMaxSheetRows + 1;
     return ec == std::errc() ? v : iDefault;
 }
 
@@ -85,8 +86,8 @@ void ReadReference(std::string_view szRef, int& iCol, int& iRow) {
 // What one cell element says. Kept from cell to cell so that its strings keep their room.
 struct CCellParts {
     int iCol = 0;
-    int iRefRow = 0;           // the row its reference names, 0 when none
-    std::string_view szRef;    // the reference as written, for a warning
+    int iRefRow = 0;         // the row its reference names, 0 when none
+    std::string_view szRef;  // the reference as written, for a warning
     std::uint32_t iStyle = 0;
     std::string_view szType, szValue;
     bool bHasValue = false, bHasFormula = false, bHasInline = false;
@@ -115,8 +116,7 @@ struct CCellParts {
         if (szName[0] == 'r') {
             ReadReference(szValue, iCol, iRefRow);
             szRef = szValue;
-        }
-        else if (szName[0] == 's')
+        } else if (szName[0] == 's')
             iStyle = static_cast<std::uint32_t>(std::max(0, ParseInt(szValue, 0)));
         else if (szName[0] == 't')
             szType = szValue;
@@ -230,8 +230,7 @@ CRowAttributes ReadRowAttributes(std::string_view szAttributes, int iDefaultRow)
         if (name == "r") {
             row.iRow = ParseRowNumber(value, row.iRow);
             row.szRowNumber = value;
-        }
-        else if (name == "ht") {
+        } else if (name == "ht") {
             bool ok;
             row.dHeight = ParseDoubleView(value, ok);
             if (!ok) row.dHeight = 0;
@@ -249,7 +248,8 @@ CRowAttributes ReadRowAttributes(std::string_view szAttributes, int iDefaultRow)
 // write wins.
 template <class TCell>
 void KeepLastCellOfEachColumn(std::vector<TCell>& cells) {
-    std::stable_sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) { return a.iCol < b.iCol; });
+    std::stable_sort(cells.begin(), cells.end(),
+                     [](const auto& a, const auto& b) { return a.iCol < b.iCol; });
     std::vector<TCell> unique;
     for (const auto& cell : cells) {
         if (!unique.empty() && unique.back().iCol == cell.iCol)
@@ -267,13 +267,18 @@ void KeepLastCellOfEachColumn(std::vector<TCell>& cells) {
 class CXlsxReader::CSheetDataScan {
   public:
     CSheetDataScan(CWorksheet& sheet, const char* pBegin, const char* pEnd, CSheetScanState& state)
-        : m_sheet(sheet), m_pool(sheet.Strings()), m_state(state), m_pEnd(pEnd), m_scanner(pBegin, pEnd),
+        : m_sheet(sheet),
+          m_pool(sheet.Strings()),
+          m_state(state),
+          m_pEnd(pEnd),
+          m_scanner(pBegin, pEnd),
           // Only the file's table can be pointed at: texts the pool gained since (inline texts of
           // this or an earlier sheet) are no shared strings. While the table is still being read
           // its size is the other thread's to write, so it is not looked at.
           m_bPending(state.bStringsPending),
           m_iFileStrings(m_bPending ? 0 : sheet.GetWorkbook().m_pXlsxSource->iFileStringCount),
-          m_b1904(sheet.GetWorkbook().Uses1904Dates()), m_counts(sheet.GetWorkbook().m_read),
+          m_b1904(sheet.GetWorkbook().Uses1904Dates()),
+          m_counts(sheet.GetWorkbook().m_read),
           m_limits(sheet.GetWorkbook().m_limits) {}
 
     const char* Run();
@@ -288,11 +293,13 @@ class CXlsxReader::CSheetDataScan {
 
     // Taken once per row or per cell: inlined into Run, as when they were one loop.
     [[gnu::always_inline]] inline bool ReadRow(const CXmlTag& tag);
-    [[gnu::always_inline]] inline CWorksheet::CRow& StartRow(const CRowAttributes& attributes, const CXmlTag& tag, bool& bAppend);
+    [[gnu::always_inline]] inline CWorksheet::CRow& StartRow(const CRowAttributes& attributes,
+                                                             const CXmlTag& tag, bool& bAppend);
     [[gnu::always_inline]] inline bool ReadCells(CWorksheet::CRow& row, const CXmlTag& tag, bool& bSorted);
     [[gnu::always_inline]] inline bool TakeCell(CWorksheet::CRow& row, int& iLastCol, bool& bSorted);
     [[gnu::always_inline]] inline void ReadValue(CWorksheet::CCell& cell, CValue& value, int iRow, int iCol);
-    [[gnu::always_inline]] inline void ReadSharedStringIndex(CWorksheet::CCell& cell, CValue& value, int iRow, int iCol);
+    [[gnu::always_inline]] inline void ReadSharedStringIndex(CWorksheet::CCell& cell, CValue& value, int iRow,
+                                                             int iCol);
     [[gnu::always_inline]] inline void PutText(CWorksheet::CCell& cell, CValue& value, std::string_view text);
     [[gnu::always_inline]] inline bool StoreFormula(CWorksheet::CCell& cell, const CValue& value);
 
@@ -316,9 +323,9 @@ bool CXlsxReader::CSheetDataScan::ReadRow(const CXmlTag& tag) {
     const CRowAttributes attributes = ReadRowAttributes(tag.szAttributes, m_state.iLastRow + 1);
     const int iRow = attributes.iRow;
     if (iRow < 1 || iRow > kMaxSheetRows) {
-        m_state.damage.Count(ECellDamage::RowOutsideGrid, 0, 0,
-                             attributes.szRowNumber.empty() ? std::string_view(std::to_string(iRow))
-                                                            : attributes.szRowNumber);
+        m_state.damage.Count(
+            ECellDamage::RowOutsideGrid, 0, 0,
+            attributes.szRowNumber.empty() ? std::string_view(std::to_string(iRow)) : attributes.szRowNumber);
         m_state.damage.AddSkippedCells(ECellDamage::RowOutsideGrid, SkipRowCountingCells(m_scanner, tag));
         return !m_scanner.Failed();
     }
@@ -534,7 +541,8 @@ bool CXlsxReader::CSheetDataScan::StoreFormula(CWorksheet::CCell& cell, const CV
     m_sheet.m_lstFormula.push_back(std::move(formula));
     cell.bFormula = 1;
     cell.iRef = static_cast<std::uint32_t>(m_sheet.m_lstFormula.size() - 1);
-    if (value.iSharedOfFormula != kLocalText) m_state.lstFormulaStrings.emplace_back(cell.iRef, value.iSharedOfFormula);
+    if (value.iSharedOfFormula != kLocalText)
+        m_state.lstFormulaStrings.emplace_back(cell.iRef, value.iSharedOfFormula);
     return true;
 }
 
@@ -637,7 +645,8 @@ void CXlsxReader::ResolvePendingStrings(CWorksheet& sheet, CSheetScanState& stat
                 } else if (cell.iRef >= kLocalText) {
                     cell.iRef = pool.AppendFromFile(state.lstLocalTexts[cell.iRef - kLocalText], {});
                 } else if (cell.iRef >= iCount) {
-                    state.damage.Count(ECellDamage::StringPastTable, row.iRow, cell.iCol, std::to_string(cell.iRef));
+                    state.damage.Count(ECellDamage::StringPastTable, row.iRow, cell.iCol,
+                                       std::to_string(cell.iRef));
                     cell.eKind = ECellKind::Empty;
                     cell.dNumber = 0;
                     bAnyLost = bAnyLost || isLost(cell);

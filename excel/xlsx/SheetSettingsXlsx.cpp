@@ -16,16 +16,45 @@ namespace {
 
 // Children of a worksheet, in the order the schema demands.
 constexpr std::array<std::string_view, 39> kWorksheetOrder = {
-    "sheetPr",         "dimension",       "sheetViews",      "sheetFormatPr",
-    "cols",            "sheetData",       "sheetCalcPr",     "sheetProtection",
-    "protectedRanges", "scenarios",       "autoFilter",      "sortState",
-    "dataConsolidate", "customSheetViews", "mergeCells",     "phoneticPr",
-    "conditionalFormatting", "dataValidations", "hyperlinks", "printOptions",
-    "pageMargins",     "pageSetup",       "headerFooter",    "rowBreaks",
-    "colBreaks",       "customProperties", "cellWatches",    "ignoredErrors",
-    "smartTags",       "drawing",         "legacyDrawing",   "legacyDrawingHF",
-    "drawingHF",       "picture",         "oleObjects",      "controls",
-    "webPublishItems", "tableParts",      "extLst",
+    "sheetPr",
+    "dimension",
+    "sheetViews",
+    "sheetFormatPr",
+    "cols",
+    "sheetData",
+    "sheetCalcPr",
+    "sheetProtection",
+    "protectedRanges",
+    "scenarios",
+    "autoFilter",
+    "sortState",
+    "dataConsolidate",
+    "customSheetViews",
+    "mergeCells",
+    "phoneticPr",
+    "conditionalFormatting",
+    "dataValidations",
+    "hyperlinks",
+    "printOptions",
+    "pageMargins",
+    "pageSetup",
+    "headerFooter",
+    "rowBreaks",
+    "colBreaks",
+    "customProperties",
+    "cellWatches",
+    "ignoredErrors",
+    "smartTags",
+    "drawing",
+    "legacyDrawing",
+    "legacyDrawingHF",
+    "drawingHF",
+    "picture",
+    "oleObjects",
+    "controls",
+    "webPublishItems",
+    "tableParts",
+    "extLst",
 };
 
 // What protection attributes say: true means the action is locked while the sheet is
@@ -324,7 +353,8 @@ void ApplyPage(pugi::xml_node root, const CPageSetup& page, const std::string& p
     if (page.eOrientation == EPageOrientation::Default)
         setup.remove_attribute("orientation");
     else
-        SetText(setup, "orientation", page.eOrientation == EPageOrientation::Landscape ? "landscape" : "portrait");
+        SetText(setup, "orientation",
+                page.eOrientation == EPageOrientation::Landscape ? "landscape" : "portrait");
     SetBool(setup, "blackAndWhite", page.bBlackAndWhite, false);
     SetBool(setup, "draft", page.bDraft, false);
     SetBool(setup, "useFirstPageNumber", page.bUseFirstPageNumber, false);

@@ -14,9 +14,20 @@
 namespace {
 
 constexpr std::array<std::string_view, 14> kBorderStyleNames = {
-    "none",          "thin",    "medium",        "dashed",       "dotted",     "thick",
-    "double",        "hair",    "mediumDashed",  "dashDot",      "mediumDashDot",
-    "dashDotDot",    "mediumDashDotDot",         "slantDashDot",
+    "none",
+    "thin",
+    "medium",
+    "dashed",
+    "dotted",
+    "thick",
+    "double",
+    "hair",
+    "mediumDashed",
+    "dashDot",
+    "mediumDashDot",
+    "dashDotDot",
+    "mediumDashDotDot",
+    "slantDashDot",
 };
 constexpr std::array<std::string_view, 5> kUnderlineNames = {"none", "single", "double", "singleAccounting",
                                                              "doubleAccounting"};
@@ -36,7 +47,8 @@ std::optional<std::int32_t> ColourOf(const pugi::xml_node& node) {
     }
     if (pugi::xml_attribute theme = node.attribute("theme")) {
         const int i = theme.as_int(-1);
-        if (i >= 0 && i < static_cast<int>(kDefaultTheme.size())) return kDefaultTheme[static_cast<std::size_t>(i)];
+        if (i >= 0 && i < static_cast<int>(kDefaultTheme.size()))
+            return kDefaultTheme[static_cast<std::size_t>(i)];
     }
     return std::nullopt;
 }
@@ -91,7 +103,8 @@ CDifferentialFormat DxfOf(const pugi::xml_node& dxf) {
 
 void AppendColour(std::string& out, const char* szElement, std::int32_t iColour) {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "<%s rgb=\"FF%06X\"/>", szElement, static_cast<unsigned>(iColour & 0xFFFFFF));
+    std::snprintf(buf, sizeof buf, "<%s rgb=\"FF%06X\"/>", szElement,
+                  static_cast<unsigned>(iColour & 0xFFFFFF));
     out += buf;
 }
 
@@ -165,8 +178,8 @@ std::string DxfXml(const CDifferentialFormat& f, int iNumberFormatId) {
 
 // Children of a stylesheet, in the order the schema demands.
 constexpr std::array<std::string_view, 12> kStyleSheetOrder = {
-    "numFmts", "fonts",      "fills",       "borders", "cellStyleXfs", "cellXfs",
-    "cellStyles", "dxfs", "tableStyles", "colors",  "extLst",       "",
+    "numFmts",    "fonts", "fills",       "borders", "cellStyleXfs", "cellXfs",
+    "cellStyles", "dxfs",  "tableStyles", "colors",  "extLst",       "",
 };
 
 int StyleOrderOf(std::string_view szLocal) {
@@ -192,7 +205,8 @@ std::vector<CDifferentialFormat> CSheetRules::ReadXlsxDxfs(std::string_view szSt
     return lst;
 }
 
-std::string CSheetRules::AppendXlsxDxfs(const std::string& szStylesXml, const std::vector<CDifferentialFormat>& lst) {
+std::string CSheetRules::AppendXlsxDxfs(const std::string& szStylesXml,
+                                        const std::vector<CDifferentialFormat>& lst) {
     pugi::xml_document doc;
     if (lst.empty() || !doc.load_buffer(szStylesXml.data(), szStylesXml.size(),
                                         pugi::parse_default | pugi::parse_declaration))
@@ -241,7 +255,9 @@ std::string CSheetRules::AppendXlsxDxfs(const std::string& szStylesXml, const st
     std::string out;
     struct CWriter : pugi::xml_writer {
         std::string* p;
-        void write(const void* data, size_t size) override { p->append(static_cast<const char*>(data), size); }
+        void write(const void* data, size_t size) override {
+            p->append(static_cast<const char*>(data), size);
+        }
     } writer;
     writer.p = &out;
     doc.save(writer, "", pugi::format_raw);

@@ -115,7 +115,8 @@ CExcelResult ReadSharedStringsPart(CStringPool& pool, CPackageSource& package, c
     if (!r && scan.TooMany()) return CExcelResult::Failure(TooManyStringsMessage(limits.iMaxSharedStrings));
     if (!r) return r;
     if (!scan.Finish())
-        return CExcelResult::Failure(scan.TooMany() ? TooManyStringsMessage(limits.iMaxSharedStrings) : szDamaged);
+        return CExcelResult::Failure(scan.TooMany() ? TooManyStringsMessage(limits.iMaxSharedStrings)
+                                                    : szDamaged);
     return CExcelResult::Success();
 }
 
@@ -187,7 +188,8 @@ void CXlsxReader::ReadSheetLayout(CWorksheet& sheet, const pugi::xml_node& root)
                 const std::string_view style = col.attribute("style").value();
                 std::from_chars(style.data(), style.data() + style.size(), info.iStyle);
                 info.szAttributes = AttributesExcept(col, {"min", "max", "width", "customWidth"});
-                const std::uint64_t iCost = static_cast<std::uint64_t>(last - first + 1) * (64 + info.szAttributes.size());
+                const std::uint64_t iCost =
+                    static_cast<std::uint64_t>(last - first + 1) * (64 + info.szAttributes.size());
                 if (iBytes + iCost > iMaxBytes) {
                     ++iSkipped;
                     continue;
@@ -196,7 +198,8 @@ void CXlsxReader::ReadSheetLayout(CWorksheet& sheet, const pugi::xml_node& root)
                 for (int c = first; c <= last; ++c) sheet.m_mapColumns[c] = info;
             }
             if (iSkipped > 0)
-                sheet.GetWorkbook().Warn(EExcelWarning::Damaged, ColumnsSkippedMessage(sheet.m_szPartName, iSkipped));
+                sheet.GetWorkbook().Warn(EExcelWarning::Damaged,
+                                         ColumnsSkippedMessage(sheet.m_szPartName, iSkipped));
         } else if (partName == "mergeCells") {
             const std::uint64_t iMax = sheet.GetWorkbook().m_limits.iMaxMergedRanges;
             std::uint64_t iSkipped = 0;
@@ -311,8 +314,10 @@ bool CXlsxReader::CSheetPieces::TakeRows(std::string_view chunk) {
     }
     const std::size_t iFirst = FindFirstStartTag(chunk, m_szRowOpen);
     m_szPending.append(chunk.substr(0, iFirst));
-    if (!ScanRows(m_szPending.data(), m_szPending.data() + m_szPending.size(), chunk.substr(iFirst))) return false;
-    if (m_eState == EState::Data && !ScanRows(chunk.data() + iFirst, chunk.data() + iLast, chunk.substr(iLast)))
+    if (!ScanRows(m_szPending.data(), m_szPending.data() + m_szPending.size(), chunk.substr(iFirst)))
+        return false;
+    if (m_eState == EState::Data &&
+        !ScanRows(chunk.data() + iFirst, chunk.data() + iLast, chunk.substr(iLast)))
         return false;
     if (m_eState == EState::Data)
         m_szPending.assign(chunk.substr(iLast));
@@ -357,9 +362,9 @@ bool CXlsxReader::CSheetPieces::ScanRows(const char* pBegin, const char* pEnd, s
 CExcelResult CXlsxReader::ReadSheetFrom(CWorksheet& sheet, CPackageSource& package, const std::string& szPart,
                                         CSheetScanState& scan) {
     CSheetPieces pieces(sheet, scan, package.DeclaredSize(szPart));
-    CExcelResult r =
-        package.ReadChunks(szPart, 0, [&](std::string_view chunk) { return pieces.TakeChunk(chunk); },
-                           "The cell data of worksheet \"" + sheet.GetName() + "\" is damaged.");
+    CExcelResult r = package.ReadChunks(
+        szPart, 0, [&](std::string_view chunk) { return pieces.TakeChunk(chunk); },
+        "The cell data of worksheet \"" + sheet.GetName() + "\" is damaged.");
     if (!r) return scan.szRefusal.empty() ? r : CExcelResult::Failure(scan.szRefusal);
     const bool bCellDataRead = pieces.Finish();
     if (!scan.szRefusal.empty()) return CExcelResult::Failure(scan.szRefusal);
@@ -438,7 +443,8 @@ CExcelResult CXlsxReader::Read(CWorkbook& book, CXlsxSource& source) {
     if (!rStrings) return rStrings;
     if (!rSheets) return rSheets;
     if (book.m_lstSheets.empty()) return CExcelResult::Failure("The workbook has no worksheet.");
-    const int iActiveTab = ChildNamed(ChildNamed(root, "bookViews"), "workbookView").attribute("activeTab").as_int(0);
+    const int iActiveTab =
+        ChildNamed(ChildNamed(root, "bookViews"), "workbookView").attribute("activeTab").as_int(0);
     for (const auto& sheet : book.m_lstSheets)
         if (sheet->m_iSourcePosition == iActiveTab) book.m_pActiveSheet = sheet.get();
     ReadDefinedNames(book, root);
@@ -541,7 +547,8 @@ CExcelResult CXlsxReader::ReadSheets(CWorkbook& book, CPackageSource& package, c
             if (r) ResolvePendingStrings(sheet, scan);
         }
         if (!r) return r;
-        for (std::string& szMessage : scan.damage.Messages(rel->szTarget, book.m_pXlsxSource->iFileStringCount))
+        for (std::string& szMessage :
+             scan.damage.Messages(rel->szTarget, book.m_pXlsxSource->iFileStringCount))
             book.Warn(EExcelWarning::Damaged, std::move(szMessage));
         std::vector<std::string> lstDamaged;
         ReadXlsxComments(package, rel->szTarget, sheet.GetName(), sheet.m_comments, lstDamaged);

@@ -11,11 +11,11 @@
 
 namespace {
 
-constexpr std::array<std::string_view, 8> kTypeNames = {"none", "whole", "decimal", "list",
+constexpr std::array<std::string_view, 8> kTypeNames = {"none", "whole", "decimal",    "list",
                                                         "date", "time",  "textLength", "custom"};
 constexpr std::array<std::string_view, 8> kOperatorNames = {
-    "between", "notBetween", "equal", "notEqual", "greaterThan", "lessThan", "greaterThanOrEqual",
-    "lessThanOrEqual"};
+    "between",  "notBetween",         "equal",          "notEqual", "greaterThan",
+    "lessThan", "greaterThanOrEqual", "lessThanOrEqual"};
 constexpr std::array<std::string_view, 3> kErrorStyleNames = {"stop", "warning", "information"};
 constexpr std::array<std::string_view, 11> kImeModeNames = {
     "noControl",    "off",       "on",        "disabled",   "hiragana",  "fullKatakana",
@@ -80,9 +80,10 @@ void CSheetRules::ReadXlsxValidations(CWorksheet& sheet, const pugi::xml_node& n
         dv.lstRanges = RangesOf(item.attribute("sqref").value());
         if (dv.lstRanges.empty()) continue;
         dv.eType = static_cast<EValidationType>(IndexIn(kTypeNames, item.attribute("type").value()));
-        dv.eOperator = static_cast<EValidationOperator>(IndexIn(kOperatorNames, item.attribute("operator").value()));
-        dv.eErrorStyle =
-            static_cast<EValidationErrorStyle>(IndexIn(kErrorStyleNames, item.attribute("errorStyle").value()));
+        dv.eOperator =
+            static_cast<EValidationOperator>(IndexIn(kOperatorNames, item.attribute("operator").value()));
+        dv.eErrorStyle = static_cast<EValidationErrorStyle>(
+            IndexIn(kErrorStyleNames, item.attribute("errorStyle").value()));
         dv.iImeMode = IndexIn(kImeModeNames, item.attribute("imeMode").value());
         dv.bAllowBlank = item.attribute("allowBlank").as_bool();
         dv.bHideDropDown = item.attribute("showDropDown").as_bool();  // "show" means hide, as files have it
@@ -124,7 +125,8 @@ void CSheetRules::ReadXlsxConditionalFormatting(CWorksheet& sheet, const pugi::x
 std::string CSheetRules::XlsxValidationsXml(const CWorksheet& sheet, const std::string& szPrefix) {
     const CDataValidations& validations = sheet.m_validations;
     if (validations.lstItems.empty()) return {};
-    std::string out = '<' + szPrefix + "dataValidations count=\"" + std::to_string(validations.lstItems.size()) + '"';
+    std::string out =
+        '<' + szPrefix + "dataValidations count=\"" + std::to_string(validations.lstItems.size()) + '"';
     if (validations.bDisablePrompts) out += " disablePrompts=\"1\"";
     if (validations.iWindowX) AppendXmlAttribute(out, "xWindow", std::to_string(validations.iWindowX));
     if (validations.iWindowY) AppendXmlAttribute(out, "yWindow", std::to_string(validations.iWindowY));
@@ -174,11 +176,13 @@ std::string CSheetRules::XlsxConditionalFormattingXml(const CWorksheet& sheet, c
             AppendXmlAttribute(rules, "type", rule.szType);
             if (rule.format) AppendXmlAttribute(rules, "dxfId", std::to_string(dxfs.IdOf(*rule.format)));
             iPriority = std::max(iPriority + 1, rule.iPriority);
-            AppendXmlAttribute(rules, "priority", std::to_string(rule.iPriority > 0 ? rule.iPriority : iPriority));
+            AppendXmlAttribute(rules, "priority",
+                               std::to_string(rule.iPriority > 0 ? rule.iPriority : iPriority));
             if (rule.bStopIfTrue) rules += " stopIfTrue=\"1\"";
             if (rule.szType == "cellIs") AppendXmlAttribute(rules, "operator", rule.szOperator);
             rules += '>';
-            for (const std::string& formula : rule.lstFormulas) AppendFormula(rules, szPrefix, "formula", formula);
+            for (const std::string& formula : rule.lstFormulas)
+                AppendFormula(rules, szPrefix, "formula", formula);
             rules += "</" + szPrefix + "cfRule>";
         }
         if (rules.empty()) continue;

@@ -174,7 +174,9 @@ std::string FreshSheetXml(double dDefaultRowHeight, double dDefaultColumnWidth) 
     }
     return std::string(kDeclaration) + "<worksheet xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs +
            "\"><dimension ref=\"A1\"/><sheetViews><sheetView workbookViewId=\"0\"/></sheetViews>"
-           "<sheetFormatPr" + defaultSizes + "/><sheetData/>"
+           "<sheetFormatPr" +
+           defaultSizes +
+           "/><sheetData/>"
            "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" "
            "footer=\"0.3\"/></worksheet>";
 }
@@ -206,8 +208,12 @@ void MarkModelPieces(pugi::xml_node root, const std::string& szDimension, bool b
 class CXlsxWriter::CSheetPart {
   public:
     CSheetPart(const CWorksheet& sheet, const std::string& szPrefix)
-        : m_sheet(sheet), m_szPrefix(szPrefix), m_szTagC(szPrefix + "c"), m_szTagV(szPrefix + "v"),
-          m_szTagF(szPrefix + "f"), m_szTagRow(szPrefix + "row") {}
+        : m_sheet(sheet),
+          m_szPrefix(szPrefix),
+          m_szTagC(szPrefix + "c"),
+          m_szTagV(szPrefix + "v"),
+          m_szTagF(szPrefix + "f"),
+          m_szTagRow(szPrefix + "row") {}
 
     // The original part without its (possibly huge) cell data, or a new part; bFromPackage
     // tells which.
@@ -220,7 +226,8 @@ class CXlsxWriter::CSheetPart {
   private:
     // Taken once per row or per cell: inlined into CellDataXml, as when they were one loop.
     [[gnu::always_inline]] inline void AppendRow(std::string& data, const CWorksheet::CRow& row) const;
-    [[gnu::always_inline]] inline void AppendCell(std::string& data, int iRow, const CWorksheet::CCell& cell) const;
+    [[gnu::always_inline]] inline void AppendCell(std::string& data, int iRow,
+                                                  const CWorksheet::CCell& cell) const;
     [[gnu::always_inline]] inline void AppendValue(std::string& data, const CWorksheet::CCell& cell,
                                                    const CWorksheet::CFormula* formula) const;
 
@@ -416,8 +423,9 @@ CExcelResult CXlsxWriter::SheetXml(const CWorksheet& sheet, CPackageSource* pSou
     const std::string prefix = PrefixOf(root);
     // The file's own settings pass through unless they were changed.
     if (!bFromPackage || sheet.m_bSettingsChanged)
-        ApplySheetSettingsXml(root, sheet.m_settings,
-                              sheet.m_settings.view.bSelected || sheet.GetWorkbook().GetActiveSheet() == &sheet);
+        ApplySheetSettingsXml(
+            root, sheet.m_settings,
+            sheet.m_settings.view.bSelected || sheet.GetWorkbook().GetActiveSheet() == &sheet);
     // Dimension: the used block.
     const CRangeRef used = sheet.GetUsedRange();
     const std::string dimension = used.IsEmpty() ? "A1" : RangeNameOf(used);
@@ -510,8 +518,8 @@ void NoteZipError(zip_error_t* pError) {
 }
 
 CExcelResult WriteFailure(const std::string& szPath) {
-    return CExcelResult::Failure("The workbook could not be written to " + szPath + ": " + LastWriteErrorText() +
-                                 ".");
+    return CExcelResult::Failure("The workbook could not be written to " + szPath + ": " +
+                                 LastWriteErrorText() + ".");
 }
 
 class CZipOut {
@@ -589,7 +597,8 @@ std::string RelationsPrefixOf(pugi::xml_node root) {
     return relPrefix;
 }
 
-void SetActiveTab(pugi::xml_node root, pugi::xml_node sheets, const std::string& szPrefix, int iActivePosition) {
+void SetActiveTab(pugi::xml_node root, pugi::xml_node sheets, const std::string& szPrefix,
+                  int iActivePosition) {
     pugi::xml_node views = ChildNamed(root, "bookViews");
     if (!views) views = root.insert_child_before((szPrefix + "bookViews").c_str(), sheets);
     pugi::xml_node view = ChildNamed(views, "workbookView");
@@ -657,7 +666,8 @@ class CXlsxWriter::CSave {
     CExcelResult WriteSheet(CWorksheet& sheet, bool bInSource);
     void DropRelationsTo(const std::string& szPart);
     void WriteDateSystem(pugi::xml_node root, const std::string& szPrefix);
-    CSheetPlaces WriteSheetList(pugi::xml_node sheets, const std::string& szPrefix, const std::string& szRelPrefix);
+    CSheetPlaces WriteSheetList(pugi::xml_node sheets, const std::string& szPrefix,
+                                const std::string& szRelPrefix);
     void WriteDefinedNames(pugi::xml_node root, pugi::xml_node sheets, const std::string& szPrefix,
                            const CSheetPlaces& places);
     void WarnOfNamesNotSaved();
@@ -690,9 +700,13 @@ class CXlsxWriter::CSave {
 };
 
 CXlsxWriter::CSave::CSave(CWorkbook& book, bool bMacroEnabled)
-    : m_book(book), m_pRead(book.m_pXlsxSource.get()), m_pSource(m_pRead ? &m_pRead->package : nullptr),
-      m_bMacroEnabled(bMacroEnabled), m_parts(m_pRead ? m_pRead->parts : CXlsxParts{}),
-      m_szWorkbookPart(m_parts.szWorkbook), m_szWorkbookFolder(FolderPartOf(m_szWorkbookPart)),
+    : m_book(book),
+      m_pRead(book.m_pXlsxSource.get()),
+      m_pSource(m_pRead ? &m_pRead->package : nullptr),
+      m_bMacroEnabled(bMacroEnabled),
+      m_parts(m_pRead ? m_pRead->parts : CXlsxParts{}),
+      m_szWorkbookPart(m_parts.szWorkbook),
+      m_szWorkbookFolder(FolderPartOf(m_szWorkbookPart)),
       m_szWorkbookRels(RelationsPartOf(m_szWorkbookPart)),
       m_bNewPackage(!m_pSource || !m_pSource->Has(m_szWorkbookPart)) {
     if (m_pSource)
@@ -721,7 +735,8 @@ std::string CXlsxWriter::CSave::FreeRelationId() {
     }
 }
 
-std::string CXlsxWriter::CSave::AddPart(std::string_view szKind, std::string_view szContentType, const std::string& szPart) {
+std::string CXlsxWriter::CSave::AddPart(std::string_view szKind, std::string_view szContentType,
+                                        const std::string& szPart) {
     m_setTakenParts.insert(LowerAscii(szPart));
     std::string id = FreeRelationId();
     m_lstNewRelations.push_back({id, std::string(szKind), szPart});
@@ -764,7 +779,8 @@ CExcelResult CXlsxWriter::CSave::WriteSheet(CWorksheet& sheet, bool bInSource) {
     if (!bInSource && std::none_of(m_lstNewRelations.begin(), m_lstNewRelations.end(),
                                    [&](const CNewRelation& r) { return r.szPart == sheet.m_szPartName; })) {
         // Made here and saved before under another package: announce it again.
-        sheet.m_szRelationId = AddPart(kWorksheetKind.szKind, kWorksheetKind.szContentType, sheet.m_szPartName);
+        sheet.m_szRelationId =
+            AddPart(kWorksheetKind.szKind, kWorksheetKind.szContentType, sheet.m_szPartName);
         m_book.m_bWorkbookChanged = true;
     }
     std::string xml;
@@ -813,10 +829,12 @@ void CXlsxWriter::CSave::DropMacros() {
 // Shared strings: rewritten whenever a sheet was, since new texts may be used.
 void CXlsxWriter::CSave::WriteSharedStrings() {
     CStringPool& pool = *m_book.m_pStrings;
-    const bool bStringsNeeded = m_bAnySheetWritten || pool.Count() != (m_pRead ? m_pRead->iFileStringCount : 0);
+    const bool bStringsNeeded =
+        m_bAnySheetWritten || pool.Count() != (m_pRead ? m_pRead->iFileStringCount : 0);
     if (!bStringsNeeded || (pool.Count() == 0 && m_parts.szStrings.empty())) return;
     if (m_parts.szStrings.empty() || !m_pSource || !m_pSource->Has(m_parts.szStrings)) {
-        std::string part = m_parts.szStrings.empty() ? m_szWorkbookFolder + "sharedStrings.xml" : m_parts.szStrings;
+        std::string part =
+            m_parts.szStrings.empty() ? m_szWorkbookFolder + "sharedStrings.xml" : m_parts.szStrings;
         AddPart(kStringsKind.szKind, kStringsKind.szContentType, part);
         m_parts.szStrings = part;
     }
@@ -915,8 +933,8 @@ CXlsxWriter::CSave::CSheetPlaces CXlsxWriter::CSave::WriteSheetList(pugi::xml_no
 // The names: the file's own when the workbook's did not change, else the workbook's (with the
 // file's macro names and names of chart sheets, which it does not hold). Names local to a sheet
 // follow it to its new place, and go with it.
-void CXlsxWriter::CSave::WriteDefinedNames(pugi::xml_node root, pugi::xml_node sheets, const std::string& szPrefix,
-                                           const CSheetPlaces& places) {
+void CXlsxWriter::CSave::WriteDefinedNames(pugi::xml_node root, pugi::xml_node sheets,
+                                           const std::string& szPrefix, const CSheetPlaces& places) {
     const bool bNamesFromModel = m_bNewPackage || m_book.m_bNamesChanged;
     std::set<int> worksheetPositions;  // in the file read
     for (const auto& sheet : m_book.m_lstSheets)
@@ -1091,14 +1109,16 @@ bool CXlsxWriter::CSave::AddParts(CZipOut& zipOut) {
             bOk = bOk && zipOut.AddData(name, it->second);
         } else if (m_pSource) {
             std::int64_t index = m_pSource->IndexOf(name);
-            bOk = bOk && index >= 0 && zipOut.AddCopy(name, m_pSource->Archive(), static_cast<zip_uint64_t>(index));
+            bOk = bOk && index >= 0 &&
+                  zipOut.AddCopy(name, m_pSource->Archive(), static_cast<zip_uint64_t>(index));
         }
         written.insert(name);
     };
     writeNamed("[Content_Types].xml");
     if (m_pSource)
         for (const std::string& name : m_pSource->PartNames())
-            if (!written.contains(name) && !m_setDropped.contains(name) && !name.empty() && name.back() != '/')
+            if (!written.contains(name) && !m_setDropped.contains(name) && !name.empty() &&
+                name.back() != '/')
                 writeNamed(name);
     for (const auto& [name, data] : m_mapNewParts)
         if (!written.contains(name)) writeNamed(name);

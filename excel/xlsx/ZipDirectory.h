@@ -11,7 +11,7 @@
 #include <vector>
 
 struct CZipEntry {
-    std::string szName;  // as stored
+    std::string szName;         // as stored
     std::uint16_t iMethod = 0;  // 0 stored, 8 deflate
     std::uint16_t iFlags = 0;
     std::uint32_t iCrc32 = 0;

@@ -6,7 +6,6 @@
 
 namespace {
 
-
 const char* Find(const char* p, const char* end, std::string_view what) {
     while (p + what.size() <= end) {
         const char* hit =

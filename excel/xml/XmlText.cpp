@@ -25,7 +25,6 @@ long EscapeAt(std::string_view sz, std::size_t i) {
     return v;
 }
 
-
 void AppendEscapeOf(std::string& out, unsigned v) {
     static const char kHex[] = "0123456789ABCDEF";
     out += "_x";

@@ -37,7 +37,7 @@ std::vector<std::string> MessageTexts(const CScriptedFrontEnd& frontEnd) {
 }
 
 class MainWindowTest : public ::testing::Test {
-protected:
+  protected:
     CSettingsStore Settings() const { return CSettingsStore(m_folder.PathOf("SysCfg.ini")); }
     CTempFolder m_folder;
     CScriptedFrontEnd m_frontEnd;
@@ -49,17 +49,20 @@ TEST_F(MainWindowTest, StartCheckShowsEverySelectedGroupInItsOrder) {
     window.OnDropFiles({kVga});
     window.OnStartCheck();
     EXPECT_EQ(RowTexts(window.GetRows()),
-              (std::vector<std::string>{"正确 最大信息", "错误 窗口数量", "错误 图片数量", "错误 控件数量", "警告 控件类型",
-                                        "警告 控件类型", "错误 字符格式", "错误 相同Key值", "错误 翻译遗漏"}));
+              (std::vector<std::string>{"正确 最大信息", "错误 窗口数量", "错误 图片数量", "错误 控件数量",
+                                        "警告 控件类型", "警告 控件类型", "错误 字符格式", "错误 相同Key值",
+                                        "错误 翻译遗漏"}));
     EXPECT_EQ(m_frontEnd.m_lstRows, window.GetRows());
     ASSERT_EQ(m_frontEnd.m_lstProgressTexts.size(), 1u);
     EXPECT_EQ(GbkToUtf8(m_frontEnd.m_lstProgressTexts[0]), "正在检查配置文件1024x768.cfg,请稍后……");
     // The count rows of a run show the detail alone; the per-check command the code's text.
-    EXPECT_EQ(GbkToUtf8(window.GetRows()[1].szRemark), "\n配置文件中定义的窗口数量为:12,实际读取到的窗口数量为:13");
+    EXPECT_EQ(GbkToUtf8(window.GetRows()[1].szRemark),
+              "\n配置文件中定义的窗口数量为:12,实际读取到的窗口数量为:13");
     window.OnSingleCheck(kCmdCheckWindows);
     ASSERT_EQ(window.GetRows().size(), 1u);
-    EXPECT_EQ(GbkToUtf8(window.GetRows()[0].szRemark),
-              "窗口数量不一致  文件名:1024x768.cfg \n配置文件中定义的窗口数量为:12,实际读取到的窗口数量为:13");
+    EXPECT_EQ(
+        GbkToUtf8(window.GetRows()[0].szRemark),
+        "窗口数量不一致  文件名:1024x768.cfg \n配置文件中定义的窗口数量为:12,实际读取到的窗口数量为:13");
     EXPECT_TRUE(m_frontEnd.m_bStartEnabled);
 }
 
@@ -90,9 +93,10 @@ TEST_F(MainWindowTest, LanguageFilesAskForTheirReferenceAndSkipMainFileItems) {
     ASSERT_EQ(m_frontEnd.m_lstFileRequests.size(), 2u);
     EXPECT_EQ(GbkToUtf8(m_frontEnd.m_lstFileRequests[1].szTitle), "请选择当前配置文件对应的主配置文件!");
     window.OnStartCheck();
-    EXPECT_EQ(RowTexts(window.GetRows()),
-              (std::vector<std::string>{"不明 最大信息", "正确 窗口数量", "不明 图片数量", "错误 控件数量", "不明 控件类型",
-                                        "错误 字符格式", "不明 相同Key值", "正确 翻译遗漏"}));
+    EXPECT_EQ(
+        RowTexts(window.GetRows()),
+        (std::vector<std::string>{"不明 最大信息", "正确 窗口数量", "不明 图片数量", "错误 控件数量",
+                                  "不明 控件类型", "错误 字符格式", "不明 相同Key值", "正确 翻译遗漏"}));
     window.OnSingleCheck(kCmdCheckPictures);
     EXPECT_EQ(GbkToUtf8(window.GetRows().at(0).szRemark), "多语言配置文件，该项未检查!");
 
@@ -113,7 +117,7 @@ TEST_F(MainWindowTest, CommandsRefuseWhatTheyCannotCheck) {
     window.OnDropFiles({illegal});
     window.OnSingleCheck(kCmdCheckSame);
     EXPECT_EQ(MessageTexts(m_frontEnd), (std::vector<std::string>{"请在“检查”菜单中选择“批量检查”!",
-                                                                   "不支持的文件类型!", "配置文件非法!"}));
+                                                                  "不支持的文件类型!", "配置文件非法!"}));
     EXPECT_EQ(GbkToUtf8(window.GetRows().at(0).szRemark), "配置文件未初始化或初始化出错");
 
     Settings().WriteInt(ESetting::CheckFormat, 0);
@@ -125,8 +129,8 @@ TEST_F(MainWindowTest, CommandsRefuseWhatTheyCannotCheck) {
 
 TEST_F(MainWindowTest, ToolsWithoutALoadedFileSayWhyInOneRow) {
     CMainWindow window(m_frontEnd, Settings());
-    for (int iCommand : {kCmdExportKeys, kCmdExportValues, kCmdImportValues, kCmdMerge, kCmdSplit, kCmdAddControl,
-                         kCmdDeleteControl, kCmdTree, kCmdVgaCvbs, kCmdPictureUsage}) {
+    for (int iCommand : {kCmdExportKeys, kCmdExportValues, kCmdImportValues, kCmdMerge, kCmdSplit,
+                         kCmdAddControl, kCmdDeleteControl, kCmdTree, kCmdVgaCvbs, kCmdPictureUsage}) {
         ASSERT_TRUE(window.ExecuteCommand(iCommand)) << iCommand;
         ASSERT_EQ(window.GetRows().size(), 1u) << iCommand;
         EXPECT_EQ(GbkToUtf8(window.GetRows()[0].szStatus), "不明") << iCommand;
@@ -175,7 +179,8 @@ TEST_F(MainWindowTest, BatchCheckAsksForOneReferenceAndLabelsRowsWithTheirFiles)
     EXPECT_EQ(RowTexts(window.GetRows()),
               (std::vector<std::string>{"错误 翻译遗漏 [1024x768.cfg]", "正确 翻译遗漏 [gui_value1.cfg]",
                                         "错误 翻译遗漏 [gui_value2.cfg]"}));
-    EXPECT_TRUE(GbkToUtf8(window.DetailTextOfRow(0)).starts_with("文件名称:1024x768.cfg\n窗口名称:[sysinfo]"));
+    EXPECT_TRUE(
+        GbkToUtf8(window.DetailTextOfRow(0)).starts_with("文件名称:1024x768.cfg\n窗口名称:[sysinfo]"));
     EXPECT_EQ(window.DetailTextOfRow(1), "");  // a "正确" row has nothing to show
 
     // Any later command's list is without the file column: a check of one item, a run.
@@ -183,7 +188,8 @@ TEST_F(MainWindowTest, BatchCheckAsksForOneReferenceAndLabelsRowsWithTheirFiles)
     EXPECT_FALSE(window.HasFileColumn());
     EXPECT_FALSE(m_frontEnd.m_bFileColumn);
     ASSERT_FALSE(window.GetRows().empty());
-    EXPECT_FALSE(GbkToUtf8(window.DetailTextOfRow(0)).starts_with("文件名称")) << GbkToUtf8(window.DetailTextOfRow(0));
+    EXPECT_FALSE(GbkToUtf8(window.DetailTextOfRow(0)).starts_with("文件名称"))
+        << GbkToUtf8(window.DetailTextOfRow(0));
     m_frontEnd.m_lstFileAnswers = {{kHebrew, kVga}, {kCvbs}};
     window.OnBatchCheck();
     EXPECT_TRUE(window.HasFileColumn());
@@ -235,9 +241,9 @@ TEST_F(MainWindowTest, ASettingsFileOverItsBoundIsToldOnceAndTheDefaultsHold) {
     std::filesystem::resize_file(szPath, kMaxSettingsFileBytes + 1);  // sparse
     CMainWindow window(m_frontEnd, Settings());
     ASSERT_EQ(MessageTexts(m_frontEnd).size(), 1u);
-    EXPECT_EQ(MessageTexts(m_frontEnd).front(), "文件" + szPath + "过大(" + std::to_string(kMaxSettingsFileBytes + 1) +
-                                                    "字节)，超过上限" + std::to_string(kMaxSettingsFileBytes) +
-                                                    "字节，未读入!");
+    EXPECT_EQ(MessageTexts(m_frontEnd).front(),
+              "文件" + szPath + "过大(" + std::to_string(kMaxSettingsFileBytes + 1) + "字节)，超过上限" +
+                  std::to_string(kMaxSettingsFileBytes) + "字节，未读入!");
     EXPECT_FALSE(window.ReadCheckOptions().Selects(kItemControlType));  // the default, not the file's 1
 }
 

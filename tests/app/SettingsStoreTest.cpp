@@ -14,18 +14,20 @@ namespace {
 TEST(SettingsStoreTest, WithoutAFileEverySettingHasItsDefault) {
     CTempFolder folder;
     CSettingsStore store(folder.PathOf("SysCfg.ini"));
-    struct Case { ESetting setting; int value; };
+    struct Case {
+        ESetting setting;
+        int value;
+    };
     const Case cases[] = {
-        {ESetting::MaxWin, 256},        {ESetting::MaxCtrl, 65536},       {ESetting::MaxBmps, 1024},
-        {ESetting::MaxSectionName, 1024}, {ESetting::MaxFilenameCfg, 128}, {ESetting::CheckFormat, 1},
-        {ESetting::CheckMiss, 1},       {ESetting::CheckMaxinfo, 1},      {ESetting::CheckNum, 1},
-        {ESetting::CheckSamk, 1},       {ESetting::CheckType, 0},         {ESetting::CheckAll, 0},
-        {ESetting::DefaultSheetIndex, 1}, {ESetting::EnglishColumn, 3},   {ESetting::SameMainCfg, 1},
-        {ESetting::AutoVga2Cvbs, 0},    {ESetting::ReleaseColor, 0xFFFFFF}, {ESetting::LossColor, 0xFFFF},
+        {ESetting::MaxWin, 256},          {ESetting::MaxCtrl, 65536},         {ESetting::MaxBmps, 1024},
+        {ESetting::MaxSectionName, 1024}, {ESetting::MaxFilenameCfg, 128},    {ESetting::CheckFormat, 1},
+        {ESetting::CheckMiss, 1},         {ESetting::CheckMaxinfo, 1},        {ESetting::CheckNum, 1},
+        {ESetting::CheckSamk, 1},         {ESetting::CheckType, 0},           {ESetting::CheckAll, 0},
+        {ESetting::DefaultSheetIndex, 1}, {ESetting::EnglishColumn, 3},       {ESetting::SameMainCfg, 1},
+        {ESetting::AutoVga2Cvbs, 0},      {ESetting::ReleaseColor, 0xFFFFFF}, {ESetting::LossColor, 0xFFFF},
         {ESetting::ConflictColor, 0xFF},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(store.ReadInt(c.setting), c.value) << SettingKeyOf(c.setting).szKey;
+    for (const Case& c : cases) EXPECT_EQ(store.ReadInt(c.setting), c.value) << SettingKeyOf(c.setting).szKey;
     EXPECT_EQ(store.ReadString(EStringSetting::SkinPath), "");
     EXPECT_TRUE(store.ReadRememberedPaths().empty());
     // Every enumerator finds its own row of the table.
@@ -38,10 +40,12 @@ TEST(SettingsStoreTest, WritesGoToTheFileKeyByKeyAndReadsSeeThem) {
     ASSERT_TRUE(store.WriteInt(ESetting::CheckType, 1));
     ASSERT_TRUE(store.WriteInt(ESetting::CheckAll, 1));
     ASSERT_TRUE(store.WriteString(EStringSetting::CfgFilePath, "/a/1024x768.cfg;/b/gui_value1.cfg;"));
-    EXPECT_EQ(folder.Read("deeper/SysCfg.ini"),
-              "[check]\r\ncheck_type=1\r\ncheck_all=1\r\n[path]\r\ncfg_file_path=/a/1024x768.cfg;/b/gui_value1.cfg;\r\n");
+    EXPECT_EQ(
+        folder.Read("deeper/SysCfg.ini"),
+        "[check]\r\ncheck_type=1\r\ncheck_all=1\r\n[path]\r\ncfg_file_path=/a/1024x768.cfg;/b/gui_value1.cfg;\r\n");
     EXPECT_EQ(store.ReadInt(ESetting::CheckType), 1);
-    EXPECT_EQ(store.ReadRememberedPaths(), (std::vector<std::string>{"/a/1024x768.cfg", "/b/gui_value1.cfg"}));
+    EXPECT_EQ(store.ReadRememberedPaths(),
+              (std::vector<std::string>{"/a/1024x768.cfg", "/b/gui_value1.cfg"}));
 
     // Limits are stored as typed; text that is no number reads back as 0.
     ASSERT_TRUE(store.WriteText(ESetting::MaxWin, "lots"));

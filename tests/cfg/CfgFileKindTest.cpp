@@ -9,7 +9,11 @@ namespace {
 TEST(CfgFileKindTest, MainFilesAreKnownByNameOrBySystemFontLine) {
     CTempFolder folder;
     const std::string body = "[preview]\nok=button\n";
-    struct Case { const char* name; std::string content; bool bMain; };
+    struct Case {
+        const char* name;
+        std::string content;
+        bool bMain;
+    };
     const Case cases[] = {
         {"1024x768.cfg", body, true},
         {"720x576.cfg", body, true},
@@ -31,8 +35,8 @@ TEST(CfgFileKindTest, MainFilesAreKnownByNameOrBySystemFontLine) {
 
 TEST(CfgFileKindTest, FindLineMatchesWholeLinesUpToTheContentEnd) {
     CTempFolder folder;
-    std::string path = folder.Write("a.cfg", "x\r\n[bitmapinfo] \r\n[bitmapinfo]\r\n" + std::string(101, '\n') +
-                                                 "[hidden]\n");
+    std::string path = folder.Write(
+        "a.cfg", "x\r\n[bitmapinfo] \r\n[bitmapinfo]\r\n" + std::string(101, '\n') + "[hidden]\n");
     EXPECT_EQ(FindLine(path, "[bitmapinfo]"), 3);
     EXPECT_EQ(FindLine(path, "[hidden]"), -1);
     EXPECT_EQ(FindLine(path, "nothing"), -1);

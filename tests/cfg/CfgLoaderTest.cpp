@@ -18,32 +18,32 @@ const char* const kMainFile =
     "font=16\n"
     "[menuinfo]\n"
     "win_number=2\n"
-    "[preview]\n"          // line 5
+    "[preview]\n"  // line 5
     "controlnumber=0\n"
     "controlnumber=2\n"
     "bmpnumber=1\n"
     "bg_bmp=/home/app/bg.png\n"
-    "# a comment\n"        // line 10
+    "# a comment\n"  // line 10
     "caption_lang=1\n"
     "ok=button\n"
     "ok_cap0=OK\n"
     "ok_cap1=确定 # note\n"
-    "ok_x=10\n"            // line 15
+    "ok_x=10\n"  // line 15
     "ok_y=20\n"
     "ok_w=80\n"
     "ok_h=30\n"
     "title=static\n"
-    "title_cap1=\n"        // line 20
+    "title_cap1=\n"  // line 20
     "title_cap1=标题\n"
     "title_cap0=logo.png\n"
     "TITLE_x=5\n"
     "[win_two]\n"
-    "hint1=hint\n"         // line 25
+    "hint1=hint\n"  // line 25
     "hint1_cap0=Channel %d\n"
     "hint1_cap1=通道%d\n";
 
 class CfgLoaderTest : public ::testing::Test {
-protected:
+  protected:
     CCfgFile Load(const std::string& content, int iMode, const std::string& name = "1024x768.cfg") {
         return CCfgFile(m_folder.Write(name, content), iMode);
     }
@@ -74,7 +74,8 @@ TEST_F(CfgLoaderTest, MainFileGivesSectionsControlsPicturesAndTotals) {
     EXPECT_EQ(preview.m_iControlNum, 2);
     EXPECT_EQ(preview.m_iControlNumDefine, 2);  // a 0 does not close the count
     // The English caption ending in ".png" is a picture line, not a caption.
-    EXPECT_EQ(preview.m_lstPictures, (std::vector<std::string>{"bg_bmp=/home/app/bg.png", "title_cap0=logo.png"}));
+    EXPECT_EQ(preview.m_lstPictures,
+              (std::vector<std::string>{"bg_bmp=/home/app/bg.png", "title_cap0=logo.png"}));
 
     CControl ok;
     ASSERT_EQ(preview.GetControl(0, &ok), 1);
@@ -98,9 +99,10 @@ TEST_F(CfgLoaderTest, MainFileGivesSectionsControlsPicturesAndTotals) {
 
 TEST_F(CfgLoaderTest, DeclaredTotalsWrapAsTheDevicesIntegersDo) {
     // Each count saturates on its own; their sum wraps like the edges do instead of overflowing.
-    CCfgFile file = Load("[preview]\ncontrolnumber=2147483647\nbmpnumber=2147483647\n"
-                         "[two]\ncontrolnumber=16\nbmpnumber=1\n",
-                         kCaptionChinese);
+    CCfgFile file = Load(
+        "[preview]\ncontrolnumber=2147483647\nbmpnumber=2147483647\n"
+        "[two]\ncontrolnumber=16\nbmpnumber=1\n",
+        kCaptionChinese);
     ASSERT_TRUE(file.IsLoaded());
     EXPECT_EQ(file.GetControlNumDefineTotal(), -2147483647 - 1 + 15);
     EXPECT_EQ(file.GetPictureNumDefineTotal(), -2147483647 - 1);
@@ -130,7 +132,11 @@ TEST_F(CfgLoaderTest, CaptionModesDifferOnlyInValuesAndKind) {
 }
 
 TEST_F(CfgLoaderTest, PositionLinesFollowTheirOrderAndFirstValue) {
-    struct Case { const char* lines; CRect rect; int bHasRect; };
+    struct Case {
+        const char* lines;
+        CRect rect;
+        int bHasRect;
+    };
     const Case cases[] = {
         {"b_x=10\nb_y=20\nb_w=30\nb_h=40\n", {10, 20, 40, 60}, 1},
         {"b_w=30\nb_x=10\nb_h=40\nb_y=20\n", {10, 20, 30, 40}, 1},  // right from a left still 0
@@ -208,10 +214,9 @@ TEST_F(CfgLoaderTest, SectionsFollowHeadersEvenWithNotesAfterThem) {
 
 TEST_F(CfgLoaderTest, FilesWithoutPreviewAreRefusedWithAMessage) {
     const std::string cases[] = {
-        "[preview] \na=static\n",          // a trailing blank: not the line
+        "[preview] \na=static\n",                            // a trailing blank: not the line
         std::string("\x00\x01\xff\xfe[pre", 8) + "\x89PNG",  // binary
-        "",
-        std::string(10 * 1024 * 1024, 'x') + "\n",  // one 10 MB line
+        "", std::string(10 * 1024 * 1024, 'x') + "\n",       // one 10 MB line
     };
     for (const std::string& content : cases) {
         std::size_t nBefore = m_messages.Messages().size();

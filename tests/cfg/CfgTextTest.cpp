@@ -5,10 +5,20 @@
 namespace {
 
 TEST(CfgTextTest, ReadNumberReadsLikeAtoi) {
-    struct Case { const char* text; int value; };
+    struct Case {
+        const char* text;
+        int value;
+    };
     const Case cases[] = {
-        {"42", 42},        {"  \t-17abc", -17}, {"+8", 8},   {"", 0},         {"abc", 0},
-        {" 3 4", 3},       {"12.9", 12},        {"- 5", 0},  {"99999999999", 2147483647},
+        {"42", 42},
+        {"  \t-17abc", -17},
+        {"+8", 8},
+        {"", 0},
+        {"abc", 0},
+        {" 3 4", 3},
+        {"12.9", 12},
+        {"- 5", 0},
+        {"99999999999", 2147483647},
         {"-99999999999", -2147483647 - 1},
     };
     for (const Case& c : cases) EXPECT_EQ(ReadNumber(c.text), c.value) << c.text;

@@ -33,7 +33,7 @@ TEST(SectionTest, CopyingLeavesTheDestinationsFurtherSlotsAsTheyWere) {
     scratch = SectionWith(3, "new");
     EXPECT_EQ(scratch.m_iControlNum, 3);
     EXPECT_EQ(scratch.GetControlValue(2), "new2");
-    EXPECT_EQ(scratch.GetControlValue(5), "");   // honoured by the accessor
+    EXPECT_EQ(scratch.GetControlValue(5), "");       // honoured by the accessor
     EXPECT_EQ(scratch.SlotAt(5).m_szValue, "old5");  // but still in the slot
 
     // A fresh section has 400 valid, empty slots; copying it makes them empty again.

@@ -45,7 +45,8 @@ TEST(CheckItemsTest, AWordAndASettingsKeySelectTheSameGroup) {
     for (const CCheckItemInfo& info : CheckItems()) {
         if (!info.szItemsWord) continue;
         SCOPED_TRACE(info.iItem);
-        EXPECT_EQ(keyOfWord.try_emplace(info.szItemsWord, info.szSettingKey).first->second, info.szSettingKey);
+        EXPECT_EQ(keyOfWord.try_emplace(info.szItemsWord, info.szSettingKey).first->second,
+                  info.szSettingKey);
         EXPECT_EQ(wordOfKey.try_emplace(info.szSettingKey, info.szItemsWord).first->second, info.szItemsWord);
     }
 }

@@ -16,7 +16,7 @@ namespace {
 const std::string kExamples = std::string(TQ_SOURCE_DIR) + "/examples/";
 
 class CheckCommandTest : public ::testing::Test {
-protected:
+  protected:
     // Runs tolvaquist with a settings file of this test; stderr joins stdout when asked.
     CCommandOutput Run(const std::string& args, bool bWithErrors = false) {
         return RunCommand(std::string(TQ_CLI_PATH) + " --settings " + ShellQuote(Settings()) + " " + args +
@@ -36,14 +36,16 @@ TEST_F(CheckCommandTest, ExitStatusFollowsTheRows) {
     CCommandOutput faulty = Run("check " + kExamples + "1024x768.cfg --format json");
     EXPECT_EQ(faulty.iExitCode, 1);
     EXPECT_TRUE(IsJson(faulty.szOut)) << faulty.szOut;
-    EXPECT_NE(faulty.szOut.find("{\"image\": 1, \"item\": \"控件数量\", \"status\": \"错误\", \"file\": \"\", "
-                                "\"remark\": \"窗口名称:[network],行号:464  \\n配置文件中定义的控件数量为:15,实际为:14\"}"),
+    EXPECT_NE(faulty.szOut.find(
+                  "{\"image\": 1, \"item\": \"控件数量\", \"status\": \"错误\", \"file\": \"\", "
+                  "\"remark\": \"窗口名称:[network],行号:464  \\n配置文件中定义的控件数量为:15,实际为:14\"}"),
               std::string::npos)
         << faulty.szOut;
 
-    std::string clean = m_folder.Write("1024x768.cfg", Utf8ToGbk("[menuinfo]\r\nwin_number=1\r\n[preview]\r\n"
-                                                                 "controlnumber=1\r\nok=button\r\nok_cap0=OK\r\n"
-                                                                 "ok_cap1=确定\r\nok_x=1\r\nok_y=1\r\nok_w=9\r\nok_h=9\r\n"));
+    std::string clean =
+        m_folder.Write("1024x768.cfg", Utf8ToGbk("[menuinfo]\r\nwin_number=1\r\n[preview]\r\n"
+                                                 "controlnumber=1\r\nok=button\r\nok_cap0=OK\r\n"
+                                                 "ok_cap1=确定\r\nok_x=1\r\nok_y=1\r\nok_w=9\r\nok_h=9\r\n"));
     CCommandOutput passed = Run("check " + ShellQuote(clean) + " --items all");
     EXPECT_EQ(passed.iExitCode, 0) << passed.szOut;
     EXPECT_NE(passed.szOut.find("正确  控件类型"), std::string::npos) << passed.szOut;
@@ -55,12 +57,13 @@ TEST_F(CheckCommandTest, LanguageFilesNeedTheReferenceOption) {
     EXPECT_EQ(missing.iExitCode, 2);
     EXPECT_NE(missing.szOut.find("--reference"), std::string::npos) << missing.szOut;
 
-    CCommandOutput checked =
-        Run("check-format " + kExamples + "gui_value1.cfg --reference " + kExamples + "1024x768.cfg --format tsv");
+    CCommandOutput checked = Run("check-format " + kExamples + "gui_value1.cfg --reference " + kExamples +
+                                 "1024x768.cfg --format tsv");
     EXPECT_EQ(checked.iExitCode, 1);
-    EXPECT_EQ(checked.szOut,
-              "1\t字符格式\t错误\t\t窗口名称:[hdd],行号:120  \\n1024x768.cfg文件中行号:901\\n当前字符串格式为:%d\\n"
-              "参考字符串格式为:%d%s\n");
+    EXPECT_EQ(
+        checked.szOut,
+        "1\t字符格式\t错误\t\t窗口名称:[hdd],行号:120  \\n1024x768.cfg文件中行号:901\\n当前字符串格式为:%d\\n"
+        "参考字符串格式为:%d%s\n");
 
     CCommandOutput skipped = Run("check-pictures " + kExamples + "gui_value1.cfg --reference " + kExamples +
                                  "720x576.cfg --format tsv");
@@ -102,8 +105,9 @@ TEST_F(CheckCommandTest, EveryCheckItemsCommandAndItemsWordRunsThatItem) {
 }
 
 TEST_F(CheckCommandTest, SeveralFilesRunAsABatchInTheGivenOrder) {
-    CCommandOutput batch = Run("check --items miss " + kExamples + "1024x768.cfg " + kExamples + "gui_value2.cfg " +
-                               kExamples + "720x576.cfg --reference " + kExamples + "1024x768.cfg --format tsv");
+    CCommandOutput batch =
+        Run("check --items miss " + kExamples + "1024x768.cfg " + kExamples + "gui_value2.cfg " + kExamples +
+            "720x576.cfg --reference " + kExamples + "1024x768.cfg --format tsv");
     EXPECT_EQ(batch.iExitCode, 1);
     EXPECT_EQ(batch.szOut.substr(0, batch.szOut.find('\n')),
               "1\t翻译遗漏\t错误\t1024x768.cfg\t窗口名称:[sysinfo],行号:983  \\n控件Caption为:info_serial\\n"
@@ -152,7 +156,8 @@ TEST_F(CheckCommandTest, AFileOverTheSizeBoundIsRefusedWithItsSizeWhateverItsNam
     std::filesystem::resize_file(szPath, kMaxConfigFileBytes + 1);  // sparse
     const CCommandOutput out = Run("check " + ShellQuote(szPath), true);
     EXPECT_EQ(out.iExitCode, 2);
-    EXPECT_NE(out.szOut.find(szPath + "过大(" + std::to_string(kMaxConfigFileBytes + 1) + "字节)"), std::string::npos)
+    EXPECT_NE(out.szOut.find(szPath + "过大(" + std::to_string(kMaxConfigFileBytes + 1) + "字节)"),
+              std::string::npos)
         << out.szOut;
 }
 

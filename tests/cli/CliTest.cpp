@@ -9,11 +9,19 @@
 namespace {
 
 TEST(CliArgsTest, GlobalOptionsAreTakenOutBeforeAndAfterTheCommand) {
-    struct Case { std::vector<std::string> words; std::string command, settings, format; std::vector<std::string> args; };
+    struct Case {
+        std::vector<std::string> words;
+        std::string command, settings, format;
+        std::vector<std::string> args;
+    };
     const Case cases[] = {
         {{"--settings", "my.ini", "check", "a.cfg"}, "check", "my.ini", "", {"a.cfg"}},
         {{"check", "a.cfg", "--settings", "my.ini"}, "check", "my.ini", "", {"a.cfg"}},
-        {{"info", "--format=json", "--caption-mode", "1", "x.cfg"}, "info", "", "json", {"--caption-mode", "1", "x.cfg"}},
+        {{"info", "--format=json", "--caption-mode", "1", "x.cfg"},
+         "info",
+         "",
+         "json",
+         {"--caption-mode", "1", "x.cfg"}},
         {{"info", "--", "--settings"}, "info", "", "", {"--", "--settings"}},
     };
     for (const Case& c : cases) {
@@ -46,17 +54,17 @@ TEST(CliArgsTest, CommandOptionsAreCheckedAgainstTheirSpecs) {
 }
 
 class InfoCommandTest : public ::testing::Test {
-protected:
+  protected:
     CCommandOutput Run(const std::string& args) {
-        return RunCommand(std::string(TQ_CLI_PATH) + " --settings " + ShellQuote(m_folder.PathOf("SysCfg.ini")) +
-                          " " + args + " 2>/dev/null");
+        return RunCommand(std::string(TQ_CLI_PATH) + " --settings " +
+                          ShellQuote(m_folder.PathOf("SysCfg.ini")) + " " + args + " 2>/dev/null");
     }
     CTempFolder m_folder;
 };
 
 TEST_F(InfoCommandTest, JsonDescribesTheLoadedFileInUtf8) {
     std::string path = m_folder.Write("1024x768.cfg", Utf8ToGbk("[preview]\r\nok=button\r\nok_cap1=确定\r\n"
-                                                               "ok_x=1\r\nok_y=2\r\nok_w=3\r\nok_h=4\r\n"));
+                                                                "ok_x=1\r\nok_y=2\r\nok_w=3\r\nok_h=4\r\n"));
     CCommandOutput result = Run("info " + ShellQuote(path) + " --format json");
     EXPECT_EQ(result.iExitCode, 0);
     EXPECT_NE(result.szOut.find("\"kind\": \"main\""), std::string::npos);

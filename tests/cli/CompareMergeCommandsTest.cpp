@@ -10,29 +10,32 @@ namespace {
 const std::string kExamples = std::string(TQ_SOURCE_DIR) + "/examples/";
 
 class CompareMergeCommandsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         for (const char* szName : {"1024x768.cfg", "720x576.cfg"})
             std::filesystem::copy_file(kExamples + szName, m_folder.PathOf(szName));
     }
     // Runs tolvaquist with a settings file of this test; stderr joins stdout when asked.
     CCommandOutput Run(const std::string& args, bool bWithErrors = false) {
-        return RunCommand(std::string(TQ_CLI_PATH) + " --settings " + ShellQuote(m_folder.PathOf("SysCfg.ini")) + " " +
-                          args + (bWithErrors ? " 2>&1" : " 2>/dev/null"));
+        return RunCommand(std::string(TQ_CLI_PATH) + " --settings " +
+                          ShellQuote(m_folder.PathOf("SysCfg.ini")) + " " + args +
+                          (bWithErrors ? " 2>&1" : " 2>/dev/null"));
     }
     std::string File(const std::string& szName) const { return ShellQuote(m_folder.PathOf(szName)); }
     CTempFolder m_folder;
 };
 
 TEST_F(CompareMergeCommandsTest, ChecksPrintTheirFindings) {
-    CCommandOutput consistency = Run("vga-cvbs " + File("720x576.cfg") + " --partner " + File("1024x768.cfg") + " --format tsv");
+    CCommandOutput consistency =
+        Run("vga-cvbs " + File("720x576.cfg") + " --partner " + File("1024x768.cfg") + " --format tsv");
     EXPECT_EQ(consistency.iExitCode, 1);
-    EXPECT_EQ(consistency.szOut,
-              "1\t主辅口\t错误\t\t行号:247\\n窗口名:[mainmenu]\\n中文value值不一致\\n控件名称:main_btn_record\\n"
-              "720x576.cfg文件中Value:录像配置\\n1024x768.cfg文件中Value:录像设置\n");
+    EXPECT_EQ(
+        consistency.szOut,
+        "1\t主辅口\t错误\t\t行号:247\\n窗口名:[mainmenu]\\n中文value值不一致\\n控件名称:main_btn_record\\n"
+        "720x576.cfg文件中Value:录像配置\\n1024x768.cfg文件中Value:录像设置\n");
 
-    CCommandOutput pictures = Run("picture-usage " + File("1024x768.cfg") + " --partner " + File("720x576.cfg") +
-                                  " --resources " + kExamples + " --format tsv");
+    CCommandOutput pictures = Run("picture-usage " + File("1024x768.cfg") + " --partner " +
+                                  File("720x576.cfg") + " --resources " + kExamples + " --format tsv");
     EXPECT_EQ(pictures.iExitCode, 1);
     // Backslashes are escaped in tsv.
     EXPECT_EQ(pictures.szOut,
@@ -58,7 +61,8 @@ TEST_F(CompareMergeCommandsTest, UnansweredQuestionsNameTheirOption) {
 }
 
 TEST_F(CompareMergeCommandsTest, MergeThenSplitGivesTheFilesBack) {
-    CCommandOutput merged = Run("merge " + File("1024x768.cfg") + " --partner " + File("720x576.cfg") + " --format tsv");
+    CCommandOutput merged =
+        Run("merge " + File("1024x768.cfg") + " --partner " + File("720x576.cfg") + " --format tsv");
     EXPECT_EQ(merged.iExitCode, 0);
     EXPECT_EQ(merged.szOut, "0\t合并配置文件\t完成\t\t" + m_folder.PathOf("gui.cfg") + "\n");
     CCommandOutput again = Run("merge " + File("gui.cfg"), true);
@@ -79,14 +83,16 @@ TEST_F(CompareMergeCommandsTest, MergeThenSplitGivesTheFilesBack) {
     EXPECT_EQ(m_folder.Read("1024x768.cfg"), szVgaBefore);
     // Without a CVBS file beside it, --cvbs-header names where the header comes from.
     std::filesystem::remove(m_folder.PathOf("720x576.cfg"));
-    EXPECT_EQ(Run("split " + File("gui.cfg") + " --force --cvbs-header " + File("out/720x576.cfg")).iExitCode, 0);
+    EXPECT_EQ(Run("split " + File("gui.cfg") + " --force --cvbs-header " + File("out/720x576.cfg")).iExitCode,
+              0);
     EXPECT_EQ(m_folder.Read("720x576.cfg"), m_folder.Read("out/720x576.cfg"));
     EXPECT_EQ(m_folder.Read("1024x768BAK.cfg"), szVgaBefore);
     // With none at all the CVBS file gets the screen values, and a warning says what is missing.
     std::filesystem::remove(m_folder.PathOf("720x576.cfg"));
     CCommandOutput headless = Run("split " + File("gui.cfg") + " --force --format tsv");
     EXPECT_EQ(headless.iExitCode, 1);
-    EXPECT_NE(headless.szOut.find("3\t拆分配置文件\t警告\t\t720x576.cfg的文件头无从恢复"), std::string::npos) << headless.szOut;
+    EXPECT_NE(headless.szOut.find("3\t拆分配置文件\t警告\t\t720x576.cfg的文件头无从恢复"), std::string::npos)
+        << headless.szOut;
     EXPECT_NE(m_folder.Read("720x576.cfg").find("output=CVBS\r\n"), std::string::npos);
 
     CCommandOutput refused = Run("split " + File("out/1024x768.cfg"), true);

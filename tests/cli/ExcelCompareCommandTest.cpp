@@ -13,8 +13,9 @@ const std::string kExamples = std::string(TQ_SOURCE_DIR) + "/examples/";
 TEST(ExcelCompareCommandTest, ComparesTheExampleWorkbooksAndNamesWhatItLacks) {
     CTempFolder folder;
     auto run = [&](const std::string& szArgs) {
-        return RunCommand(std::string(TQ_CLI_PATH) + " --settings " + ShellQuote(folder.PathOf("SysCfg.ini")) +
-                          " excel-compare " + ShellQuote(kExamples + "translations.xlsx") + " " +
+        return RunCommand(std::string(TQ_CLI_PATH) + " --settings " +
+                          ShellQuote(folder.PathOf("SysCfg.ini")) + " excel-compare " +
+                          ShellQuote(kExamples + "translations.xlsx") + " " +
                           ShellQuote(kExamples + "translations.xls") + " " + szArgs + " 2>&1");
     };
     // The two example workbooks hold the same table: no difference, exit 0.
@@ -26,8 +27,8 @@ TEST(ExcelCompareCommandTest, ComparesTheExampleWorkbooksAndNamesWhatItLacks) {
     // The second table one row down, by columns, in green: every shifted pair differs, exit 1.
     const std::string szShifted = folder.PathOf("shifted.xlsx");
     CCommandOutput shifted =
-        run("--sheet2 1 --range1 A1:C3 --range2 a2:c4 --by columns --color 00FF00 --out " + ShellQuote(szShifted) +
-            " --format tsv");
+        run("--sheet2 1 --range1 A1:C3 --range2 a2:c4 --by columns --color 00FF00 --out " +
+            ShellQuote(szShifted) + " --format tsv");
     EXPECT_EQ(shifted.iExitCode, 1);
     EXPECT_EQ(shifted.szOut, "3\t比较差异\t差异\t\t9处差异，差异文件:" + szShifted + "\n");
     CWorkbook diff;

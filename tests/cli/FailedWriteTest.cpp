@@ -43,16 +43,17 @@ std::string CompactMainFile() {
     std::string szText = "[screeninfo]\nwidth=1024\n[preview]\n";
     for (int i = 0; i < 18; ++i) {
         const std::string szName = "b" + std::to_string(i);
-        szText += szName + "=button\n" + szName + "_cap0=B" + std::to_string(i) + "\n" + szName + "_cap1=钮\n";
+        szText +=
+            szName + "=button\n" + szName + "_cap0=B" + std::to_string(i) + "\n" + szName + "_cap1=钮\n";
     }
     return szText;
 }
 
 struct CWriteCase {
     const char* szName;
-    const char* szTarget;  // the file replaced, in the test's folder
-    bool bChinese;         // the caller reports in the desktop program's texts
-    bool bBackup;          // the writer copies the original first: it must fit under the size limit
+    const char* szTarget;    // the file replaced, in the test's folder
+    bool bChinese;           // the caller reports in the desktop program's texts
+    bool bBackup;            // the writer copies the original first: it must fit under the size limit
     std::string szOriginal;  // UTF-8 with "\n", written in GBK with CR LF
     // The command line's arguments after "tolvaquist --settings ... --format tsv"; empty: the
     // settings file is written through the profile functions in this process.
@@ -64,26 +65,32 @@ const CWriteCase kWrites[] = {
     {"SettingsFile", "SysCfg.ini", false, false, "[set]\nautoopenfolder=0\n", ""},
     {"ConfigFileEdit", "1024x768.cfg", true, true, CompactMainFile(),
      "add-control 1024x768.cfg --window preview --after 0 --name n --type button --english N --chinese N"},
-    {"LanguageFileExport", "ru.cfg", true, false, "old\n", "excel-export translations.xls --language 俄语 --out ru.cfg"},
+    {"LanguageFileExport", "ru.cfg", true, false, "old\n",
+     "excel-export translations.xls --language 俄语 --out ru.cfg"},
     {"KeyFileExport", "keys.txt", true, false, "old\n", "excel-export-keys translations.xlsx --out keys.txt"},
-    {"XlsxSave", "saved.xlsx", false, false, "an older workbook", "excel-convert translations.xls saved.xlsx"},
+    {"XlsxSave", "saved.xlsx", false, false, "an older workbook",
+     "excel-convert translations.xls saved.xlsx"},
     {"XlsxSaveInPlace", "translations.xlsx", false, false, "", "excel-normalize translations.xlsx --save"},
     {"XlsSave", "saved.xls", false, false, "an older workbook", "excel-convert translations.xlsx saved.xls"},
 };
 
-void PrintTo(const CWriteCase& write, std::ostream* os) { *os << write.szName; }
-void PrintTo(const CFailureCase& failure, std::ostream* os) { *os << failure.szName; }
+void PrintTo(const CWriteCase& write, std::ostream* os) {
+    *os << write.szName;
+}
+void PrintTo(const CFailureCase& failure, std::ostream* os) {
+    *os << failure.szName;
+}
 
 // "F" or "S" for failed or succeeded, then the message the user saw.
-std::string AttemptWrite(const CWriteCase& write, const CTempFolder& folder, const std::string& szCli = TQ_CLI_PATH) {
+std::string AttemptWrite(const CWriteCase& write, const CTempFolder& folder,
+                         const std::string& szCli = TQ_CLI_PATH) {
     if (write.szArgs.empty()) {
         const bool bOk = WriteProfileString("check", "note", std::string(4 * kSizeLimit, 'x'),
                                             folder.PathOf(write.szTarget));
         return (bOk ? "S" : "F") + LastWriteErrorText();
     }
-    const CCommandOutput output =
-        RunCommand("cd " + ShellQuote(folder.Path()) + " && " + ShellQuote(szCli) + " --settings SysCfg.ini --format tsv " +
-                   write.szArgs + " 2>&1");
+    const CCommandOutput output = RunCommand("cd " + ShellQuote(folder.Path()) + " && " + ShellQuote(szCli) +
+                                             " --settings SysCfg.ini --format tsv " + write.szArgs + " 2>&1");
     return (output.iExitCode == 0 ? "S" : "F") + output.szOut;
 }
 
@@ -111,7 +118,8 @@ class FailedWriteTest : public ::testing::TestWithParam<std::tuple<CWriteCase, C
             }
             case EFailure::FolderNotWritable: {
                 const CChildReport report = RunWithoutWriteRight(
-                    m_folder.Path(), TQ_CLI_PATH, [&](const std::string& szCli) { return AttemptWrite(write, m_folder, szCli); });
+                    m_folder.Path(), TQ_CLI_PATH,
+                    [&](const std::string& szCli) { return AttemptWrite(write, m_folder, szCli); });
                 return report.bRan ? report.szReport : "the unprivileged child did not run";
             }
             case EFailure::ReadOnlyFile: {
@@ -152,7 +160,8 @@ std::string CaseName(const ::testing::TestParamInfo<FailedWriteTest::ParamType>&
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWriteEveryFailure, FailedWriteTest,
-                         ::testing::Combine(::testing::ValuesIn(kWrites), ::testing::ValuesIn(kFailures)), CaseName);
+                         ::testing::Combine(::testing::ValuesIn(kWrites), ::testing::ValuesIn(kFailures)),
+                         CaseName);
 
 // The same writes succeed without the failure, so each case above fails for its cause alone.
 class UnhinderedWriteTest : public ::testing::TestWithParam<CWriteCase> {};

@@ -10,7 +10,7 @@
 namespace {
 
 class TransferCommandsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         m_folder.Write("1024x768.cfg", Utf8ToGbk(WithCrLf(kFixtureMainFile)));
         m_szBook = WriteWorkbook(m_folder, "book.xlsx",
@@ -20,8 +20,9 @@ protected:
     }
     // Runs tolvaquist with a settings file of this test; stderr joins stdout when asked.
     CCommandOutput Run(const std::string& args, bool bWithErrors = false) const {
-        return RunCommand(std::string(TQ_CLI_PATH) + " --settings " + ShellQuote(m_folder.PathOf("SysCfg.ini")) + " " +
-                          args + (bWithErrors ? " 2>&1" : " 2>/dev/null"));
+        return RunCommand(std::string(TQ_CLI_PATH) + " --settings " +
+                          ShellQuote(m_folder.PathOf("SysCfg.ini")) + " " + args +
+                          (bWithErrors ? " 2>&1" : " 2>/dev/null"));
     }
     std::string File(const std::string& szName) const { return ShellQuote(m_folder.PathOf(szName)); }
 
@@ -30,7 +31,8 @@ protected:
 };
 
 TEST_F(TransferCommandsTest, ExportKeysWritesTheKeyFile) {
-    const CCommandOutput exported = Run("excel-export-keys " + File("book.xlsx") + " --out " + File("keys") + " --format tsv");
+    const CCommandOutput exported =
+        Run("excel-export-keys " + File("book.xlsx") + " --out " + File("keys") + " --format tsv");
     EXPECT_EQ(exported.iExitCode, 0);
     EXPECT_EQ(exported.szOut, "0\t导出Key值\t完成\t\t" + m_folder.PathOf("keys.txt") + "\n");
     EXPECT_EQ(m_folder.Read("keys.txt"), "key\r\n[preview]\r\npv_ok\r\n");
@@ -43,22 +45,25 @@ TEST_F(TransferCommandsTest, ExportKeysWritesTheKeyFile) {
 TEST_F(TransferCommandsTest, ADamagedWorkbookIsReadAroundAndSaidSo) {
     // The third row is numbered past the grid: the rows above it are exported, a warning row
     // names what was skipped, and the exit status tells a script to look.
-    ASSERT_TRUE(tqtest::WriteOneSheetPackage(m_folder.PathOf("damaged.xlsx"),
-                                             "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>key</t></is></c></row>"
-                                             "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>pv_ok</t></is></c></row>"
-                                             "<row r=\"99999999\"><c t=\"inlineStr\"><is><t>lost</t></is></c></row>"));
+    ASSERT_TRUE(tqtest::WriteOneSheetPackage(
+        m_folder.PathOf("damaged.xlsx"),
+        "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>key</t></is></c></row>"
+        "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>pv_ok</t></is></c></row>"
+        "<row r=\"99999999\"><c t=\"inlineStr\"><is><t>lost</t></is></c></row>"));
     const CCommandOutput exported =
         Run("excel-export-keys " + File("damaged.xlsx") + " --out " + File("keys") + " --format tsv");
     EXPECT_EQ(exported.iExitCode, 1);
-    EXPECT_NE(exported.szOut.find("3\t导出Key值\t警告\t\tdamaged.xlsx: xl/worksheets/sheet1.xml: 1 row skipped"),
-              std::string::npos)
+    EXPECT_NE(
+        exported.szOut.find("3\t导出Key值\t警告\t\tdamaged.xlsx: xl/worksheets/sheet1.xml: 1 row skipped"),
+        std::string::npos)
         << exported.szOut;
     EXPECT_EQ(m_folder.Read("keys.txt"), "key\r\npv_ok\r\n");
 }
 
 TEST_F(TransferCommandsTest, ImportKeysWritesTheWorkbookOnlyWithSave) {
     const std::string szBefore = m_folder.Read("book.xlsx");
-    const std::string szArgs = "excel-import-keys " + File("book.xlsx") + " --cfg " + File("1024x768.cfg") + " --format tsv";
+    const std::string szArgs =
+        "excel-import-keys " + File("book.xlsx") + " --cfg " + File("1024x768.cfg") + " --format tsv";
     const CCommandOutput unsaved = Run(szArgs);
     EXPECT_EQ(unsaved.iExitCode, 0);
     EXPECT_EQ(unsaved.szOut, "0\t导入Key值\t完成\t\tEXCEL文件未保存\n");
@@ -75,7 +80,8 @@ TEST_F(TransferCommandsTest, ImportKeysWritesTheWorkbookOnlyWithSave) {
 }
 
 TEST_F(TransferCommandsTest, ImportValuesTakesTheLanguageByNumberOrName) {
-    const std::string szArgs = "excel-import-values " + File("book.xlsx") + " --cfg " + File("1024x768.cfg") + " --save";
+    const std::string szArgs =
+        "excel-import-values " + File("book.xlsx") + " --cfg " + File("1024x768.cfg") + " --save";
     const CCommandOutput unasked = Run(szArgs + " --language 1", true);
     EXPECT_EQ(unasked.iExitCode, 2);
     EXPECT_NE(unasked.szOut.find("--english or --chinese"), std::string::npos) << unasked.szOut;
@@ -93,14 +99,16 @@ TEST_F(TransferCommandsTest, ImportValuesTakesTheLanguageByNumberOrName) {
 
 TEST_F(TransferCommandsTest, ExportAllWritesOneFilePerLanguageColumn) {
     std::filesystem::create_directories(m_folder.PathOf("out"));
-    const CCommandOutput exported = Run("excel-export-all " + File("book.xlsx") + " --out " + File("out") + " --format tsv");
+    const CCommandOutput exported =
+        Run("excel-export-all " + File("book.xlsx") + " --out " + File("out") + " --format tsv");
     EXPECT_EQ(exported.iExitCode, 0);
     EXPECT_EQ(exported.szOut, "0\t全部导出\t完成\t\t" + m_folder.PathOf("out") + "\n");
     EXPECT_EQ(m_folder.Read("out/gui_value0.cfg"), Utf8ToGbk("中文\r\n[preview]\r\n确定\r\n"));
     EXPECT_EQ(m_folder.Read("out/gui_value1.cfg"), "English\r\n[preview]\r\nOK\r\n");
     EXPECT_FALSE(std::filesystem::exists(m_folder.PathOf("out/gui_value2.cfg")));
 
-    const CCommandOutput noFolder = Run("excel-export-all " + File("book.xlsx") + " --out " + File("missing"), true);
+    const CCommandOutput noFolder =
+        Run("excel-export-all " + File("book.xlsx") + " --out " + File("missing"), true);
     EXPECT_EQ(noFolder.iExitCode, 2);
     EXPECT_NE(noFolder.szOut.find("no such folder"), std::string::npos) << noFolder.szOut;
 }

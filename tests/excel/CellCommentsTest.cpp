@@ -17,8 +17,8 @@
 
 namespace {
 
-using tqtest::U16;
 using tqtest::Record;
+using tqtest::U16;
 
 using tqtest::CScratchFolder;
 using tqtest::RunPython;

@@ -313,8 +313,7 @@ std::string ReadWithXlrd(const std::string& path) {
 }
 
 TEST(CompoundFileTest, XlrdReadsTheWorkbooksWeWrite) {
-    if (!tqtest::HaveXlrd())
-        GTEST_SKIP() << "python3-xlrd is not installed";
+    if (!tqtest::HaveXlrd()) GTEST_SKIP() << "python3-xlrd is not installed";
     CScratchFolder folder;
     for (const char* name :
          {"date.xls", "sst_continue.xls", "merge_cells.xls", "OOM_alloc.xls", "picture.xls", "issues.xls"}) {

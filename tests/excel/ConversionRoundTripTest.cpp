@@ -85,7 +85,8 @@ print("hidden", book.sheet_by_name("Hidden").visibility)
 class ConversionRoundTripTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!tqtest::HaveOpenpyxl()) GTEST_SKIP() << "python3-openpyxl is not installed (scripts/install-deps installs it)";
+        if (!tqtest::HaveOpenpyxl())
+            GTEST_SKIP() << "python3-openpyxl is not installed (scripts/install-deps installs it)";
     }
     // Runs a script with the file as its argument.
     std::string RunOn(const char* szScript, const std::string& szPath) {
@@ -106,7 +107,8 @@ class ConversionRoundTripTest : public ::testing::Test {
         ASSERT_TRUE(r) << r.szMessage;
         r = book.SaveAs(szTo);
         ASSERT_TRUE(r) << r.szMessage;
-        for (const CExcelWarning& warning : book.GetWarnings()) ADD_FAILURE() << szFrom << " -> " << szTo << ": " << warning.szMessage;
+        for (const CExcelWarning& warning : book.GetWarnings())
+            ADD_FAILURE() << szFrom << " -> " << szTo << ": " << warning.szMessage;
     }
     CScratchFolder m_folder;
 };
@@ -118,14 +120,16 @@ TEST_F(ConversionRoundTripTest, XlsxThroughXlsKeepsEverything) {
 
     Convert(source, m_folder.File("middle.xls"));
     if (tqtest::HaveXlrd()) {
-        EXPECT_EQ(RunOn(kReadXls, m_folder.File("middle.xls")), "names ['MyRange']\ncomment check this\nhidden 1\n");
+        EXPECT_EQ(RunOn(kReadXls, m_folder.File("middle.xls")),
+                  "names ['MyRange']\ncomment check this\nhidden 1\n");
     }
     Convert(m_folder.File("middle.xls"), m_folder.File("back.xlsx"));
     EXPECT_EQ(RunOn(kReadXlsx, m_folder.File("back.xlsx")), kExpectedFacts);
 }
 
 TEST_F(ConversionRoundTripTest, LibreOfficeReadsOurXlsAndWeReadItsXls) {
-    if (!tqtest::HaveLibreOffice()) GTEST_SKIP() << "LibreOffice (soffice) is not installed; this check runs where it is";
+    if (!tqtest::HaveLibreOffice())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed; this check runs where it is";
     const std::string source = m_folder.File("source.xlsx");
     ASSERT_EQ(RunOn(kMakeWorkbook, source), "");
 

@@ -28,7 +28,8 @@ bool WriteDamagedPackage(const std::string& path, const std::string& szRows) {
         "<?xml version=\"1.0\"?><worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
         "<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>" +
         szRows + "<row r=\"9\"><c r=\"A9\" t=\"s\"><v>1</v></c></row></sheetData></worksheet>";
-    return tqtest::WriteTwoSheetPackage(path, "<sst><si><t>alpha</t></si><si><t>beta</t></si></sst>", sheet, sheet);
+    return tqtest::WriteTwoSheetPackage(path, "<sst><si><t>alpha</t></si><si><t>beta</t></si></sst>", sheet,
+                                        sheet);
 }
 
 std::string AllWarnings(const CWorkbook& book) {
@@ -41,41 +42,85 @@ TEST(DamagedCellsTest, EachDamageReadsTheCellsAroundItAndWarnsOncePerPart) {
     const struct {
         const char* name;
         const char* rows;
-        int iRow, iCol;    // a cell the damage must not cost
-        const char* text;  // what it shows
+        int iRow, iCol;                    // a cell the damage must not cost
+        const char* text;                  // what it shows
         std::vector<std::string> lstSaid;  // in the warning of each sheet; none: no warning at all
     } cases[] = {
-        {"clean", "<row r=\"2\"><c r=\"$B$2\" t=\"s\"><v>1</v></c><c r=\"c2\"><v>3.5</v></c></row>", 2, 3, "3.5", {}},
+        {"clean",
+         "<row r=\"2\"><c r=\"$B$2\" t=\"s\"><v>1</v></c><c r=\"c2\"><v>3.5</v></c></row>",
+         2,
+         3,
+         "3.5",
+         {}},
         {"row past the grid",
          "<row r=\"99999999\"><c r=\"A99999999\"><v>1</v></c><c r=\"B99999999\"><v>2</v></c></row>"
          "<row r=\"3\"><c r=\"A3\"><v>7</v></c></row>",
-         3, 1, "7", {"1 row skipped (2 cells)", "99999999", "1,048,576"}},
+         3,
+         1,
+         "7",
+         {"1 row skipped (2 cells)", "99999999", "1,048,576"}},
         {"row number past any integer",
-         "<row r=\"99999999999\"><c><v>1</v></c></row><row r=\"3\"><c r=\"A3\"><v>7</v></c></row>", 3, 1, "7",
+         "<row r=\"99999999999\"><c><v>1</v></c></row><row r=\"3\"><c r=\"A3\"><v>7</v></c></row>",
+         3,
+         1,
+         "7",
          {"1 row skipped (1 cell)", "99999999999"}},
-        {"row zero", "<row r=\"0\"><c><v>1</v></c></row><row r=\"3\"><c r=\"A3\"><v>7</v></c></row>", 3, 1, "7",
+        {"row zero",
+         "<row r=\"0\"><c><v>1</v></c></row><row r=\"3\"><c r=\"A3\"><v>7</v></c></row>",
+         3,
+         1,
+         "7",
          {"1 row skipped", "numbered 0"}},
         {"column past XFD",
-         "<row r=\"2\"><c r=\"A2\"><v>1</v></c><c r=\"XFE2\"><v>2</v></c><c r=\"B2\"><v>3</v></c></row>", 2, 2, "3",
+         "<row r=\"2\"><c r=\"A2\"><v>1</v></c><c r=\"XFE2\"><v>2</v></c><c r=\"B2\"><v>3</v></c></row>",
+         2,
+         2,
+         "3",
          {"1 cell skipped", "\"XFE2\"", "XFD"}},
-        {"reference without a column", "<row r=\"2\"><c r=\"2\"><v>1</v></c><c r=\"B2\"><v>3</v></c></row>", 2, 2,
-         "3", {"1 cell skipped", "\"2\"", "no column"}},
-        {"reference naming another row", "<row r=\"3\"><c r=\"B7\"><v>5</v></c></row>", 3, 2, "5",
+        {"reference without a column",
+         "<row r=\"2\"><c r=\"2\"><v>1</v></c><c r=\"B2\"><v>3</v></c></row>",
+         2,
+         2,
+         "3",
+         {"1 cell skipped", "\"2\"", "no column"}},
+        {"reference naming another row",
+         "<row r=\"3\"><c r=\"B7\"><v>5</v></c></row>",
+         3,
+         2,
+         "5",
          {"\"B7\" in row 3", "read in the row that holds them"}},
         {"shared string past the table",
          "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>999999</v></c><c r=\"B2\" t=\"s\"><v>1</v></c>"
          "<c r=\"C2\" t=\"s\"><v>5000000000</v></c></row>",
-         2, 2, "beta", {"2 cells left empty", "A2", "index 999999", "table's 2 strings"}},
-        {"formula result past the table", "<row r=\"2\"><c r=\"B2\" t=\"s\"><f>A1</f><v>77</v></c></row>", 2, 2, "",
+         2,
+         2,
+         "beta",
+         {"2 cells left empty", "A2", "index 999999", "table's 2 strings"}},
+        {"formula result past the table",
+         "<row r=\"2\"><c r=\"B2\" t=\"s\"><f>A1</f><v>77</v></c></row>",
+         2,
+         2,
+         "",
          {"1 cell left empty", "B2", "index 77"}},
         {"malformed numbers",
          "<row r=\"2\"><c r=\"A2\"><v>12abc</v></c><c r=\"B2\"><v>4</v></c><c r=\"C2\"><v>1e</v></c></row>"
          "<row r=\"3\"><c r=\"A3\"><v>--</v></c></row>",
-         2, 2, "4", {"3 cells left empty", "the first A2", "\"12abc\" is no number"}},
-        {"malformed date", "<row r=\"2\"><c r=\"A2\" t=\"d\"><v>someday</v></c><c r=\"B2\"><v>4</v></c></row>", 2,
-         2, "4", {"A2", "\"someday\" is no date"}},
-        {"malformed string index", "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>1x</v></c><c r=\"B2\"><v>4</v></c></row>",
-         2, 2, "4", {"A2", "\"1x\" is no shared-string index"}},
+         2,
+         2,
+         "4",
+         {"3 cells left empty", "the first A2", "\"12abc\" is no number"}},
+        {"malformed date",
+         "<row r=\"2\"><c r=\"A2\" t=\"d\"><v>someday</v></c><c r=\"B2\"><v>4</v></c></row>",
+         2,
+         2,
+         "4",
+         {"A2", "\"someday\" is no date"}},
+        {"malformed string index",
+         "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>1x</v></c><c r=\"B2\"><v>4</v></c></row>",
+         2,
+         2,
+         "4",
+         {"A2", "\"1x\" is no shared-string index"}},
     };
     CScratchFolder folder;
     for (const auto& c : cases) {
@@ -101,7 +146,8 @@ TEST(DamagedCellsTest, EachDamageReadsTheCellsAroundItAndWarnsOncePerPart) {
             const std::string szPart = "xl/worksheets/sheet" + std::to_string(iSheet) + ".xml: ";
             EXPECT_EQ(warning.szMessage.rfind(szPart, 0), 0u) << c.name << ": " << warning.szMessage;
             for (const std::string& said : c.lstSaid)
-                EXPECT_NE(warning.szMessage.find(said), std::string::npos) << c.name << ": " << warning.szMessage;
+                EXPECT_NE(warning.szMessage.find(said), std::string::npos)
+                    << c.name << ": " << warning.szMessage;
         }
     }
 }
@@ -182,9 +228,9 @@ CRun RunCli(const std::string& szArgs, const CScratchFolder& folder) {
 TEST(DamagedCellsTest, ExcelCatPrintsWhatItReadAndExitsOneWithTheWarning) {
     CScratchFolder folder;
     const std::string xlsx = folder.File("damaged.xlsx");
-    ASSERT_TRUE(WriteDamagedPackage(
-        xlsx, "<row r=\"2\"><c r=\"A2\"><v>12abc</v></c><c r=\"B2\"><v>4</v></c></row>"
-              "<row r=\"99999999\"><c><v>1</v></c></row>"));
+    ASSERT_TRUE(WriteDamagedPackage(xlsx,
+                                    "<row r=\"2\"><c r=\"A2\"><v>12abc</v></c><c r=\"B2\"><v>4</v></c></row>"
+                                    "<row r=\"99999999\"><c><v>1</v></c></row>"));
     CRun run = RunCli("excel-cat " + xlsx, folder);
     EXPECT_EQ(run.iExit, 1);
     std::string szExpected = "alpha\t\n\t4\n";
@@ -193,7 +239,8 @@ TEST(DamagedCellsTest, ExcelCatPrintsWhatItReadAndExitsOneWithTheWarning) {
     EXPECT_NE(run.szErr.find("warning: xl/worksheets/sheet1.xml: 1 cell left empty, the first A2"),
               std::string::npos)
         << run.szErr;
-    EXPECT_NE(run.szErr.find("warning: xl/worksheets/sheet1.xml: 1 row skipped"), std::string::npos) << run.szErr;
+    EXPECT_NE(run.szErr.find("warning: xl/worksheets/sheet1.xml: 1 row skipped"), std::string::npos)
+        << run.szErr;
 
     run = RunCli("excel-cat " + WriteDamagedXls(folder), folder);
     EXPECT_EQ(run.iExit, 1);

@@ -36,7 +36,8 @@ TEST(NamedFunctionFormulaTest, FunctionsTheFormatLacksReadAsTheFunctionsTheyAre)
     CBiffFormulaNames names;
     names.lstDefinedNames = {"_xlfn.IFERROR", "_xlfn.IFNA", "Rate"};
     // IFERROR(A1,0): the name, the arguments, a call of function 255 counting the name.
-    const std::string iferror = Bytes({0x23}) + U16(1) + U16(0) + RefA1() + Int(0) + Bytes({0x42, 3}) + U16(255);
+    const std::string iferror =
+        Bytes({0x23}) + U16(1) + U16(0) + RefA1() + Int(0) + Bytes({0x42, 3}) + U16(255);
     EXPECT_EQ(DecompileBiffFormula(iferror, 0, 0, names), "IFERROR(A1,0)");
     // Functions after Excel 2007 keep the prefix .xlsx files write them with.
     const std::string ifna = Bytes({0x23}) + U16(2) + U16(0) + RefA1() + Int(0) + Bytes({0x42, 3}) + U16(255);
@@ -52,8 +53,8 @@ TEST(NamedFunctionFormulaTest, FunctionsTheFormatLacksReadAsTheFunctionsTheyAre)
     const std::string edate =
         Bytes({0x39}) + U16(1) + U16(1) + U16(0) + RefA1() + Int(1) + Bytes({0x42, 3}) + U16(255);
     EXPECT_EQ(DecompileBiffFormula(edate, 0, 0, names), "EDATE(A1,1)");
-    const std::string sumifs = Bytes({0x39}) + U16(1) + U16(2) + U16(0) + RefA1() + RefA1() + Int(1) +
-                               Bytes({0x42, 4}) + U16(255);
+    const std::string sumifs =
+        Bytes({0x39}) + U16(1) + U16(2) + U16(0) + RefA1() + RefA1() + Int(1) + Bytes({0x42, 4}) + U16(255);
     EXPECT_EQ(DecompileBiffFormula(sumifs, 0, 0, names), "SUMIFS(A1,A1,1)");
     // tNameX into this workbook: a name local to another sheet shows with it.
     names.lstDefinedNameSheets = {"", "", "Data"};
@@ -180,7 +181,8 @@ void WriteNamesPackage(const std::string& path) {
         "worksheet\" Target=\"worksheets/sheet1.xml\"/>"
         "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
         "worksheet\" Target=\"worksheets/sheet2.xml\"/></Relationships>";
-    std::string data = "<c r=\"A1\" t=\"inlineStr\"><is><t>n</t></is></c><c r=\"B1\" t=\"inlineStr\"><is><t>v</t></is></c>";
+    std::string data =
+        "<c r=\"A1\" t=\"inlineStr\"><is><t>n</t></is></c><c r=\"B1\" t=\"inlineStr\"><is><t>v</t></is></c>";
     std::string rows = "<row r=\"1\">" + data +
                        "<c r=\"D1\"><f>SUM(MyRange)</f><v>15</v></c>"
                        "<c r=\"F1\"><f t=\"array\" ref=\"F1\">SUM(A2:A6*B2:B6)</f><v>550</v></c>"
@@ -253,7 +255,8 @@ void ExpectPackageFormulas(const CWorkbook& book, const std::string& szWhere) {
         {11, "=EDATE(40000,1)"},
         {12, "=SUM(Secret)"},
     };
-    for (const auto& [iRow, szFormula] : expected) EXPECT_EQ(data.GetFormula(iRow, 4), szFormula) << szWhere << " D" << iRow;
+    for (const auto& [iRow, szFormula] : expected)
+        EXPECT_EQ(data.GetFormula(iRow, 4), szFormula) << szWhere << " D" << iRow;
     EXPECT_EQ(data.GetFormula(1, 6), "=SUM(A2:A6*B2:B6)") << szWhere;
     EXPECT_EQ(data.GetFormula(1, 7), "=A2:A4*2") << szWhere;
     const CWorksheet& other = *book.GetWorksheet(2);
@@ -442,7 +445,8 @@ TEST_F(DefinedNamesConversionTest, NamesTheListDoesNotHoldAreReportedWhenLost) {
     book.GetWorksheet(1)->SetValue(1, 1, CCellValue::Number(1));
     ASSERT_TRUE(book.SaveAs(m_folder.File("same.xlsx")));
     EXPECT_FALSE(book.HasWarning(EExcelWarning::NotCarried));
-    EXPECT_NE(tqtest::ReadZip(m_folder.File("same.xlsx"))["xl/workbook.xml"].find("Module1.Run"), std::string::npos);
+    EXPECT_NE(tqtest::ReadZip(m_folder.File("same.xlsx"))["xl/workbook.xml"].find("Module1.Run"),
+              std::string::npos);
     ASSERT_TRUE(book.SaveAs(m_folder.File("macro.xls")));
     ASSERT_TRUE(book.HasWarning(EExcelWarning::NotCarried));
     EXPECT_NE(book.GetWarnings().back().szMessage.find("\"Run\""), std::string::npos);
@@ -456,7 +460,8 @@ class DefinedNamesInteropTest : public ::testing::Test {
 };
 
 TEST_F(DefinedNamesInteropTest, XlrdSeesTheNamesAndFormulasWeWrite) {
-    if (!tqtest::HaveXlrd()) GTEST_SKIP() << "python3-xlrd is not installed (scripts/install-deps installs it)";
+    if (!tqtest::HaveXlrd())
+        GTEST_SKIP() << "python3-xlrd is not installed (scripts/install-deps installs it)";
     const std::string original = m_folder.File("names.xlsx");
     WriteNamesPackage(original);
     CWorkbook book;

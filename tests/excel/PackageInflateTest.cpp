@@ -75,7 +75,8 @@ TEST(PackageInflateTest, DamagedEntriesAreRefusedNamingThePart) {
         const char* name;
         std::function<void(std::string&)> change;
     } cases[] = {
-        {"a byte of the compressed data changed", [&](std::string& s) { s[iData + iCompressed / 2] ^= 0x55; }},
+        {"a byte of the compressed data changed",
+         [&](std::string& s) { s[iData + iCompressed / 2] ^= 0x55; }},
         {"the checksum changed", [&](std::string& s) { s[iRecord + 16] ^= 0x01; }},
         {"the size declared one byte short",
          [&](std::string& s) {

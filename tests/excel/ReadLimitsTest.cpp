@@ -22,10 +22,10 @@
 
 namespace {
 
-using tqtest::U8;
+using tqtest::Record;
 using tqtest::U16;
 using tqtest::U32;
-using tqtest::Record;
+using tqtest::U8;
 
 using tqtest::CScratchFolder;
 
@@ -35,11 +35,12 @@ std::string Bof(std::uint16_t iType) {
 
 // A .xls file of worksheets "S1", "S2", ... each holding the given records, and the given
 // records in its global part.
-bool WriteXls(const std::string& path, const std::string& szGlobals, const std::vector<std::string>& lstSheets) {
+bool WriteXls(const std::string& path, const std::string& szGlobals,
+              const std::vector<std::string>& lstSheets) {
     auto boundSheet = [](std::uint32_t iOffset, std::size_t i) {
         const std::string name = "S" + std::to_string(i + 1);
-        return Record(BiffId::kBoundSheet, U32(iOffset) + U8(0) + U8(0) + U8(static_cast<unsigned>(name.size())) +
-                                               U8(0) + name);
+        return Record(BiffId::kBoundSheet,
+                      U32(iOffset) + U8(0) + U8(0) + U8(static_cast<unsigned>(name.size())) + U8(0) + name);
     };
     std::size_t iGlobals = Bof(0x0005).size() + szGlobals.size() + Record(BiffId::kEof, "").size();
     for (std::size_t i = 0; i < lstSheets.size(); ++i) iGlobals += boundSheet(0, i).size();
@@ -68,8 +69,9 @@ std::string Sst(std::uint32_t iDeclared, const std::vector<std::string>& lstText
 }
 
 std::string SharedStrings(const std::string& szAttributes, int iTexts) {
-    std::string xml = "<?xml version=\"1.0\"?><sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"" +
-                      szAttributes + ">";
+    std::string xml =
+        "<?xml version=\"1.0\"?><sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"" +
+        szAttributes + ">";
     for (int i = 0; i < iTexts; ++i) xml += "<si><t>text " + std::to_string(i) + "</t></si>";
     return xml + "</sst>";
 }
@@ -125,12 +127,14 @@ TEST(ReadLimitsTest, SheetsPastTheCellOrFormulaLimitAreRefused) {
     const Case cases[] = {
         {"xlsx: cells over several rows",
          [&](const std::string& p) {
-             return tqtest::WriteOneSheetPackage(p, Repeated("<row>" + Repeated(valueCell, 100) + "</row>", 11));
+             return tqtest::WriteOneSheetPackage(p,
+                                                 Repeated("<row>" + Repeated(valueCell, 100) + "</row>", 11));
          },
          "more than 1,000 cells"},
         {"xlsx: one cell repeated in a row",
          [&](const std::string& p) {
-             return tqtest::WriteOneSheetPackage(p, "<row r=\"1\">" + Repeated("<c r=\"A1\"><v>1</v></c>", 1001) + "</row>");
+             return tqtest::WriteOneSheetPackage(
+                 p, "<row r=\"1\">" + Repeated("<c r=\"A1\"><v>1</v></c>", 1001) + "</row>");
          },
          "more than 1,000 cells"},
         {"xlsx: cells of both sheets together",
@@ -141,12 +145,14 @@ TEST(ReadLimitsTest, SheetsPastTheCellOrFormulaLimitAreRefused) {
          "worksheet \"Two\" is too large to be read safely: the workbook holds more than 1,000 cells"},
         {"xlsx: formulas",
          [&](const std::string& p) {
-             return tqtest::WriteOneSheetPackage(p, "<row r=\"1\">" + Repeated("<c><f>1+1</f></c>", 11) + "</row>");
+             return tqtest::WriteOneSheetPackage(
+                 p, "<row r=\"1\">" + Repeated("<c><f>1+1</f></c>", 11) + "</row>");
          },
          "more than 10 formulas"},
         {"xls: runs of blank cells",
          [&](const std::string& p) {
-             return WriteXls(p, "", {MulBlank(0, 300) + MulBlank(1, 300) + MulBlank(2, 300) + MulBlank(3, 300)});
+             return WriteXls(p, "",
+                             {MulBlank(0, 300) + MulBlank(1, 300) + MulBlank(2, 300) + MulBlank(3, 300)});
          },
          "worksheet \"S1\" is too large to be read safely: the workbook holds more than 1,000 cells"},
     };
@@ -155,7 +161,8 @@ TEST(ReadLimitsTest, SheetsPastTheCellOrFormulaLimitAreRefused) {
     limits.iMaxCells = 1000;
     limits.iMaxFormulas = 10;
     for (const Case& c : cases) {
-        const std::string path = folder.File(std::string(c.name).substr(0, 4) == "xls:" ? "cells.xls" : "cells.xlsx");
+        const std::string path =
+            folder.File(std::string(c.name).substr(0, 4) == "xls:" ? "cells.xls" : "cells.xlsx");
         ASSERT_TRUE(c.write(path)) << c.name;
         CWorkbook book;
         const CExcelResult r = book.Open(path, limits);
@@ -205,10 +212,12 @@ TEST(ReadLimitsTest, SharedStringTablesPastTheLimitAreRefused) {
         std::function<bool(const std::string&, int)> write;
     };
     const Case cases[] = {
-        {"strings.xlsx", [&](const std::string& p, int n) {
+        {"strings.xlsx",
+         [&](const std::string& p, int n) {
              return tqtest::WriteTwoSheetPackage(p, SharedStrings("", n), sheet, sheet);
          }},
-        {"strings.xls", [&](const std::string& p, int n) {
+        {"strings.xls",
+         [&](const std::string& p, int n) {
              std::vector<std::string> texts;
              for (int i = 0; i < n; ++i) texts.push_back("text " + std::to_string(i));
              return WriteXls(p, Sst(static_cast<std::uint32_t>(n), texts),
@@ -221,9 +230,10 @@ TEST(ReadLimitsTest, SharedStringTablesPastTheLimitAreRefused) {
         CWorkbook book;
         const CExcelResult r = book.Open(path, limits);
         EXPECT_FALSE(r) << c.file;
-        EXPECT_NE(r.szMessage.find("shared-string table of the workbook is too large to be read safely: it holds "
-                                   "more than 10 strings"),
-                  std::string::npos)
+        EXPECT_NE(
+            r.szMessage.find("shared-string table of the workbook is too large to be read safely: it holds "
+                             "more than 10 strings"),
+            std::string::npos)
             << c.file << ": " << r.szMessage;
         // A table at the limit is read.
         ASSERT_TRUE(c.write(path, 10)) << c.file;
@@ -242,7 +252,8 @@ std::string StrToken(std::size_t iChars, char c) {
 // "aaa…"&"bbb…"&…: iParts texts of 200 characters, about 200 * iParts characters of text.
 std::string ConcatTokens(int iParts) {
     std::string tokens = StrToken(200, 'a');
-    for (int i = 1; i < iParts; ++i) tokens += StrToken(200, static_cast<char>('a' + i % 26)) + U8(kTokConcat);
+    for (int i = 1; i < iParts; ++i)
+        tokens += StrToken(200, static_cast<char>('a' + i % 26)) + U8(kTokConcat);
     return tokens;
 }
 
@@ -250,8 +261,10 @@ TEST(ReadLimitsTest, FormulaTokensCannotBuildUnboundedText) {
     const CBiffFormulaNames names;
     // A modest formula reads; a chain of parentheses around one number, which builds its text
     // over and over, and a text past the length limit do not.
-    EXPECT_EQ(DecompileBiffFormula(U8(kTokInt) + U16(7) + Repeated(U8(kTokParen), 3), 0, 0, names), "(((7)))");
-    EXPECT_EQ(DecompileBiffFormula(U8(kTokInt) + U16(7) + Repeated(U8(kTokParen), 60000), 0, 0, names), std::nullopt);
+    EXPECT_EQ(DecompileBiffFormula(U8(kTokInt) + U16(7) + Repeated(U8(kTokParen), 3), 0, 0, names),
+              "(((7)))");
+    EXPECT_EQ(DecompileBiffFormula(U8(kTokInt) + U16(7) + Repeated(U8(kTokParen), 60000), 0, 0, names),
+              std::nullopt);
     EXPECT_EQ(DecompileBiffFormula(ConcatTokens(400), 0, 0, names), std::nullopt);
     EXPECT_TRUE(DecompileBiffFormula(ConcatTokens(20), 0, 0, names).has_value());
     // The budget of a workbook runs out, and says so.
@@ -273,10 +286,10 @@ std::string SharedFormulaSheet(int iCells, int iParts) {
                                   U16(static_cast<unsigned>(tokens.size())) + tokens);
     };
     const std::string shared = ConcatTokens(iParts);
-    std::string records = formulaCell(0) +
-                          Record(0x04BC, U16(0) + U16(static_cast<unsigned>(iCells - 1)) + U8(0) + U8(0) + U8(0) +
-                                             U8(static_cast<unsigned>(iCells)) +
-                                             U16(static_cast<unsigned>(shared.size())) + shared);
+    std::string records =
+        formulaCell(0) + Record(0x04BC, U16(0) + U16(static_cast<unsigned>(iCells - 1)) + U8(0) + U8(0) +
+                                            U8(0) + U8(static_cast<unsigned>(iCells)) +
+                                            U16(static_cast<unsigned>(shared.size())) + shared);
     for (int i = 1; i < iCells; ++i) records += formulaCell(static_cast<unsigned>(i));
     return records;
 }
@@ -303,9 +316,10 @@ TEST(ReadLimitsTest, SharedFormulasCannotMultiplyTheirTextPastTheLimits) {
     limits.iMaxFormulaTextBytes = 1000;
     ASSERT_TRUE(book.Open(path, limits));
     EXPECT_EQ(book.GetWorksheet(1)->GetText(50, 1), "0");
-    EXPECT_NE(AllWarnings(book).find("sheet \"S1\": 50 cells with a formula too long to be read safely, the first "
-                                     "A1: read as its last value"),
-              std::string::npos)
+    EXPECT_NE(
+        AllWarnings(book).find("sheet \"S1\": 50 cells with a formula too long to be read safely, the first "
+                               "A1: read as its last value"),
+        std::string::npos)
         << AllWarnings(book);
 }
 
@@ -324,7 +338,8 @@ TEST(ReadLimitsTest, SheetStyleAndMergedBlockCountsAreBounded) {
         CWorkbook book;
         const CExcelResult r = book.Open(path, limits);
         EXPECT_FALSE(r) << path;
-        EXPECT_NE(r.szMessage.find("too large to be read safely: it has more than 1 sheets"), std::string::npos)
+        EXPECT_NE(r.szMessage.find("too large to be read safely: it has more than 1 sheets"),
+                  std::string::npos)
             << r.szMessage;
     }
 
@@ -336,7 +351,8 @@ TEST(ReadLimitsTest, SheetStyleAndMergedBlockCountsAreBounded) {
     CWorkbook book;
     const CExcelResult r = book.Open(styles, limits);
     EXPECT_FALSE(r);
-    EXPECT_NE(r.szMessage.find("too large to be read safely: it has more than 3 cell formats"), std::string::npos)
+    EXPECT_NE(r.szMessage.find("too large to be read safely: it has more than 3 cell formats"),
+              std::string::npos)
         << r.szMessage;
     ASSERT_TRUE(WriteXls(styles, Repeated(xf, 3), {""}));
     EXPECT_TRUE(book.Open(styles, limits)) << book.Open(styles, limits).szMessage;
@@ -349,8 +365,9 @@ TEST(ReadLimitsTest, SheetStyleAndMergedBlockCountsAreBounded) {
         "ref=\"A3:B3\"/></mergeCells>"));
     std::string ranges = U16(3);
     for (unsigned i = 0; i < 3; ++i) ranges += U16(i) + U16(i) + U16(0) + U16(1);
-    ASSERT_TRUE(WriteXls(mergedXls, "", {Record(0x0203, U16(0) + U16(0) + U16(0) + U32(0) + U32(0x3FF00000u)) +
-                                         Record(0x00E5, ranges)}));
+    ASSERT_TRUE(WriteXls(
+        mergedXls, "",
+        {Record(0x0203, U16(0) + U16(0) + U16(0) + U32(0) + U32(0x3FF00000u)) + Record(0x00E5, ranges)}));
     for (const auto& [path, where] : {std::pair<std::string, std::string>{merged, "xl/worksheets/sheet1.xml"},
                                       {mergedXls, "sheet \"S1\""}}) {
         CWorkbook book;
@@ -376,7 +393,8 @@ TEST(ReadLimitsTest, RowsWrittenBottomToTopReadAsInOrder) {
         rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + n + "</v></c><c r=\"C" + n + "\"><v>" + n +
                 "</v></c></row>";
     }
-    rows += "<row r=\"2\" ht=\"30\" customHeight=\"1\"><c r=\"B2\"><v>-1</v></c><c r=\"C2\"><v>-2</v></c></row>";
+    rows +=
+        "<row r=\"2\" ht=\"30\" customHeight=\"1\"><c r=\"B2\"><v>-1</v></c><c r=\"C2\"><v>-2</v></c></row>";
     CScratchFolder folder;
     const std::string path = folder.File("reversed.xlsx");
     ASSERT_TRUE(tqtest::WriteOneSheetPackage(path, rows));
@@ -412,9 +430,10 @@ TEST(ReadLimitsTest, XlsxFormulasLongerThanTheLimitAreReadAsTheirValues) {
     EXPECT_EQ(sheet.GetText(1, 1), "35001");
     EXPECT_EQ(sheet.GetText(2, 1), "35001");
     EXPECT_EQ(sheet.GetFormula(1, 2), "=1+1");
-    EXPECT_NE(AllWarnings(book).find("xl/worksheets/sheet1.xml: 1 cell with a formula too long to be read safely, "
-                                     "the first A1: read as its last value"),
-              std::string::npos)
+    EXPECT_NE(
+        AllWarnings(book).find("xl/worksheets/sheet1.xml: 1 cell with a formula too long to be read safely, "
+                               "the first A1: read as its last value"),
+        std::string::npos)
         << AllWarnings(book);
 }
 
@@ -457,8 +476,9 @@ TEST(ReadLimitsTest, ColumnEntriesCoveringAllColumnsOverAndOverAreBounded) {
         "<cols>" + Repeated("<col min=\"1\" max=\"16384\" width=\"20\" customWidth=\"1\" style=\"0\"/>", 2) +
             "<col min=\"1\" max=\"16384\" width=\"30\" customWidth=\"1\" style=\"0\"/></cols>"));
     const std::string colInfo = Record(0x007D, U16(0) + U16(255) + U16(20 * 256) + U16(15) + U16(2) + U16(0));
-    ASSERT_TRUE(WriteXls(cases[1].path, "",
-                         {colInfo + colInfo + Record(0x007D, U16(0) + U16(255) + U16(30 * 256) + U16(15) + U16(2) + U16(0))}));
+    ASSERT_TRUE(WriteXls(
+        cases[1].path, "",
+        {colInfo + colInfo + Record(0x007D, U16(0) + U16(255) + U16(30 * 256) + U16(15) + U16(2) + U16(0))}));
     for (const Case& c : cases) {
         CWorkbookLimits limits;
         limits.iMaxColumnBytes = c.iMaxColumnBytes;

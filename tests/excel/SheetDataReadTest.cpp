@@ -13,7 +13,6 @@ namespace {
 
 using tqtest::CScratchFolder;
 
-
 std::string SheetXml(const std::string& rows) {
     return "<?xml version=\"1.0\"?><worksheet "
            "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"

@@ -65,10 +65,11 @@ bool WriteRulesPackage(const std::string& path) {
             .insert(std::string(tqtest::kContentTypes).find("</Types>"),
                     "<Override PartName=\"/xl/styles.xml\" ContentType=\"application/"
                     "vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>");
-    const std::string rels = std::string(tqtest::kWorkbookRelsOneSheet)
-                                 .insert(std::string(tqtest::kWorkbookRelsOneSheet).find("</Relationships>"),
-                                         "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/"
-                                         "officeDocument/2006/relationships/styles\" Target=\"styles.xml\"/>");
+    const std::string rels =
+        std::string(tqtest::kWorkbookRelsOneSheet)
+            .insert(std::string(tqtest::kWorkbookRelsOneSheet).find("</Relationships>"),
+                    "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/"
+                    "officeDocument/2006/relationships/styles\" Target=\"styles.xml\"/>");
     const std::string sheet =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet "
         "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
@@ -219,7 +220,8 @@ TEST_F(SheetRulesCarryTest, SameFormatSavesWriteTheRulesOnce) {
         CWorkbook again;
         ASSERT_TRUE(again.Open(copy));
         EXPECT_EQ(again.GetWorksheet(1)->GetDataValidations(), book.GetWorksheet(1)->GetDataValidations());
-        EXPECT_EQ(again.GetWorksheet(1)->GetConditionalFormats(), book.GetWorksheet(1)->GetConditionalFormats());
+        EXPECT_EQ(again.GetWorksheet(1)->GetConditionalFormats(),
+                  book.GetWorksheet(1)->GetConditionalFormats());
     }
 }
 

@@ -101,8 +101,8 @@ TEST_F(SheetSettingsTest, SettingsSurviveConversionBothWays) {
     BuildSettingsBook(original);
     // The model keeps what was set (the first sheet becomes the one shown by default otherwise).
     ASSERT_EQ(original.GetActiveSheet()->GetName(), "Data");
-    for (const std::vector<std::string>& route :
-         {std::vector<std::string>{"a.xlsx", "b.xls", "c.xlsx"}, std::vector<std::string>{"a.xls", "b.xlsx", "c.xls"}}) {
+    for (const std::vector<std::string>& route : {std::vector<std::string>{"a.xlsx", "b.xls", "c.xlsx"},
+                                                  std::vector<std::string>{"a.xls", "b.xlsx", "c.xls"}}) {
         const std::string first = m_folder.File(route[0]);
         CExcelResult r = original.SaveAs(first);
         ASSERT_TRUE(r) << r.szMessage;
@@ -219,7 +219,8 @@ TEST_F(SheetSettingsTest, SettingsTheTargetCannotHoldAreReported) {
     for (const CCase& c : lstCases) {
         SCOPED_TRACE(c.szName);
         const std::string path = m_folder.File("in.xlsx");
-        ASSERT_TRUE(tqtest::WriteOneSheetPackage(path, "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>", c.szXml));
+        ASSERT_TRUE(
+            tqtest::WriteOneSheetPackage(path, "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>", c.szXml));
         CWorkbook book;
         ASSERT_TRUE(book.Open(path));
         ASSERT_TRUE(book.SaveAs(m_folder.File("same.xlsx")));
@@ -246,7 +247,8 @@ TEST_F(SheetSettingsTest, OpenpyxlReadsTheSettingsOfAConvertedXls) {
     ASSERT_TRUE(book.SaveAs(path));
     auto [status, out] = RunPython(R"(
 import openpyxl
-wb = openpyxl.load_workbook(')" + path + R"(')
+wb = openpyxl.load_workbook(')" + path +
+                                       R"(')
 ws = wb['Data']
 checks = [
     (wb.active.title, 'Data'),

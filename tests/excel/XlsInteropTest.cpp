@@ -17,7 +17,8 @@ using tqtest::RunPython;
 class XlsInteropTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!tqtest::HaveXlrd()) GTEST_SKIP() << "python3-xlrd is not installed (scripts/install-deps installs it)";
+        if (!tqtest::HaveXlrd())
+            GTEST_SKIP() << "python3-xlrd is not installed (scripts/install-deps installs it)";
     }
     CScratchFolder m_folder;
 };
@@ -126,8 +127,7 @@ TEST_F(XlsInteropTest, XlrdReadsEditedCorpusFilesLikeTheOriginals) {
         const std::string out = m_folder.File(file.filename().string());
         CExcelResult r = book.SaveAs(out);
         EXPECT_TRUE(r) << file.filename() << ": " << r.szMessage;
-        if (r)
-            pairs += "('" + file.string() + "', '" + out + "', " + std::to_string(iRow - 1) + "),\n";
+        if (r) pairs += "('" + file.string() + "', '" + out + "', " + std::to_string(iRow - 1) + "),\n";
     }
     ASSERT_FALSE(pairs.empty());
     auto [status, out] = RunPython(R"(

@@ -19,9 +19,9 @@
 
 namespace {
 
+using tqtest::Record;
 using tqtest::U16;
 using tqtest::U32;
-using tqtest::Record;
 
 namespace fs = std::filesystem;
 
@@ -139,10 +139,9 @@ const std::map<std::string, std::string> kRefused = {
 
 TEST(XlsReadTest, CorpusFilesReadAsXlrdReadsThem) {
     tqtest::CScratchFolder folder;
-    auto [status, output] =
-        tqtest::RunPython(std::string("import sys\nsys.argv = ['x', '") +
-                              tqtest::CorpusFolder().string() + "']\n" + kXlrdScript,
-                          folder.File(""));
+    auto [status, output] = tqtest::RunPython(std::string("import sys\nsys.argv = ['x', '") +
+                                                  tqtest::CorpusFolder().string() + "']\n" + kXlrdScript,
+                                              folder.File(""));
     if (status != 0 && output.find("No module named 'xlrd'") != std::string::npos) GTEST_SKIP() << "no xlrd";
     ASSERT_EQ(status, 0) << output;
 

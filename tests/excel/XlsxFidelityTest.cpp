@@ -387,7 +387,8 @@ TEST(XlsxCellAttributesTest, APictureInACellSurvivesARewriteOfItsSheet) {
     // A value typed over the picture replaces it.
     sheet.SetValue(2, 2, CCellValue::Text("no picture"));
     ASSERT_TRUE(book.SaveAs(folder.File("replaced.xlsx")));
-    EXPECT_EQ(ReadZip(folder.File("replaced.xlsx"))["xl/worksheets/sheet1.xml"].find("vm="), std::string::npos);
+    EXPECT_EQ(ReadZip(folder.File("replaced.xlsx"))["xl/worksheets/sheet1.xml"].find("vm="),
+              std::string::npos);
 }
 
 }  // namespace

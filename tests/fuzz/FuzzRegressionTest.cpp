@@ -13,7 +13,8 @@
 
 namespace {
 
-const std::filesystem::path kRegressionsDir = std::filesystem::path(TQ_SOURCE_DIR) / "tests" / "fuzz-regressions";
+const std::filesystem::path kRegressionsDir =
+    std::filesystem::path(TQ_SOURCE_DIR) / "tests" / "fuzz-regressions";
 
 std::string ReadBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

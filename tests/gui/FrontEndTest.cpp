@@ -49,7 +49,8 @@ struct CHost {
     QWidget* pTreePanel = new QWidget(&window);
     QTreeWidget* pTree = new QTreeWidget(pTreePanel);
     QComboBox* pCodePage = new QComboBox(pTreePanel);
-    CQtFrontEnd frontEnd{CQtFrontEnd::CControls{&window, pList, pPath, pStart, pGroup, pTree, pTreePanel, pCodePage}};
+    CQtFrontEnd frontEnd{
+        CQtFrontEnd::CControls{&window, pList, pPath, pStart, pGroup, pTree, pTreePanel, pCodePage}};
 };
 
 // Work that ends only when released, so a test can tell "closed at 100" from "closed at the end".
@@ -215,7 +216,8 @@ class CFrontEndTest : public QObject {
         CDialogWatcher confirm({}, [&](QDialog* pDialog) {
             auto* pChoice = static_cast<CSelectLanguageDlg*>(pDialog);
             QVERIFY(pChoice->windowTitle().isEmpty());
-            QVERIFY(pChoice->findChild<QLabel*>() && pChoice->findChild<QLabel*>()->text() == QStringLiteral("请选择语言"));
+            QVERIFY(pChoice->findChild<QLabel*>() &&
+                    pChoice->findChild<QLabel*>()->text() == QStringLiteral("请选择语言"));
             for (int i = 0; i < pChoice->List()->count(); ++i) shown << pChoice->List()->itemText(i);
             pChoice->List()->setCurrentIndex(1);
             QTest::mouseClick(pChoice->OkButton(), Qt::LeftButton);
@@ -340,12 +342,18 @@ class CFrontEndTest : public QObject {
         // A language file's value is read in its code page, and the choice shows which.
         host.pCodePage->addItem(QStringLiteral("GBK"), 936);
         host.pCodePage->addItem(QStringLiteral("ISO-8859-5"), 28595);
-        CTreeNode root{Gbk("gui_value1.cfg"), "", 0,
-                       {{Gbk("  1:[menuinfo]"), "", 1, {{Gbk("  1:menu_ok"), "", 2, {{"menu_ok_cap1=", "\xC0\xE3\xE1", 0, {}}}}}}}};
+        CTreeNode root{Gbk("gui_value1.cfg"),
+                       "",
+                       0,
+                       {{Gbk("  1:[menuinfo]"),
+                         "",
+                         1,
+                         {{Gbk("  1:menu_ok"), "", 2, {{"menu_ok_cap1=", "\xC0\xE3\xE1", 0, {}}}}}}}};
         host.frontEnd.ShowTree(root, 28595);
         QVERIFY(host.pTree->isVisible());
         QCOMPARE(host.pCodePage->currentData().toInt(), 28595);
-        QCOMPARE(host.pTree->topLevelItem(0)->child(0)->child(0)->child(0)->text(0), QStringLiteral("menu_ok_cap1=Рус"));
+        QCOMPARE(host.pTree->topLevelItem(0)->child(0)->child(0)->child(0)->text(0),
+                 QStringLiteral("menu_ok_cap1=Рус"));
         // Shown again in another code page, the tree keeps what the user opened.
         host.pTree->topLevelItem(0)->child(0)->setExpanded(true);
         host.frontEnd.ShowTree(root, 936);

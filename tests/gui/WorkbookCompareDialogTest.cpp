@@ -203,8 +203,9 @@ class CWorkbookCompareDialogTest : public QObject {
             [&](QDialog* pDialog) {
                 auto* pCompareDialog = qobject_cast<CWorkbookCompareDialog*>(pDialog);
                 QVERIFY(pCompareDialog);
-                connect(pCompareDialog, &CWorkbookCompareDialog::Asked, pCompareDialog,
-                        [&, pDialog] { takeStep(pDialog); }, Qt::QueuedConnection);
+                connect(
+                    pCompareDialog, &CWorkbookCompareDialog::Asked, pCompareDialog,
+                    [&, pDialog] { takeStep(pDialog); }, Qt::QueuedConnection);
             },
             takeStep);
         pCompare->trigger();
@@ -212,7 +213,8 @@ class CWorkbookCompareDialogTest : public QObject {
         QVERIFY(QFile::exists(QString::fromStdString(szDiff)));
         QCOMPARE(window.ResultList()->rowCount(), 1);
         QCOMPARE(window.ResultList()->RowTexts(0),
-                 (QStringList{"", "比较差异", "完成", QStringLiteral("没有差异，差异文件:") + QString::fromStdString(szDiff)}));
+                 (QStringList{"", "比较差异", "完成",
+                              QStringLiteral("没有差异，差异文件:") + QString::fromStdString(szDiff)}));
         QVERIFY(script.m_lstOpened.empty());
     }
 };

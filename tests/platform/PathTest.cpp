@@ -17,7 +17,11 @@
 namespace {
 
 TEST(PathTest, FileNameAndFolderSplitAtTheLastSeparator) {
-    struct Case { const char* path; const char* name; const char* folder; };
+    struct Case {
+        const char* path;
+        const char* name;
+        const char* folder;
+    };
     const Case cases[] = {
         {"/a/b/1024x768.cfg", "1024x768.cfg", "/a/b"},
         {"C:\\gui\\gui.cfg", "gui.cfg", "C:\\gui"},

@@ -12,13 +12,16 @@
 
 namespace tqtest {
 
-inline std::filesystem::path CorpusFolder() { return std::filesystem::path(TQ_CORPUS_DIR) / "calamine"; }
+inline std::filesystem::path CorpusFolder() {
+    return std::filesystem::path(TQ_CORPUS_DIR) / "calamine";
+}
 
 // The path of one corpus file; records a failure naming it when it is not there.
 inline std::string CorpusFile(const std::string& name) {
     const std::filesystem::path path = CorpusFolder() / name;
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) ADD_FAILURE() << "corpus file missing: " << path.string();
+    if (!std::filesystem::is_regular_file(path, ec))
+        ADD_FAILURE() << "corpus file missing: " << path.string();
     return path.string();
 }
 
@@ -26,7 +29,8 @@ inline std::string CorpusFile(const std::string& name) {
 inline std::string CorpusFileIn(const std::string& folder, const std::string& name) {
     const std::filesystem::path path = std::filesystem::path(TQ_CORPUS_DIR) / folder / name;
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) ADD_FAILURE() << "corpus file missing: " << path.string();
+    if (!std::filesystem::is_regular_file(path, ec))
+        ADD_FAILURE() << "corpus file missing: " << path.string();
     return path.string();
 }
 

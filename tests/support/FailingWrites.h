@@ -17,7 +17,7 @@
 // iBytes: a write beyond fails with EFBIG part-way, exactly as on a full disk. Root is bound by
 // it too. SIGXFSZ is ignored so that the write returns the error instead of killing the process.
 class CFileSizeLimit {
-public:
+  public:
     explicit CFileSizeLimit(rlim_t iBytes) {
         ::getrlimit(RLIMIT_FSIZE, &m_saved);
         m_pOldHandler = ::signal(SIGXFSZ, SIG_IGN);
@@ -34,7 +34,7 @@ public:
 
     bool IsSet() const { return m_bSet; }
 
-private:
+  private:
     rlimit m_saved{};
     sighandler_t m_pOldHandler = SIG_DFL;
     bool m_bSet = false;
@@ -42,8 +42,8 @@ private:
 
 // What a piece of work run in a child process reported.
 struct CChildReport {
-    bool bRan = false;      // the child started, could drop its rights and finished normally
-    std::string szReport;   // the text the work returned
+    bool bRan = false;     // the child started, could drop its rights and finished normally
+    std::string szReport;  // the text the work returned
 };
 
 // Runs work in a child process that may not write into szFolder, and gives back the text it
@@ -68,7 +68,8 @@ inline CChildReport RunWithoutWriteRight(const std::string& szFolder, const std:
         ::close(fds[0]);
         const int iProgram = ::open(szProgram.c_str(), O_RDONLY);  // inherited by the programs started
         if (iProgram < 0) ::_exit(5);
-        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+        if (::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
             ::_exit(3);
         const std::string szText = work("/proc/self/fd/" + std::to_string(iProgram));
         for (std::size_t iDone = 0; iDone < szText.size();) {
@@ -82,7 +83,8 @@ inline CChildReport RunWithoutWriteRight(const std::string& szFolder, const std:
     if (pid > 0) {
         char buffer[4096];
         ssize_t n;
-        while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) report.szReport.append(buffer, static_cast<std::size_t>(n));
+        while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0)
+            report.szReport.append(buffer, static_cast<std::size_t>(n));
         int iStatus = 0;
         report.bRan = ::waitpid(pid, &iStatus, 0) == pid && WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 0;
     }

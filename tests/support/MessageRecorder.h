@@ -8,7 +8,7 @@
 #include "platform/MessageBox.h"
 
 class CMessageRecorder {
-public:
+  public:
     struct CMessage {
         std::string szText;
         std::string szCaption;
@@ -16,8 +16,8 @@ public:
     };
 
     CMessageRecorder() {
-        SetMessageBoxHandler([this](const std::string& szText, const std::string& szCaption, EMessageIcon icon,
-                                    EMessageButtons) {
+        SetMessageBoxHandler([this](const std::string& szText, const std::string& szCaption,
+                                    EMessageIcon icon, EMessageButtons) {
             m_lstMessages.push_back({GbkToUtf8(szText), GbkToUtf8(szCaption), icon});
             return EMessageAnswer::Ok;
         });
@@ -26,6 +26,6 @@ public:
 
     const std::vector<CMessage>& Messages() const { return m_lstMessages; }
 
-private:
+  private:
     std::vector<CMessage> m_lstMessages;
 };

@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 class CTempFolder {
-public:
+  public:
     CTempFolder() {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         // The process id keeps two runs of the same test (two checkouts, say) apart.
@@ -52,7 +52,7 @@ public:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
-private:
+  private:
     std::filesystem::path m_path;
 };
 

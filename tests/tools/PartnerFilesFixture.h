@@ -24,8 +24,9 @@ struct CFixtureControl {
 };
 
 inline std::string ControlText(const CFixtureControl& control) {
-    std::string text = control.szName + "=" + control.szType + "\n" + control.szName + "_cap0=" + control.szEnglish +
-                       "\n" + control.szName + "_cap1=" + control.szChinese + "\n";
+    std::string text = control.szName + "=" + control.szType + "\n" + control.szName +
+                       "_cap0=" + control.szEnglish + "\n" + control.szName + "_cap1=" + control.szChinese +
+                       "\n";
     const std::pair<const char*, const std::string*> positions[] = {
         {"_x", &control.szX}, {"_y", &control.szY}, {"_w", &control.szW}, {"_h", &control.szH}};
     for (const auto& [szSuffix, pValue] : positions)
@@ -56,7 +57,7 @@ inline std::vector<std::string> RowTexts(const std::vector<CResultRow>& rows) {
 }
 
 class PartnerFilesTest : public ::testing::Test {
-protected:
+  protected:
     CSettingsStore Settings() const { return CSettingsStore(m_folder.PathOf("SysCfg.ini")); }
     // Copies an example file into the temporary folder (under another name when asked).
     std::string CopyExample(const std::string& szName, const std::string& szAs = "") {

@@ -35,7 +35,8 @@ TEST(StructureTreeTest, ALanguageFileShowsItsValuesUnderItsReferencesNames) {
     const std::string szMain = WriteEditFixture(folder);
     // Two values (one empty) for a window of three controls, in the language's code page.
     const std::string szLanguage =
-        folder.Write("gui_value1.cfg", Utf8ToCodePage(28595, "Русский\r\n[preview]\r\nЗаголовок\r\n\r\n[empty]\r\n").szBytes);
+        folder.Write("gui_value1.cfg",
+                     Utf8ToCodePage(28595, "Русский\r\n[preview]\r\nЗаголовок\r\n\r\n[empty]\r\n").szBytes);
     const CCfgFile file(szLanguage, kCaptionChinese), reference(szMain, kCaptionEnglish);
     const CTreeNode root = BuildStructureTree(file, reference);
     EXPECT_EQ(root.szLabel, "gui_value1.cfg");
@@ -43,7 +44,8 @@ TEST(StructureTreeTest, ALanguageFileShowsItsValuesUnderItsReferencesNames) {
     ASSERT_EQ(root.lstChildren[0].lstChildren.size(), 2u);
     const CTreeNode& title = root.lstChildren[0].lstChildren[0];
     EXPECT_EQ(TreeNodeText(title.lstChildren.at(2), 28595), "pv_title_cap1=Заголовок");
-    EXPECT_EQ(TreeNodeText(title.lstChildren.at(1), 28595), "pv_title_cap0=Title");  // the reference's, in GBK
+    EXPECT_EQ(TreeNodeText(title.lstChildren.at(1), 28595),
+              "pv_title_cap0=Title");  // the reference's, in GBK
     EXPECT_EQ(root.lstChildren[0].lstChildren[1].szLabel, "  2:pv_hint");
 }
 
@@ -69,12 +71,18 @@ TEST(StructureTreeTest, ALanguageFileIsShownInTheCodePageItsFirstLineNamesOrTheO
         int iCodePage;  // the line is written in it
         int iGuessed;
     } cases[] = {
-        {"Русский", 28595, 28595},  {"עברית", 1255, 1255},  {"תירבע", 1255, 1255},  // a reversed file
-        {"Deutsch", 1252, 1252},    {"Română", 65001, 65001}, {"日本語", 932, 932},
-        {"\xEF\xBB\xBFx", 65001, 65001}, {"Klingon", 1252, kCodePageGbk},
+        {"Русский", 28595, 28595},
+        {"עברית", 1255, 1255},
+        {"תירבע", 1255, 1255},  // a reversed file
+        {"Deutsch", 1252, 1252},
+        {"Română", 65001, 65001},
+        {"日本語", 932, 932},
+        {"\xEF\xBB\xBFx", 65001, 65001},
+        {"Klingon", 1252, kCodePageGbk},
     };
     for (const auto& test : cases)
-        EXPECT_EQ(GuessCodePageFromFirstLine(Utf8ToCodePage(test.iCodePage, test.szFirstLineUtf8).szBytes), test.iGuessed)
+        EXPECT_EQ(GuessCodePageFromFirstLine(Utf8ToCodePage(test.iCodePage, test.szFirstLineUtf8).szBytes),
+                  test.iGuessed)
             << test.szFirstLineUtf8;
 
     CTempFolder folder;

@@ -16,7 +16,7 @@ constexpr int kRed = 0xFF0000;
 constexpr int kWhite = 0xFFFFFF;
 
 class CompareWorkbooksTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         m_szFirst = WriteWorkbook(m_folder, "first.xlsx",
                                   {{"key", "中文", "English", "Deutsch"},
@@ -52,7 +52,8 @@ protected:
         }
         window.OnExcelCompare();
         std::vector<std::string> lstRows;
-        for (const CResultRow& row : window.GetRows()) lstRows.push_back(GbkToUtf8(row.szItem + " " + row.szStatus));
+        for (const CResultRow& row : window.GetRows())
+            lstRows.push_back(GbkToUtf8(row.szItem + " " + row.szStatus));
         return lstRows;
     }
     std::string LastMessage() const {
@@ -65,17 +66,21 @@ protected:
     std::vector<std::array<CCompareDialogSide, 2>> m_lstOpened;  // the groups as "打开" filled them
 };
 
-void SetRanges(CCompareDialogAnswer& answer, const char* szFrom1, const char* szTo1, const char* szFrom2, const char* szTo2) {
+void SetRanges(CCompareDialogAnswer& answer, const char* szFrom1, const char* szTo1, const char* szFrom2,
+               const char* szTo2) {
     answer.sides[0].szFrom = szFrom1;
     answer.sides[0].szTo = szTo1;
     answer.sides[1].szFrom = szFrom2;
     answer.sides[1].szTo = szTo2;
 }
 
-int FillOf(const CWorksheet& sheet, int iRow, int iCol) { return sheet.GetStyle(iRow, iCol).iFillColour; }
+int FillOf(const CWorksheet& sheet, int iRow, int iCol) {
+    return sheet.GetStyle(iRow, iCol).iFillColour;
+}
 
 TEST_F(CompareWorkbooksTest, ByRowsPairsTheRowsOfTheSmallerBlockAndMarksBothCellsOfADifference) {
-    const auto rows = Compare({[](CCompareDialogAnswer& answer) { SetRanges(answer, "A1", "D10", "B1", "F5"); }});
+    const auto rows =
+        Compare({[](CCompareDialogAnswer& answer) { SetRanges(answer, "A1", "D10", "B1", "F5"); }});
     // "打开" offers the worksheets and the table's range of each.
     ASSERT_EQ(m_lstOpened.size(), 1u);
     const CCompareDialogSide& opened = m_lstOpened[0][0];
@@ -206,18 +211,29 @@ TEST_F(CompareWorkbooksTest, RefusalsAndFailuresWriteNothing) {
         {"one letter", [](auto& a) { SetRanges(a, "A1", "D5", "A1", "B"); }, "请正确选择比较区域!", {}},
         {"reversed", [](auto& a) { SetRanges(a, "D5", "A1", "A1", "D5"); }, "请正确选择比较区域!", {}},
         {"no workbook", [](auto& a) { a.sides[1] = {}; }, "请选择需要比较的文件!", {}},
-        {"missing sheet", [](auto& a) { a.sides[1].iSheet = 4; }, "EXCEL文件中没有选择的工作表:", {"比较差异 失败"}},
-        {"over a compared file", [this](auto& a) { a.szSavePath = m_szFirst; },
-         "差异文件不能为待比较的文件，请重新选择保存路径!", {}},
-        {"too many rows", [](auto& a) { SetRanges(a, "A1", "B400000", "A1", "B400000"); },
-         "比较区域太大，差异文件的工作表容纳不下!", {}},
-        {"too many columns for .xls", [this](auto& a) {
+        {"missing sheet",
+         [](auto& a) { a.sides[1].iSheet = 4; },
+         "EXCEL文件中没有选择的工作表:",
+         {"比较差异 失败"}},
+        {"over a compared file",
+         [this](auto& a) { a.szSavePath = m_szFirst; },
+         "差异文件不能为待比较的文件，请重新选择保存路径!",
+         {}},
+        {"too many rows",
+         [](auto& a) { SetRanges(a, "A1", "B400000", "A1", "B400000"); },
+         "比较区域太大，差异文件的工作表容纳不下!",
+         {}},
+        {"too many columns for .xls",
+         [this](auto& a) {
              SetRanges(a, "A1", "CV2", "A1", "CV2");
              a.bByColumns = true;
              a.szSavePath = m_folder.PathOf("diff.xls");
          },
-         "比较区域太大，.xls文件容纳不下，请保存为.xlsx文件!", {}},
-        {"unreadable second workbook", [&](auto& a) { a.sides[1].szPath = szUnreadable; }, "无法打开EXCEL文件:",
+         "比较区域太大，.xls文件容纳不下，请保存为.xlsx文件!",
+         {}},
+        {"unreadable second workbook",
+         [&](auto& a) { a.sides[1].szPath = szUnreadable; },
+         "无法打开EXCEL文件:",
          {"比较差异 失败"}},
     };
     const std::string szFirstBefore = m_folder.Read("first.xlsx");
@@ -233,8 +249,9 @@ TEST_F(CompareWorkbooksTest, RefusalsAndFailuresWriteNothing) {
     // "打开" on an unreadable file says why and leaves the group empty.
     CMainWindow window(m_frontEnd, CSettingsStore(m_folder.PathOf("SysCfg.ini")));
     m_frontEnd.m_lstFileAnswers = {{szUnreadable}};
-    m_frontEnd.m_lstCompareSteps.push_back(
-        [this](CCompareDialogRequest& request) { m_lstOpened.push_back({request.openWorkbook(0), request.openWorkbook(1)}); });
+    m_frontEnd.m_lstCompareSteps.push_back([this](CCompareDialogRequest& request) {
+        m_lstOpened.push_back({request.openWorkbook(0), request.openWorkbook(1)});
+    });
     m_frontEnd.m_lstMessages.clear();
     window.OnExcelCompare();
     ASSERT_FALSE(m_frontEnd.m_lstMessages.empty());
@@ -265,11 +282,22 @@ TEST(ParseRangeCellTest, LettersThenTheRow) {
         int iRow;
         int iCol;
     } cases[] = {
-        {"B12", true, 12, 2},   {"b12", true, 12, 2},   {"AB3", true, 3, 28},   {"yy1", true, 1, 675},
-        {"A1x2", true, 12, 1},  {"A-B7", true, 7, 28},  {"A1048576", true, 1048576, 1},
-        {"12", false, 0, 0},    {"B", false, 0, 0},     {"BC", false, 0, 0},    {"ABC1", false, 0, 0},
-        {"$A$1", false, 0, 0},  {"A0", false, 0, 0},    {"A1048577", false, 0, 0},
-        {"A99999999999999999999", false, 0, 0},         {"", false, 0, 0},
+        {"B12", true, 12, 2},
+        {"b12", true, 12, 2},
+        {"AB3", true, 3, 28},
+        {"yy1", true, 1, 675},
+        {"A1x2", true, 12, 1},
+        {"A-B7", true, 7, 28},
+        {"A1048576", true, 1048576, 1},
+        {"12", false, 0, 0},
+        {"B", false, 0, 0},
+        {"BC", false, 0, 0},
+        {"ABC1", false, 0, 0},
+        {"$A$1", false, 0, 0},
+        {"A0", false, 0, 0},
+        {"A1048577", false, 0, 0},
+        {"A99999999999999999999", false, 0, 0},
+        {"", false, 0, 0},
     };
     for (const auto& test : cases) {
         int iRow = 0, iCol = 0;

@@ -45,25 +45,34 @@ TEST_F(ConflictCheckTest, FindsThePairsOfTheSortedRowsAndMarksTheLaterOne) {
 
 TEST_F(ConflictCheckTest, TextsGbkCannotHoldStillCompareAsThemselves) {
     // In GBK both Hebrew words would be "?????" and look equal.
-    const std::string szBook = WriteWorkbook(m_folder, "book.xlsx",
-                                             {{"key", "中文（简体中文）", "English（英文）", "עברית（希伯来语）"},
-                                              {"a", "甲", "OK", "אישור"},
-                                              {"b", "乙", "OK", "ביטול"},
-                                              {"c", "丙", "Cancel", "ביטול"}});
-    EXPECT_EQ(Run(&CMainWindow::OnExcelConflicts, szBook, 2),
-              (std::vector<std::string>{"翻译冲突 失败 英语不同,希伯来语翻译相同\n希伯来语为：<U+05D1><U+05D9><U+05D8><U+05D5><U+05DC>\n"
-                                        "冲突的英语分别为:Cancel(2)、OK(4)",
-                                        "翻译冲突 失败 英语相同,希伯来语翻译不同\n英语为:OK\n冲突的翻译分别为:"
-                                        "<U+05D0><U+05D9><U+05E9><U+05D5><U+05E8>(3)、<U+05D1><U+05D9><U+05D8><U+05D5><U+05DC>(4)",
-                                        "检查冲突 完成 " + szBook}));
+    const std::string szBook =
+        WriteWorkbook(m_folder, "book.xlsx",
+                      {{"key", "中文（简体中文）", "English（英文）", "עברית（希伯来语）"},
+                       {"a", "甲", "OK", "אישור"},
+                       {"b", "乙", "OK", "ביטול"},
+                       {"c", "丙", "Cancel", "ביטול"}});
+    EXPECT_EQ(
+        Run(&CMainWindow::OnExcelConflicts, szBook, 2),
+        (std::vector<std::string>{
+            "翻译冲突 失败 英语不同,希伯来语翻译相同\n希伯来语为：<U+05D1><U+05D9><U+05D8><U+05D5><U+05DC>\n"
+            "冲突的英语分别为:Cancel(2)、OK(4)",
+            "翻译冲突 失败 英语相同,希伯来语翻译不同\n英语为:OK\n冲突的翻译分别为:"
+            "<U+05D0><U+05D9><U+05E9><U+05D5><U+05E8>(3)、<U+05D1><U+05D9><U+05D8><U+05D5><U+05DC>(4)",
+            "检查冲突 完成 " + szBook}));
 }
 
 TEST_F(ConflictCheckTest, EndsWithoutFindingsOrWithTheRowThatSaysWhy) {
-    const std::string szOneRow = WriteWorkbook(m_folder, "one.xlsx", {kFixtureHeader, {"a", "甲", "OK", "ОК", "", "V1"}});
-    EXPECT_EQ(Run(&CMainWindow::OnExcelConflicts, szOneRow, 2), std::vector<std::string>{"检查冲突 完成 " + szOneRow});
-    EXPECT_EQ(Run(&CMainWindow::OnExcelConflicts, "", 2), std::vector<std::string>{"检查冲突 失败 未选择需要检查的文件"});
-    EXPECT_EQ(Run(&CMainWindow::OnExcelConflicts, szOneRow, -1), std::vector<std::string>{"检查冲突 失败 未选择语言!"});
-    EXPECT_EQ(Run(&CMainWindow::OnExcelConflicts, m_folder.PathOf("none.xlsx"), 2).at(0).rfind("检查冲突 失败 无法打开EXCEL文件:", 0),
+    const std::string szOneRow =
+        WriteWorkbook(m_folder, "one.xlsx", {kFixtureHeader, {"a", "甲", "OK", "ОК", "", "V1"}});
+    EXPECT_EQ(Run(&CMainWindow::OnExcelConflicts, szOneRow, 2),
+              std::vector<std::string>{"检查冲突 完成 " + szOneRow});
+    EXPECT_EQ(Run(&CMainWindow::OnExcelConflicts, "", 2),
+              std::vector<std::string>{"检查冲突 失败 未选择需要检查的文件"});
+    EXPECT_EQ(Run(&CMainWindow::OnExcelConflicts, szOneRow, -1),
+              std::vector<std::string>{"检查冲突 失败 未选择语言!"});
+    EXPECT_EQ(Run(&CMainWindow::OnExcelConflicts, m_folder.PathOf("none.xlsx"), 2)
+                  .at(0)
+                  .rfind("检查冲突 失败 无法打开EXCEL文件:", 0),
               0u);
 }
 

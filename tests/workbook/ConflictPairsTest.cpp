@@ -13,12 +13,14 @@ struct CFoundPair {
 };
 
 // Every pair compared with every later one, as the check is defined.
-std::vector<CFoundPair> ComparedPairByPair(const std::vector<std::string>& e, const std::vector<std::string>& t) {
+std::vector<CFoundPair> ComparedPairByPair(const std::vector<std::string>& e,
+                                           const std::vector<std::string>& t) {
     std::vector<CFoundPair> lstPairs;
     for (std::size_t i = 0; i < e.size(); ++i) {
         if (e[i].empty()) continue;
         for (std::size_t j = i + 1; j < e.size(); ++j) {
-            if (e[j] == e[i] && t[j] != t[i]) lstPairs.push_back({int(i), int(j), EConflictKind::SameEnglish});
+            if (e[j] == e[i] && t[j] != t[i])
+                lstPairs.push_back({int(i), int(j), EConflictKind::SameEnglish});
             const bool bTranslated = !t[i].empty() && t[i] != "#N/A";
             if (bTranslated && t[j] == t[i] && e[j] != e[i])
                 lstPairs.push_back({int(i), int(j), EConflictKind::SameTranslation});
@@ -41,8 +43,9 @@ std::vector<CFoundPair> Found(const std::vector<std::string>& e, const std::vect
 TEST(ConflictPairsTest, TheDefiningCases) {
     using K = EConflictKind;
     // One English, three translations: (first, second), (first, third), (second, third).
-    EXPECT_EQ(Found({"OK", "OK", "OK"}, {"a", "b", "c"}),
-              (std::vector<CFoundPair>{{0, 1, K::SameEnglish}, {0, 2, K::SameEnglish}, {1, 2, K::SameEnglish}}));
+    EXPECT_EQ(
+        Found({"OK", "OK", "OK"}, {"a", "b", "c"}),
+        (std::vector<CFoundPair>{{0, 1, K::SameEnglish}, {0, 2, K::SameEnglish}, {1, 2, K::SameEnglish}}));
     // An empty English text starts no comparison; as the later row it differs from any other.
     EXPECT_EQ(Found({"", "A", ""}, {"", "", "x"}), (std::vector<CFoundPair>{}));
     EXPECT_EQ(Found({"A", ""}, {"x", "x"}), (std::vector<CFoundPair>{{0, 1, K::SameTranslation}}));

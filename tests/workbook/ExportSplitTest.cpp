@@ -9,16 +9,17 @@
 namespace {
 
 class ExportSplitTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         m_folder.Write("SysCfg.ini", "[set]\nautoopenfolder=0\n");
-        m_szBook = WriteWorkbook(m_folder, "book.xlsx",
-                                 {{"key", "中文（简体中文）GB2312-0", "English（英文）ISO8859-1", "Ελληνικά（希腊）ISO8859-7",
-                                   "עברית（希伯来语）ISO8859-8", "Klingon（克林贡语）x", "版本"},
-                                  {"[preview]", "[preview]", "[preview]", "[preview]", "[preview]", "[preview]", "V1"},
-                                  {"ok", "确定", "OK", "Εντάξει ✓", "#N/A", "#N/A", "V1"},
-                                  {"yes", "是", "Yes", "Ναι", "כן", "#N/A", "V1"},
-                                  {"ok2", "好", "OK", "Εντάξει", "#N/A", "", "V1"}});
+        m_szBook = WriteWorkbook(
+            m_folder, "book.xlsx",
+            {{"key", "中文（简体中文）GB2312-0", "English（英文）ISO8859-1", "Ελληνικά（希腊）ISO8859-7",
+              "עברית（希伯来语）ISO8859-8", "Klingon（克林贡语）x", "版本"},
+             {"[preview]", "[preview]", "[preview]", "[preview]", "[preview]", "[preview]", "V1"},
+             {"ok", "确定", "OK", "Εντάξει ✓", "#N/A", "#N/A", "V1"},
+             {"yes", "是", "Yes", "Ναι", "כן", "#N/A", "V1"},
+             {"ok2", "好", "OK", "Εντάξει", "#N/A", "", "V1"}});
     }
     std::vector<std::string> Run(void (CMainWindow::*command)(), int iLanguage) {
         CMainWindow window(m_frontEnd, CSettingsStore(m_folder.PathOf("SysCfg.ini")));
@@ -43,8 +44,9 @@ TEST_F(ExportSplitTest, OneLanguageIsWrittenInItsCodePageWithLfLineEnds) {
     EXPECT_EQ(m_frontEnd.m_lstFileRequests.back().szInitialName, "gui_value2.cfg");
     // An upper-case extension is no extension: ".cfg" is added.
     const std::string szPath = m_folder.PathOf("greek.CFG.cfg");
-    EXPECT_EQ(rows, (std::vector<std::string>{"导出翻译 完成 " + szPath,
-                                              "导出翻译 警告 greek.CFG.cfg 行号:3 有代码页28597无法表示的字符，已写为?"}));
+    EXPECT_EQ(rows, (std::vector<std::string>{
+                        "导出翻译 完成 " + szPath,
+                        "导出翻译 警告 greek.CFG.cfg 行号:3 有代码页28597无法表示的字符，已写为?"}));
     EXPECT_EQ(m_folder.Read("greek.CFG.cfg"),
               Utf8ToCodePage(28597, "Ελληνικά\n[preview]\nΕντάξει ?\nΝαι\nΕντάξει\n").szBytes);
 }
@@ -55,7 +57,8 @@ TEST_F(ExportSplitTest, EveryLanguageGoesToItsFileAndHebrewIsReversed) {
     const std::vector<std::string> rows = Run(&CMainWindow::OnExcelExport, 5);
     EXPECT_EQ(rows.front(), "导出翻译 完成 " + m_folder.PathOf("out"));
     for (int n = 0; n <= 4; ++n)
-        EXPECT_TRUE(std::filesystem::exists(m_folder.PathOf("out/gui_value" + std::to_string(n) + ".cfg"))) << n;
+        EXPECT_TRUE(std::filesystem::exists(m_folder.PathOf("out/gui_value" + std::to_string(n) + ".cfg")))
+            << n;
     EXPECT_FALSE(std::filesystem::exists(m_folder.PathOf("out/gui_value5.cfg")));  // the version column
     EXPECT_EQ(m_folder.Read("out/gui_value1.cfg"), "English\r\n[preview]\r\nOK\r\nYes\r\nOK\r\n");
     // Visual order: each Hebrew line reversed (a Latin run keeps its order); the section line stays.
@@ -91,8 +94,10 @@ TEST_F(ExportSplitTest, SplitKeepsTheRowsStillToTranslateOncePerEnglishText) {
 }
 
 TEST_F(ExportSplitTest, SplitNeedsTheEnglishAndChineseColumns) {
-    m_szBook = WriteWorkbook(m_folder, "noenglish.xlsx", {{"key", "中文（简体中文）", "Ελληνικά（希腊）"}, {"a", "甲", "#N/A"}});
-    EXPECT_EQ(Run(&CMainWindow::OnExcelSplit, 0), std::vector<std::string>{"分解翻译 失败 EXCEL表中未找到英文列,故无法导出!"});
+    m_szBook = WriteWorkbook(m_folder, "noenglish.xlsx",
+                             {{"key", "中文（简体中文）", "Ελληνικά（希腊）"}, {"a", "甲", "#N/A"}});
+    EXPECT_EQ(Run(&CMainWindow::OnExcelSplit, 0),
+              std::vector<std::string>{"分解翻译 失败 EXCEL表中未找到英文列,故无法导出!"});
     EXPECT_TRUE(m_frontEnd.m_lstItemLists.empty());  // stopped before the language choice
 }
 

@@ -9,12 +9,13 @@
 namespace {
 
 class FilterMergeNormalizeTest : public ::testing::Test {
-protected:
+  protected:
     std::vector<std::string> Run(void (CMainWindow::*command)()) {
         CMainWindow window(m_frontEnd, Settings());
         (window.*command)();
         std::vector<std::string> rows;
-        for (const CResultRow& row : window.GetRows()) rows.push_back(GbkToUtf8(row.szItem + " " + row.szStatus));
+        for (const CResultRow& row : window.GetRows())
+            rows.push_back(GbkToUtf8(row.szItem + " " + row.szStatus));
         return rows;
     }
     CSettingsStore Settings() const { return CSettingsStore(m_folder.PathOf("SysCfg.ini")); }
@@ -45,20 +46,20 @@ TEST_F(FilterMergeNormalizeTest, FilterKeepsTheFirstRowOfEachEnglishText) {
 }
 
 TEST_F(FilterMergeNormalizeTest, MergePutsTheWiderTableFirst) {
-    const std::string szNarrow = WriteWorkbook(m_folder, "narrow.xlsx",
-                                               {{"key", "中文（简体中文）", "English（英文）"},
-                                                {"n1", "确定", "OK"},
-                                                {"n2", "新", "New"}});
-    const std::string szWide = WriteWorkbook(m_folder, "wide.xlsx",
-                                             {{"key", "中文（简体中文）", "English（英文）", "Русский（俄语）", "版本"},
-                                              {"w1", "确定", "OK", "ОК", "V2"}});
+    const std::string szNarrow = WriteWorkbook(
+        m_folder, "narrow.xlsx",
+        {{"key", "中文（简体中文）", "English（英文）"}, {"n1", "确定", "OK"}, {"n2", "新", "New"}});
+    const std::string szWide =
+        WriteWorkbook(m_folder, "wide.xlsx",
+                      {{"key", "中文（简体中文）", "English（英文）", "Русский（俄语）", "版本"},
+                       {"w1", "确定", "OK", "ОК", "V2"}});
     m_frontEnd.m_lstFileAnswers = {{szNarrow}, {szWide}, {m_folder.PathOf("m.xlsx")}};
     EXPECT_EQ(Run(&CMainWindow::OnExcelMerge), std::vector<std::string>{"文件合并 完成"});
     EXPECT_EQ(ReadWorkbook(m_folder.PathOf("m.xlsx"), 5),
               (std::vector<std::vector<std::string>>{
                   {"key", "中文（简体中文）", "English（英文）", "Русский（俄语）", "版本"},
                   {"w1", "确定", "OK", "ОК", "V2"},  // the wider table's row wins
-                  {"n2", "新", "New", "", ""}}));     // one header row; the narrow rows' extra columns empty
+                  {"n2", "新", "New", "", ""}}));    // one header row; the narrow rows' extra columns empty
     m_frontEnd.m_lstFileAnswers = {{szNarrow}, {szNarrow}};
     EXPECT_TRUE(Run(&CMainWindow::OnExcelMerge).empty());
     EXPECT_EQ(GbkToUtf8(m_frontEnd.m_lstMessages.back().szText), "不能合并同一文件，请重新开始!");
@@ -94,7 +95,8 @@ TEST_F(FilterMergeNormalizeTest, NormalizeColoursSectionCellsAndSavesAsTheSettin
     m_frontEnd.m_lstFileRequests.clear();
     EXPECT_TRUE(Run(&CMainWindow::OnExcelNormalize).empty());
     EXPECT_TRUE(m_frontEnd.m_lstFileRequests.empty());  // nothing asked, nothing opened
-    EXPECT_EQ(GbkToUtf8(m_frontEnd.m_lstMessages.back().szText), "请在菜单\"设置-EXCEL\"下选择允许修改EXCEL文档");
+    EXPECT_EQ(GbkToUtf8(m_frontEnd.m_lstMessages.back().szText),
+              "请在菜单\"设置-EXCEL\"下选择允许修改EXCEL文档");
 }
 
 }  // namespace

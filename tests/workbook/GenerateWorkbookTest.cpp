@@ -7,7 +7,7 @@
 namespace {
 
 class GenerateWorkbookTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         m_szMain = m_folder.Write("1024x768.cfg", Utf8ToGbk(WithCrLf(kFixtureMainFile)));
         m_szBase = WriteWorkbook(m_folder, "base.xlsx",
@@ -80,7 +80,8 @@ TEST_F(GenerateWorkbookTest, RefusesTheBaseAsNewFileAndLanguageFiles) {
     EXPECT_EQ(GbkToUtf8(m_frontEnd.m_lstMessages.back().szText), "请选择主配置文件!");
 
     // A base without a key column stops before anything is written, and says why.
-    const std::string szNoKey = WriteWorkbook(m_folder, "nokey.xlsx", {{"x", "中文（简体中文）", "English（英文）"}});
+    const std::string szNoKey =
+        WriteWorkbook(m_folder, "nokey.xlsx", {{"x", "中文（简体中文）", "English（英文）"}});
     m_frontEnd.m_lstFileAnswers = {{m_szMain}, {szNoKey}, {m_folder.PathOf("out.xlsx")}};
     CMainWindow third(m_frontEnd, CSettingsStore(m_folder.PathOf("SysCfg.ini")));
     third.OnExcelGenerate();

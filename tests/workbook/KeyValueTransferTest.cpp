@@ -23,8 +23,10 @@ const char* const kTypedMainFile =
     "controlnumber=0\n";
 
 class KeyValueTransferTest : public ::testing::Test {
-protected:
-    void SetUp() override { m_szMain = m_folder.Write("1024x768.cfg", Utf8ToGbk(WithCrLf(kFixtureMainFile))); }
+  protected:
+    void SetUp() override {
+        m_szMain = m_folder.Write("1024x768.cfg", Utf8ToGbk(WithCrLf(kFixtureMainFile)));
+    }
 
     CSettingsStore Settings() const { return CSettingsStore(m_folder.PathOf("SysCfg.ini")); }
     // Runs a command of a fresh window with the answers queued; gives its rows as "item status remark".
@@ -42,13 +44,15 @@ protected:
     // The captions of the last three progress dialogs.
     std::vector<std::string> LastProgressTexts() const {
         std::vector<std::string> texts;
-        for (std::size_t i = m_frontEnd.m_lstProgressTexts.size() >= 3 ? m_frontEnd.m_lstProgressTexts.size() - 3 : 0;
+        for (std::size_t i =
+                 m_frontEnd.m_lstProgressTexts.size() >= 3 ? m_frontEnd.m_lstProgressTexts.size() - 3 : 0;
              i < m_frontEnd.m_lstProgressTexts.size(); ++i)
             texts.push_back(GbkToUtf8(m_frontEnd.m_lstProgressTexts[i]));
         return texts;
     }
     std::string LastMessage() const {
-        return m_frontEnd.m_lstMessages.empty() ? std::string() : GbkToUtf8(m_frontEnd.m_lstMessages.back().szText);
+        return m_frontEnd.m_lstMessages.empty() ? std::string()
+                                                : GbkToUtf8(m_frontEnd.m_lstMessages.back().szText);
     }
 
     CTempFolder m_folder;
@@ -64,20 +68,23 @@ TEST_F(KeyValueTransferTest, ExportKeysWritesTheHeaderAndEveryKeyAsGbkLines) {
                                               {"键_ok", "确定"},
                                               {"", "below the last key"}});
     // A name without ".txt" or ".cfg" gets ".txt"; letter case counts.
-    const std::pair<std::string, std::string> names[] = {{"keys", "keys.txt"}, {"keys.cfg", "keys.cfg"}, {"keys.TXT", "keys.TXT.txt"}};
+    const std::pair<std::string, std::string> names[] = {
+        {"keys", "keys.txt"}, {"keys.cfg", "keys.cfg"}, {"keys.TXT", "keys.TXT.txt"}};
     for (const auto& [szChosen, szWritten] : names) {
         m_frontEnd.m_lstFileAnswers = {{szBook}, {m_folder.PathOf(szChosen)}};
         EXPECT_EQ(Run(&CMainWindow::OnExcelExportKeys),
                   std::vector<std::string>{"导出Key值 完成 " + m_folder.PathOf(szWritten)});
         EXPECT_EQ(m_folder.Read(szWritten), Utf8ToGbk("key\r\n[preview]\r\n\r\n键_ok\r\n")) << szChosen;
     }
-    EXPECT_EQ(GbkToUtf8(m_frontEnd.m_lstFileRequests[1].szFilter), "文本文件(*.txt)|*.txt|配置文件(*.cfg)|*.cfg||");
+    EXPECT_EQ(GbkToUtf8(m_frontEnd.m_lstFileRequests[1].szFilter),
+              "文本文件(*.txt)|*.txt|配置文件(*.cfg)|*.cfg||");
     EXPECT_EQ(GbkToUtf8(m_frontEnd.m_lstProgressTexts.back()), "正在导出Key值，请稍后……");
 
     // A cancelled export leaves the file it would have replaced as it was.
     CProgressState progress;
     progress.RequestCancel();
-    EXPECT_EQ(ExportKeyFile({szBook, m_folder.PathOf("keys.txt"), 1}, progress).status, EWorkbookStatus::Cancelled);
+    EXPECT_EQ(ExportKeyFile({szBook, m_folder.PathOf("keys.txt"), 1}, progress).status,
+              EWorkbookStatus::Cancelled);
     EXPECT_EQ(m_folder.Read("keys.txt"), Utf8ToGbk("key\r\n[preview]\r\n\r\n键_ok\r\n"));
 }
 
@@ -90,16 +97,19 @@ TEST_F(KeyValueTransferTest, ImportKeysWritesNamesIntoTheKeyColumnAndSavesOnlyWh
         {{"中文（简体中文）", "English（英文）"}, 3},  // no "key": the first column right of the header
     };
     const std::vector<std::string> expected = {"[preview]", "pv_ok", "pv_time", "pv_x", "pv_new",
-                                               "[menu]", "mn_ok", "[setup]", "st_c", "old 11"};
+                                               "[menu]",    "mn_ok", "[setup]", "st_c", "old 11"};
     for (const CCase& test : cases) {
         std::vector<std::vector<std::string>> rows = {test.header};
-        for (int r = 2; r <= 11; ++r) rows.push_back({"中" + std::to_string(r), "old " + std::to_string(r), "old " + std::to_string(r)});
+        for (int r = 2; r <= 11; ++r)
+            rows.push_back(
+                {"中" + std::to_string(r), "old " + std::to_string(r), "old " + std::to_string(r)});
         const std::string szBook = WriteWorkbook(m_folder, "book.xlsx", rows);
         const std::string szBefore = m_folder.Read("book.xlsx");
 
         m_frontEnd.m_lstFileAnswers = {{szBook}, {m_szMain}};
         m_frontEnd.m_lstMessageAnswers = {EMessageAnswer::No};
-        EXPECT_EQ(Run(&CMainWindow::OnExcelImportKeys), std::vector<std::string>{"导入Key值 完成 EXCEL文件未保存"});
+        EXPECT_EQ(Run(&CMainWindow::OnExcelImportKeys),
+                  std::vector<std::string>{"导入Key值 完成 EXCEL文件未保存"});
         EXPECT_EQ(LastMessage(), "EXCEL文件已修改，是否保存？");
         EXPECT_EQ(m_folder.Read("book.xlsx"), szBefore);
 
@@ -112,8 +122,9 @@ TEST_F(KeyValueTransferTest, ImportKeysWritesNamesIntoTheKeyColumnAndSavesOnlyWh
             EXPECT_EQ(saved[r - 1][0], "中" + std::to_string(r));  // the other columns keep their texts
         }
     }
-    EXPECT_EQ(LastProgressTexts(), (std::vector<std::string>{"正在打开EXCEL文件，请稍后……", "正在导入Key值,请稍后……",
-                                                            "正在保存EXCEL文件，请稍后……"}));
+    EXPECT_EQ(LastProgressTexts(),
+              (std::vector<std::string>{"正在打开EXCEL文件，请稍后……", "正在导入Key值,请稍后……",
+                                        "正在保存EXCEL文件，请稍后……"}));
 }
 
 TEST_F(KeyValueTransferTest, ImportKeysTakesOnlyMainFiles) {
@@ -144,19 +155,24 @@ TEST_F(KeyValueTransferTest, ImportValuesWritesTheChosenCaptionsIntoTheRealLangu
         int iColumn;
         std::vector<CCellValue> values;  // rows 2..6
     } cases[] = {
-        {EMessageAnswer::Yes, 1, 4,
-         {CCellValue::Text("[preview]"), CCellValue::Text("OK"), CCellValue::Number(12.5), CCellValue::Error("#N/A"),
-          CCellValue::Text("[menu]")}},
-        {EMessageAnswer::No, 0, 2,
-         {CCellValue::Text("[preview]"), CCellValue::Text("确定"), CCellValue::Number(12), CCellValue::Text("合计"),
-          CCellValue::Text("[menu]")}},
+        {EMessageAnswer::Yes,
+         1,
+         4,
+         {CCellValue::Text("[preview]"), CCellValue::Text("OK"), CCellValue::Number(12.5),
+          CCellValue::Error("#N/A"), CCellValue::Text("[menu]")}},
+        {EMessageAnswer::No,
+         0,
+         2,
+         {CCellValue::Text("[preview]"), CCellValue::Text("确定"), CCellValue::Number(12),
+          CCellValue::Text("合计"), CCellValue::Text("[menu]")}},
     };
     for (const CCase& test : cases) {
         const std::string szBook = WriteWorkbook(m_folder, "book.xlsx", {header, {"a", "b", "c", "d", "V1"}});
         m_frontEnd.m_lstFileAnswers = {{szBook}, {szMain}};
         m_frontEnd.m_lstMessageAnswers = {test.english, EMessageAnswer::Yes};
         m_frontEnd.m_lstItemAnswers = {test.iLanguageItem};
-        EXPECT_EQ(Run(&CMainWindow::OnExcelImportValues), std::vector<std::string>{"导入单列 完成 " + szBook});
+        EXPECT_EQ(Run(&CMainWindow::OnExcelImportValues),
+                  std::vector<std::string>{"导入单列 完成 " + szBook});
         EXPECT_EQ(GbkToUtf8(m_frontEnd.m_lstItemLists.back()[1]), "1:英文");
 
         CWorkbook book;
@@ -197,24 +213,27 @@ TEST_F(KeyValueTransferTest, ImportsStartNothingUnlessChangingWorkbooksIsAllowed
 }
 
 TEST_F(KeyValueTransferTest, ExportAllWritesEachLanguageInItsCodePage) {
-    const std::string szBook = WriteWorkbook(
-        m_folder, "book.xlsx",
-        {{"key", "中文（简体中文）GB2312-0", "English（英文）ISO8859-1", "Ελληνικά（希腊）ISO8859-7", "עברית（希伯来语）ISO8859-8", "版本"},
-         {"[preview]", "[preview]", "[preview]", "[preview]", "[preview]", "V1"},
-         {"pv_ok", "确定", "OK", "ΟΚ 中", "אישור 1", "V1"},
-         {"pv_empty", "空", "", "", "", "V1"}});
+    const std::string szBook =
+        WriteWorkbook(m_folder, "book.xlsx",
+                      {{"key", "中文（简体中文）GB2312-0", "English（英文）ISO8859-1",
+                        "Ελληνικά（希腊）ISO8859-7", "עברית（希伯来语）ISO8859-8", "版本"},
+                       {"[preview]", "[preview]", "[preview]", "[preview]", "[preview]", "V1"},
+                       {"pv_ok", "确定", "OK", "ΟΚ 中", "אישור 1", "V1"},
+                       {"pv_empty", "空", "", "", "", "V1"}});
     const std::string szOut = m_folder.PathOf("out");
     std::filesystem::create_directories(szOut);
     m_frontEnd.m_lstFileAnswers = {{szBook}};
     m_frontEnd.m_lstFolderAnswers = {szOut};
     EXPECT_EQ(Run(&CMainWindow::OnExcelExportAll),
-              (std::vector<std::string>{"全部导出 完成 " + szOut,
-                                        "全部导出 警告 gui_value2.cfg 行号:3 有代码页28597无法表示的字符，已写为?"}));
+              (std::vector<std::string>{
+                  "全部导出 完成 " + szOut,
+                  "全部导出 警告 gui_value2.cfg 行号:3 有代码页28597无法表示的字符，已写为?"}));
     EXPECT_EQ(GbkToUtf8(m_frontEnd.m_lstProgressTexts.back()), "正在导出翻译，请稍后……");
 
     EXPECT_EQ(m_folder.Read("out/gui_value0.cfg"), Utf8ToGbk("中文\r\n[preview]\r\n确定\r\n空\r\n"));
     EXPECT_EQ(m_folder.Read("out/gui_value1.cfg"), "English\r\n[preview]\r\nOK\r\n\r\n");
-    EXPECT_EQ(m_folder.Read("out/gui_value2.cfg"), Utf8ToCodePage(28597, "Ελληνικά\r\n[preview]\r\nΟΚ ?\r\n\r\n").szBytes);
+    EXPECT_EQ(m_folder.Read("out/gui_value2.cfg"),
+              Utf8ToCodePage(28597, "Ελληνικά\r\n[preview]\r\nΟΚ ?\r\n\r\n").szBytes);
     const std::string szHebrew = Utf8ToCodePage(1255, "עברית\r\n[preview]\r\nאישור 1\r\n\r\n").szBytes;
     EXPECT_EQ(m_folder.Read("out/gui_value3.cfg"), ReverseRtlText(szHebrew));
     EXPECT_NE(ReverseRtlText(szHebrew), szHebrew);

@@ -8,7 +8,7 @@
 namespace {
 
 class MissingCheckTest : public CTranslationCheckTest {
-protected:
+  protected:
     void SetUp() override {
         m_szBook = WriteWorkbook(m_folder, "book.xlsx",
                                  {kFixtureHeader,
@@ -25,7 +25,8 @@ TEST_F(MissingCheckTest, ReportsEmptyBlankAndNotApplicableTranslationsAndMarksTh
     EXPECT_EQ(Run(&CMainWindow::OnExcelMissing, m_szBook, 2),
               (std::vector<std::string>{"未翻译 失败 俄语有未翻译的字符串:\n行号为:2\n英文为:OK",
                                         "未翻译 失败 俄语有未翻译的字符串:\n行号为:4\n英文为:Cancel",
-                                        "未翻译 失败 俄语有未翻译的字符串:\n行号为:5\n英文为:Yes", "未翻译 完成 " + m_szBook}));
+                                        "未翻译 失败 俄语有未翻译的字符串:\n行号为:5\n英文为:Yes",
+                                        "未翻译 完成 " + m_szBook}));
     for (int r : {2, 4, 5}) {
         EXPECT_EQ(ValueOf(m_szBook, r, 4), CCellValue::Error("#N/A")) << r;
         EXPECT_EQ(FillOf(m_szBook, r, 4), kYellow) << r;
@@ -50,7 +51,9 @@ TEST_F(MissingCheckTest, SavesFollowTheSettings) {
     const struct {
         void (CMainWindow::*command)();
         int iItem;
-    } commands[] = {{&CMainWindow::OnExcelMissing, 2}, {&CMainWindow::OnExcelConflicts, 2}, {&CMainWindow::OnExcelCheck, 2}};
+    } commands[] = {{&CMainWindow::OnExcelMissing, 2},
+                    {&CMainWindow::OnExcelConflicts, 2},
+                    {&CMainWindow::OnExcelCheck, 2}};
     const struct {
         int iAllowModify, iAutoSaved;
         std::deque<EMessageAnswer> lstAnswers;
@@ -70,14 +73,18 @@ TEST_F(MissingCheckTest, SavesFollowTheSettings) {
             const auto rows = Run(command.command, m_szBook, command.iItem, test.lstAnswers);
             EXPECT_EQ(AskedToSave(), test.bAsked) << rows.back();
             EXPECT_EQ(m_folder.Read("book.xlsx") != szOriginal, test.bChanged) << rows.back();
-            EXPECT_EQ(rows.back().find("未保存，文件未改变") != std::string::npos, test.bAsked && !test.bChanged) << rows.back();
+            EXPECT_EQ(rows.back().find("未保存，文件未改变") != std::string::npos,
+                      test.bAsked && !test.bChanged)
+                << rows.back();
         }
     }
 }
 
 TEST_F(MissingCheckTest, ACancelledCheckStopsBeforeItFindsAnything) {
-    using FCheck = CWorkbookOutcome (*)(const CTranslationCheckRequest&, CTranslationCheckResult&, CProgressState&);
-    for (FCheck check : {FCheck(CheckMissingTranslations), FCheck(CheckConflicts), FCheck(CheckWorkbookStrings)}) {
+    using FCheck =
+        CWorkbookOutcome (*)(const CTranslationCheckRequest&, CTranslationCheckResult&, CProgressState&);
+    for (FCheck check :
+         {FCheck(CheckMissingTranslations), FCheck(CheckConflicts), FCheck(CheckWorkbookStrings)}) {
         CWorkbook book;
         ASSERT_TRUE(book.Open(m_szBook));
         CTranslationCheckRequest request;

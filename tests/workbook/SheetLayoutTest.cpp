@@ -9,7 +9,9 @@
 
 namespace {
 
-std::string Gbk(const char* szUtf8) { return Utf8ToGbk(szUtf8); }
+std::string Gbk(const char* szUtf8) {
+    return Utf8ToGbk(szUtf8);
+}
 
 TEST(SheetLayoutTest, HeaderTextsGiveLanguageAndNativeNames) {
     const struct {
@@ -18,9 +20,9 @@ TEST(SheetLayoutTest, HeaderTextsGiveLanguageAndNativeNames) {
         const char* szNative;
     } cases[] = {
         {"Русский（俄语）ISO8859-5", "俄语", "Русский"},
-        {"（俄语）", "（俄语）", ""},             // a bracket at byte 0: no language of its own
-        {"x）y（z", "", "x）y"},                   // the closing bracket first: an empty name
-        {"Deutsch(德语)ISO8859-1", "德语", ""},     // ASCII brackets, no native name
+        {"（俄语）", "（俄语）", ""},            // a bracket at byte 0: no language of its own
+        {"x）y（z", "", "x）y"},                 // the closing bracket first: an empty name
+        {"Deutsch(德语)ISO8859-1", "德语", ""},  // ASCII brackets, no native name
         {"key", "key", ""},
     };
     for (const auto& test : cases) {
@@ -30,8 +32,8 @@ TEST(SheetLayoutTest, HeaderTextsGiveLanguageAndNativeNames) {
 }
 
 TEST(SheetLayoutTest, ColumnLettersAndNumbersAreInverse) {
-    const std::pair<int, const char*> cases[] = {{1, "A"}, {26, "Z"}, {27, "AA"}, {52, "AZ"}, {53, "BA"}, {675, "YY"},
-                                                 {676, ""}, {0, ""}};
+    const std::pair<int, const char*> cases[] = {{1, "A"},   {26, "Z"},   {27, "AA"}, {52, "AZ"},
+                                                 {53, "BA"}, {675, "YY"}, {676, ""},  {0, ""}};
     for (const auto& [iColumn, szLetters] : cases) {
         EXPECT_EQ(ColumnLetters(iColumn), szLetters) << iColumn;
         if (*szLetters) {
@@ -57,8 +59,14 @@ TEST(SheetLayoutTest, LanguageTablesGiveCodePagesAndEnglishNames) {
 TEST(SheetLayoutTest, ReadsColumnsLanguagesAndTheLastDataRow) {
     CWorkbook book;
     CWorksheet& sheet = *book.GetWorksheet(1);
-    const char* header[] = {"key", "Chinese（简体中文）GB2312-0", "English（英文）ISO8859-1", "Русский（俄语）ISO8859-5",
-                            "עברית（希伯来语）ISO8859-8", "版本", "", "stray"};
+    const char* header[] = {"key",
+                            "Chinese（简体中文）GB2312-0",
+                            "English（英文）ISO8859-1",
+                            "Русский（俄语）ISO8859-5",
+                            "עברית（希伯来语）ISO8859-8",
+                            "版本",
+                            "",
+                            "stray"};
     for (int c = 1; c <= 8; ++c) sheet.SetValue(1, c, CCellValue::Text(header[c - 1]));
     sheet.SetValue(2, 1, CCellValue::Text("[preview]"));
     sheet.SetValue(3, 1, CCellValue::Text("ok"));

@@ -10,7 +10,7 @@
 #include "platform/ProgramText.h"
 
 class CTranslationCheckTest : public ::testing::Test {
-protected:
+  protected:
     CSettingsStore Settings() const { return CSettingsStore(m_folder.PathOf("SysCfg.ini")); }
 
     // Runs the command on the workbook with the language item answered (and the save question,
@@ -25,7 +25,8 @@ protected:
         (window.*command)();
         std::vector<std::string> lstRows;
         for (const CResultRow& row : window.GetRows())
-            lstRows.push_back(GbkToUtf8(row.szItem + " " + row.szStatus + (row.szRemark.empty() ? "" : " " + row.szRemark)));
+            lstRows.push_back(GbkToUtf8(row.szItem + " " + row.szStatus +
+                                        (row.szRemark.empty() ? "" : " " + row.szRemark)));
         return lstRows;
     }
 

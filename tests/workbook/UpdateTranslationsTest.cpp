@@ -10,7 +10,7 @@
 namespace {
 
 class UpdateTranslationsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         m_szTarget = WriteWorkbook(m_folder, "target.xlsx",
                                    {kFixtureHeader,
@@ -36,7 +36,8 @@ protected:
         m_frontEnd.m_lstItemAnswers = {iLanguageItem};
         window.OnExcelUpdate();
         m_lstRows.clear();
-        for (const CResultRow& row : window.GetRows()) m_lstRows.push_back(GbkToUtf8(row.szItem + " " + row.szStatus));
+        for (const CResultRow& row : window.GetRows())
+            m_lstRows.push_back(GbkToUtf8(row.szItem + " " + row.szStatus));
         return ReadWorkbook(m_szTarget, 6);
     }
     CTempFolder m_folder;
@@ -50,8 +51,10 @@ TEST_F(UpdateTranslationsTest, AllLanguagesTakeTheFirstMatchAndKeepWhatMatchesNo
     ASSERT_EQ(m_frontEnd.m_lstItemLists.size(), 1u);
     EXPECT_EQ(GbkToUtf8(m_frontEnd.m_lstItemLists[0][2]), " 2:俄语");
     EXPECT_EQ(m_lstRows, std::vector<std::string>{"更新EXCEL 结束"});
-    EXPECT_EQ(rows[2], (std::vector<std::string>{"pv_ok", "确定", "OK", "ОК", "alt", "V1"}));  // an error keeps the old text
-    EXPECT_EQ(rows[3], (std::vector<std::string>{"pv_time", "时间", "12:00", "Время", "Zeit", "V1"}));  // by key in its section
+    EXPECT_EQ(rows[2], (std::vector<std::string>{"pv_ok", "确定", "OK", "ОК", "alt",
+                                                 "V1"}));  // an error keeps the old text
+    EXPECT_EQ(rows[3], (std::vector<std::string>{"pv_time", "时间", "12:00", "Время", "Zeit",
+                                                 "V1"}));  // by key in its section
     EXPECT_EQ(rows[4], (std::vector<std::string>{"pv_gone", "旧", "Gone", "keep me", "alt", "V1"}));
     EXPECT_EQ(rows[5], (std::vector<std::string>{"pv_case", "取消", "CANCEL", "Отмена", "Abbrechen", "V1"}));
 }
@@ -77,7 +80,8 @@ TEST_F(UpdateTranslationsTest, RefusalsLeaveTheTargetAsItWas) {
     EXPECT_EQ(GbkToUtf8(m_frontEnd.m_lstMessages.back().szText), "请至少选择一种语言!");
     EXPECT_EQ(m_lstRows, std::vector<std::string>{"更新EXCEL 失败"});
     // A language the source lacks.
-    m_szSource = WriteWorkbook(m_folder, "source.xlsx", {{"key", "中文（简体中文）", "English（英文）"}, {"a", "甲", "A"}});
+    m_szSource = WriteWorkbook(m_folder, "source.xlsx",
+                               {{"key", "中文（简体中文）", "English（英文）"}, {"a", "甲", "A"}});
     Update(2);
     EXPECT_EQ(GbkToUtf8(m_frontEnd.m_lstMessages.back().szText), "源文件中未找到选择的语言，请检查源文件!");
     EXPECT_EQ(m_folder.Read("target.xlsx"), szBefore);
@@ -101,7 +105,8 @@ TEST_F(UpdateTranslationsTest, WithoutKeysRowsToMatchByKeyAreListedToVerify) {
                                 {"时间", "12:00", "Время"},
                                 {"确定", "OK", "ОК"}});
     Update(2);
-    EXPECT_EQ(m_lstRows, (std::vector<std::string>{"更新EXCEL 结束", "手动验证 待定", "手动验证 待定"}));  // rows 2 and 3
+    EXPECT_EQ(m_lstRows, (std::vector<std::string>{"更新EXCEL 结束", "手动验证 待定",
+                                                   "手动验证 待定"}));  // rows 2 and 3
 }
 
 }  // namespace

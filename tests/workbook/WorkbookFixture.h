@@ -21,7 +21,8 @@ inline std::string WriteWorkbook(const CTempFolder& folder, const std::string& s
     CWorksheet& sheet = *book.GetWorksheet(1);
     for (std::size_t r = 0; r < rows.size(); ++r)
         for (std::size_t c = 0; c < rows[r].size(); ++c)
-            if (!rows[r][c].empty()) sheet.SetValue(static_cast<int>(r) + 1, static_cast<int>(c) + 1, FixtureCell(rows[r][c]));
+            if (!rows[r][c].empty())
+                sheet.SetValue(static_cast<int>(r) + 1, static_cast<int>(c) + 1, FixtureCell(rows[r][c]));
     const std::string szPath = folder.PathOf(szName);
     EXPECT_TRUE(book.SaveAs(szPath));
     return szPath;
@@ -40,8 +41,12 @@ inline std::vector<std::vector<std::string>> ReadWorkbook(const std::string& szP
     return rows;
 }
 
-inline const std::vector<std::string> kFixtureHeader = {"key", "中文（简体中文）GB2312-0", "English（英文）ISO8859-1",
-                                                        "Русский（俄语）ISO8859-5", "Deutsch（德语）ISO8859-1", "版本"};
+inline const std::vector<std::string> kFixtureHeader = {"key",
+                                                        "中文（简体中文）GB2312-0",
+                                                        "English（英文）ISO8859-1",
+                                                        "Русский（俄语）ISO8859-5",
+                                                        "Deutsch（德语）ISO8859-1",
+                                                        "版本"};
 
 // A main file: a text-matched control, a time and a one-letter caption matched by key, a
 // string no workbook has, a letter-case variant, and a window the base workbook lacks.

@@ -65,7 +65,7 @@ std::size_t TokenSize(std::string_view szTokens, std::size_t iPos) {
             n = 4;
             if (static_cast<std::uint8_t>(szTokens[iPos + 1]) & kAttrChoose)
                 n += std::size_t{2} * (1 + (static_cast<std::uint8_t>(szTokens[iPos + 2]) |
-                               static_cast<std::uint8_t>(szTokens[iPos + 3]) << 8));
+                                            static_cast<std::uint8_t>(szTokens[iPos + 3]) << 8));
             break;
         case kPtgErr:
         case kPtgBool:
@@ -559,7 +559,8 @@ bool ExpandSharedBiffFormula(std::string_view szSharedTokens, int iRow, int iCol
         // A reference stores its rows first (row, col / row, row, col, col).
         for (int i = 0; i < iParts; ++i) {
             const std::uint16_t iRowWord = words[static_cast<std::size_t>(i)];
-            const std::uint16_t iColWord = words[static_cast<std::size_t>(i) + static_cast<std::size_t>(iParts)];
+            const std::uint16_t iColWord =
+                words[static_cast<std::size_t>(i) + static_cast<std::size_t>(iParts)];
             CRefPart part = ReadRefPart(iRowWord, iColWord, true, iRow, iCol);
             words[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(part.iRow);
             words[static_cast<std::size_t>(i) + static_cast<std::size_t>(iParts)] =
@@ -586,7 +587,8 @@ bool RenumberBiffNames(std::string& szTokens, const std::function<int(int iOld)>
             if (bSelfExternSheet && bSelfExternSheet(iSheet)) iAt = iPos + 3;
         }
         if (iAt != std::string::npos) {
-            const int iOld = static_cast<std::uint8_t>(szTokens[iAt]) | static_cast<std::uint8_t>(szTokens[iAt + 1]) << 8;
+            const int iOld =
+                static_cast<std::uint8_t>(szTokens[iAt]) | static_cast<std::uint8_t>(szTokens[iAt + 1]) << 8;
             const int iNew = fnNew(iOld);
             if (iNew <= 0 || iNew > 0xFFFF) return false;
             szTokens[iAt] = static_cast<char>(iNew & 0xFF);

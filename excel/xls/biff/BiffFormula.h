@@ -102,9 +102,9 @@ struct CBiffCompileOptions {
 // The tokens of a formula text (without "="); nullopt when the text uses something this engine
 // cannot write (then the caller reports it). References to other sheets ask
 // fnExternSheetIndex for the EXTERNSHEET entry of a sheet name (-1: no such sheet).
-std::optional<std::string> CompileBiffFormula(std::string_view szFormula,
-                                              const std::function<int(std::string_view szSheet)>& fnExternSheetIndex,
-                                              const CBiffCompileOptions& options = {});
+std::optional<std::string> CompileBiffFormula(
+    std::string_view szFormula, const std::function<int(std::string_view szSheet)>& fnExternSheetIndex,
+    const CBiffCompileOptions& options = {});
 
 // How a .xls file calls the function a formula text names ("IFERROR", "_xlfn.IFNA", "EDATE"),
 // when its table lacks it; nullopt for a function in the table or no function at all.

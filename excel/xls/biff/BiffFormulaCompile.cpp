@@ -56,7 +56,9 @@ class CCompiler {
   public:
     CCompiler(std::string_view szFormula, const std::function<int(std::string_view)>& fnExternSheetIndex,
               const CBiffCompileOptions& context)
-        : m_lstTokens(TokenizeFormula(szFormula)), m_fnExternSheetIndex(fnExternSheetIndex), m_context(context) {}
+        : m_lstTokens(TokenizeFormula(szFormula)),
+          m_fnExternSheetIndex(fnExternSheetIndex),
+          m_context(context) {}
 
     std::optional<std::string> Run() {
         CNode root;
@@ -130,7 +132,6 @@ class CCompiler {
 };
 
 // MakeOperator is used before its definition by Run.
-
 
 CNode MakeOperator(CNode::EKind eKind, std::uint8_t iPtg, std::vector<CNode> lstChildren) {
     CNode node;
@@ -432,11 +433,14 @@ bool CCompiler::EmitCall(const CNode& node, EOperandClass eClass, std::string& o
     if (!node.pFunction) {
         // The name first, as a reference; the arguments as the spreadsheet hands them to an
         // add-in (references as references); then the call, its count including the name.
-        const EOperandClass eCall = eClass == EOperandClass::Array ? EOperandClass::Array : EOperandClass::Value;
-        out += static_cast<char>((static_cast<std::uint8_t>(node.szFunctionName[0]) & 0x1F) | kClassReference);
+        const EOperandClass eCall =
+            eClass == EOperandClass::Array ? EOperandClass::Array : EOperandClass::Value;
+        out +=
+            static_cast<char>((static_cast<std::uint8_t>(node.szFunctionName[0]) & 0x1F) | kClassReference);
         out.append(node.szFunctionName, 1);
         for (const CNode& arg : node.lstChildren)
-            if (!Emit(arg, eClass == EOperandClass::Array ? EOperandClass::Array : EOperandClass::Reference, out))
+            if (!Emit(arg, eClass == EOperandClass::Array ? EOperandClass::Array : EOperandClass::Reference,
+                      out))
                 return false;
         out += static_cast<char>((kPtgFuncVar & 0x1F) | ClassBits(eCall));
         out += static_cast<char>(node.lstChildren.size() + 1);
@@ -489,9 +493,9 @@ bool CCompiler::EmitCall(const CNode& node, EOperandClass eClass, std::string& o
 
 }  // namespace
 
-std::optional<std::string> CompileBiffFormula(std::string_view szFormula,
-                                              const std::function<int(std::string_view szSheet)>& fnExternSheetIndex,
-                                              const CBiffCompileOptions& options) {
+std::optional<std::string> CompileBiffFormula(
+    std::string_view szFormula, const std::function<int(std::string_view szSheet)>& fnExternSheetIndex,
+    const CBiffCompileOptions& options) {
     if (szFormula.size() > kMaxFormulaLength) return std::nullopt;
     return CCompiler(szFormula, fnExternSheetIndex, options).Run();
 }

@@ -50,7 +50,6 @@ char16_t ToUpper(char16_t c) {
     return c;
 }
 
-
 }  // namespace
 
 std::string CompoundNameToUtf8(std::u16string_view szName) {

@@ -137,7 +137,8 @@ CExcelResult CReader::ReadFat() {
         }
         if (!Claim(m_owned, iSector)) return Damaged("an allocation-table sector is listed twice");
         const std::size_t iBase = (iSector + 1ull) * m_iSectorSize;
-        for (std::uint32_t i = 0; i < iPerSector; ++i) m_fat.push_back(Get32(m_bytes, iBase + std::size_t{4} * i));
+        for (std::uint32_t i = 0; i < iPerSector; ++i)
+            m_fat.push_back(Get32(m_bytes, iBase + std::size_t{4} * i));
     }
     return CExcelResult::Success();
 }
