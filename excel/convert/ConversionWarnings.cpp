@@ -7,6 +7,7 @@
 #include "excel/xlsx/XlsxSource.h"
 #include "excel/model/StyleTable.h"
 #include "excel/Workbook.h"
+#include "excel/model/CarriedAttributes.h"
 #include "excel/xls/XlsSource.h"
 #include "excel/xls/XlsStyleExport.h"
 #include "excel/xlsx/XlsxRelations.h"
@@ -185,22 +186,6 @@ std::string SheetNameOf(const CXlsSource& source, std::size_t i) {
     return szName;
 }
 
-// The number an attribute of the model's row and column attributes holds (` s="3"`), or -1.
-int StyleAttribute(std::string_view szRead, std::string_view szName) {
-    const std::string szAttributes = " " + std::string(szRead);
-    const std::string szKey = " " + std::string(szName) + "=\"";
-    std::size_t at = szAttributes.find(szKey);
-    if (at == std::string::npos) return -1;
-    at += szKey.size();
-    int i = 0;
-    bool bDigits = false;
-    for (; at < szAttributes.size() && szAttributes[at] >= '0' && szAttributes[at] <= '9'; ++at) {
-        i = i * 10 + (szAttributes[at] - '0');
-        bDigits = true;
-    }
-    return bDigits ? i : -1;
-}
-
 }  // namespace
 
 void CConversionWarnings::WarnNotCarried(CWorkbook& book, const std::string& szExtension) {
@@ -376,10 +361,10 @@ void CConversionWarnings::WarnXlsFormatLimits(CWorkbook& book) {
     for (const auto& sheet : book.m_lstSheets) {
         for (const CWorksheet::CRow& row : sheet->m_lstRows) {
             for (const CWorksheet::CCell& cell : row.lstCells) use(static_cast<int>(cell.iStyle));
-            if (!row.szAttributes.empty()) use(StyleAttribute(row.szAttributes, "s"));
+            if (!row.szAttributes.empty()) use(CarriedAttributeInt(row.szAttributes, "s", -1));
         }
         for (const auto& [iCol, column] : sheet->m_mapColumns)
-            use(StyleAttribute(column.szAttributes, "style"));
+            use(CarriedAttributeInt(column.szAttributes, "style", -1));
     }
     bool bGradient = false;
     for (std::uint32_t i = 0; i < iFormats && !bGradient; ++i)

@@ -21,6 +21,24 @@ std::string_view FindCarriedAttribute(std::string_view szAttributes, std::string
     return {};
 }
 
+int CarriedAttributeInt(std::string_view szAttributes, std::string_view szName, int iDefault) {
+    std::string_view name, value;
+    while (NextCarriedAttribute(szAttributes, name, value)) {
+        if (name != szName) continue;
+        if (value.starts_with("true")) return 1;
+        if (value.starts_with("false")) return 0;
+        int i = 0;
+        bool bDigits = false;
+        for (const char c : value) {
+            if (c < '0' || c > '9') break;
+            i = i * 10 + (c - '0');
+            bDigits = true;
+        }
+        return bDigits ? i : iDefault;
+    }
+    return iDefault;
+}
+
 std::string CarriedAttributesExcept(std::string_view szAttributes,
                                     std::initializer_list<std::string_view> lstSkip) {
     std::string sz;

@@ -158,6 +158,15 @@ void AppendStyleKey(std::string& key, const CStyleChange& c) {
 
 }  // namespace
 
+std::string_view BorderStyleName(EBorderStyle eStyle) {
+    return NameOfValue(kBorderStyles, static_cast<int>(eStyle));
+}
+
+EBorderStyle BorderStyleNamed(std::string_view szName) {
+    return static_cast<EBorderStyle>(
+        ValueOfName(kBorderStyles, szName, static_cast<int>(EBorderStyle::None)));
+}
+
 // A colour lightened (tint > 0) or darkened (tint < 0) the way the spreadsheet does: its
 // luminance moves towards white or black by the tint's share.
 std::int32_t TintedColour(std::int32_t iColour, double dTint) {

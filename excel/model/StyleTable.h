@@ -77,6 +77,11 @@ class CStyleTable {
 // code equal to one of those is still written as a format of its own.
 bool IsFixedBuiltinFormat(int iId);
 
+// The name a styles part gives a border line style, and the style a name stands for (None for a
+// name it does not know).
+std::string_view BorderStyleName(EBorderStyle eStyle);
+EBorderStyle BorderStyleNamed(std::string_view szName);
+
 // The colour of a legacy palette index (0..63), or kNoColour.
 std::int32_t PaletteColour(int iIndex);
 // A colour lightened (tint > 0) or darkened (tint < 0) the way the spreadsheet does.

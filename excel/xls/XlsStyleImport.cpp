@@ -17,24 +17,6 @@ constexpr std::string_view kPatterns[] = {
     "lightGrid",      "lightTrellis",    "gray125",       "gray0625",
 };
 
-// Border line styles by their number in an XF record.
-constexpr std::string_view kBorderLines[] = {
-    "none",
-    "thin",
-    "medium",
-    "dashed",
-    "dotted",
-    "thick",
-    "double",
-    "hair",
-    "mediumDashed",
-    "dashDot",
-    "mediumDashDot",
-    "dashDotDot",
-    "mediumDashDotDot",
-    "slantDashDot",
-};
-
 constexpr std::string_view kHorizontal[] = {
     "general", "left", "center", "right", "fill", "justify", "centerContinuous", "distributed",
 };
@@ -253,7 +235,10 @@ std::string CXlsStyleImport::BorderXml(const CXf& xf) const {
             out += "/>";
             return;
         }
-        AppendXmlAttribute(out, "style", NameAt(kBorderLines, iStyle, "thin"));
+        AppendXmlAttribute(out, "style",
+                           iStyle <= static_cast<unsigned>(EBorderStyle::SlantDashDot)
+                               ? BorderStyleName(static_cast<EBorderStyle>(iStyle))
+                               : "thin");
         out += '>';
         AppendColour(out, "color", iColour);
         out += "</";

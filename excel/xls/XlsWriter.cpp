@@ -14,6 +14,7 @@
 #include "excel/model/StringPool.h"
 #include "excel/model/StyleTable.h"
 #include "excel/Workbook.h"
+#include "excel/model/CarriedAttributes.h"
 #include "excel/xls/XlsComments.h"
 #include "excel/xml/XmlScanner.h"
 #include "platform/Path.h"
@@ -126,28 +127,6 @@ CStylePlaces FindStylePlaces(const std::vector<CBiffRecordRef>& lstGlobals) {
 
 bool IsOneOf(std::uint16_t iId, const std::uint16_t* begin, const std::uint16_t* end) {
     return std::find(begin, end, iId) != end;
-}
-
-// A number attribute of the model's row and column attributes (written as .xlsx writes them:
-// ` s="3" customFormat="1"`), or iDefault.
-int AttributeInt(std::string_view szAttributes, std::string_view szName, int iDefault) {
-    for (std::size_t at = szAttributes.find(szName); at != std::string_view::npos;
-         at = szAttributes.find(szName, at + 1)) {
-        const bool bStart = at == 0 || szAttributes[at - 1] == ' ';
-        std::size_t v = at + szName.size();
-        if (!bStart || szAttributes.substr(v, 2) != "=\"") continue;
-        v += 2;
-        if (szAttributes.substr(v, 4) == "true") return 1;
-        if (szAttributes.substr(v, 5) == "false") return 0;
-        int i = 0;
-        bool bDigits = false;
-        for (; v < szAttributes.size() && szAttributes[v] >= '0' && szAttributes[v] <= '9'; ++v) {
-            i = i * 10 + (szAttributes[v] - '0');
-            bDigits = true;
-        }
-        return bDigits ? i : iDefault;
-    }
-    return iDefault;
 }
 
 std::string CellNameOf(const CWorksheet& sheet, int iRow, int iCol) {
@@ -343,12 +322,12 @@ CExcelResult CXlsWriter::PrepareStyles() {
             for (const CWorksheet::CCell& cell : row.lstCells)
                 if (cell.iStyle < iFormats) lstUsed[cell.iStyle] = true;
             if (!row.szAttributes.empty()) {
-                int iStyle = AttributeInt(row.szAttributes, "s", -1);
+                int iStyle = CarriedAttributeInt(row.szAttributes, "s", -1);
                 if (iStyle >= 0 && static_cast<std::uint32_t>(iStyle) < iFormats) lstUsed[iStyle] = true;
             }
         }
         for (const auto& [iCol, col] : slot.pSheet->m_mapColumns) {
-            int iStyle = AttributeInt(col.szAttributes, "style", -1);
+            int iStyle = CarriedAttributeInt(col.szAttributes, "style", -1);
             if (iStyle >= 0 && static_cast<std::uint32_t>(iStyle) < iFormats) lstUsed[iStyle] = true;
         }
     }
@@ -902,12 +881,12 @@ void CXlsWriter::WriteColumns(const CWorksheet& sheet) {
         }
         const CWorksheet::CColumn& col = it->second;
         const std::string_view attrs = col.szAttributes;
-        const int iStyle = AttributeInt(attrs, "style", -1);
-        const unsigned iFlags = (AttributeInt(attrs, "hidden", 0) ? 0x0001u : 0u) |
-                                (col.bCustomWidth ? 0x0002u : 0u) |
-                                (AttributeInt(attrs, "bestFit", 0) ? 0x0004u : 0u) |
-                                ((static_cast<unsigned>(AttributeInt(attrs, "outlineLevel", 0)) & 7u) << 8) |
-                                (AttributeInt(attrs, "collapsed", 0) ? 0x1000u : 0u);
+        const int iStyle = CarriedAttributeInt(attrs, "style", -1);
+        const unsigned iFlags =
+            (CarriedAttributeInt(attrs, "hidden", 0) ? 0x0001u : 0u) | (col.bCustomWidth ? 0x0002u : 0u) |
+            (CarriedAttributeInt(attrs, "bestFit", 0) ? 0x0004u : 0u) |
+            ((static_cast<unsigned>(CarriedAttributeInt(attrs, "outlineLevel", 0)) & 7u) << 8) |
+            (CarriedAttributeInt(attrs, "collapsed", 0) ? 0x1000u : 0u);
         if (col.dWidth > 0 || iFlags != 0 || iStyle >= 0) {
             const double dWidth = col.dWidth > 0 ? col.dWidth : sheet.m_dDefaultColumnWidth;
             w.PutHeader(BiffId::kColInfo, 12);
@@ -1002,11 +981,11 @@ void CXlsWriter::WriteRow(const CWorksheet::CRow& row, std::uint16_t iDefaultHei
     std::uint32_t iFlags = 0x0100u | (row.bCustomHeight ? 0x40u : 0u) | (std::uint32_t(kDefaultCellXf) << 16);
     if (!row.szAttributes.empty()) {
         const std::string_view attrs = row.szAttributes;
-        iFlags |= (static_cast<std::uint32_t>(AttributeInt(attrs, "outlineLevel", 0)) & 7u) |
-                  (AttributeInt(attrs, "collapsed", 0) ? 0x10u : 0u) |
-                  (AttributeInt(attrs, "hidden", 0) ? 0x20u : 0u);
-        const int iStyle = AttributeInt(attrs, "s", -1);
-        if (iStyle >= 0 && AttributeInt(attrs, "customFormat", 0) &&
+        iFlags |= (static_cast<std::uint32_t>(CarriedAttributeInt(attrs, "outlineLevel", 0)) & 7u) |
+                  (CarriedAttributeInt(attrs, "collapsed", 0) ? 0x10u : 0u) |
+                  (CarriedAttributeInt(attrs, "hidden", 0) ? 0x20u : 0u);
+        const int iStyle = CarriedAttributeInt(attrs, "s", -1);
+        if (iStyle >= 0 && CarriedAttributeInt(attrs, "customFormat", 0) &&
             static_cast<std::size_t>(iStyle) < m_lstXfOf.size())
             iFlags = (iFlags & 0xFFFFu) | 0x80u | (std::uint32_t(m_lstXfOf[iStyle] & 0x0FFF) << 16);
     }

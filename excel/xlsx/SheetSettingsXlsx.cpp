@@ -90,19 +90,14 @@ EActivePane PaneOfName(std::string_view sz, EActivePane eDefault) {
     return eDefault;
 }
 
-int OrderOf(std::string_view szLocal) {
-    for (std::size_t i = 0; i < kWorksheetOrder.size(); ++i)
-        if (kWorksheetOrder[i] == szLocal) return static_cast<int>(i);
-    return -1;
-}
-
 // The child of the worksheet, made where the schema puts it when missing.
 pugi::xml_node TouchPart(pugi::xml_node root, std::string_view szLocal, const std::string& szPrefix) {
     if (pugi::xml_node found = ChildNamed(root, szLocal)) return found;
-    const int order = OrderOf(szLocal);
+    const int order = WorksheetChildOrder(szLocal);
     pugi::xml_node before;
     for (pugi::xml_node child = root.first_child(); child && !before; child = child.next_sibling())
-        if (child.type() == pugi::node_element && OrderOf(LocalNameOf(child)) > order) before = child;
+        if (child.type() == pugi::node_element && WorksheetChildOrder(LocalNameOf(child)) > order)
+            before = child;
     const std::string name = szPrefix + std::string(szLocal);
     return before ? root.insert_child_before(name.c_str(), before) : root.append_child(name.c_str());
 }
@@ -380,6 +375,12 @@ void ApplyPage(pugi::xml_node root, const CPageSetup& page, const std::string& p
 }
 
 }  // namespace
+
+int WorksheetChildOrder(std::string_view szLocal) {
+    for (std::size_t i = 0; i < kWorksheetOrder.size(); ++i)
+        if (kWorksheetOrder[i] == szLocal) return static_cast<int>(i);
+    return -1;
+}
 
 void ReadSheetSettingsXml(const pugi::xml_node& root, const std::vector<std::int32_t>& lstThemeColours,
                           CSheetSettings& settings) {

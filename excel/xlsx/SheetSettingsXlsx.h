@@ -6,6 +6,7 @@
 #include "excel/model/SheetSettings.h"
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace pugi {
@@ -20,3 +21,7 @@ void ReadSheetSettingsXml(const pugi::xml_node& root, const std::vector<std::int
 // schema puts them when missing, and only the attributes and children the settings hold are
 // replaced (a printer's settings reference, other views' selections and the like stay).
 void ApplySheetSettingsXml(pugi::xml_node root, const CSheetSettings& settings, bool bSelected);
+
+// Where a child element of a worksheet goes among the others, as the schema orders them; -1 for
+// an element the schema does not list.
+int WorksheetChildOrder(std::string_view szLocal);

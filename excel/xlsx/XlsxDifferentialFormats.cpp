@@ -13,22 +13,6 @@
 
 namespace {
 
-constexpr std::array<std::string_view, 14> kBorderStyleNames = {
-    "none",
-    "thin",
-    "medium",
-    "dashed",
-    "dotted",
-    "thick",
-    "double",
-    "hair",
-    "mediumDashed",
-    "dashDot",
-    "mediumDashDot",
-    "dashDotDot",
-    "mediumDashDotDot",
-    "slantDashDot",
-};
 constexpr std::array<std::string_view, 5> kUnderlineNames = {"none", "single", "double", "singleAccounting",
                                                              "doubleAccounting"};
 // The colours of the default theme, by theme colour number: the styles part names colours of
@@ -63,8 +47,7 @@ std::optional<CBorderLine> BorderLineOf(const pugi::xml_node& node) {
     if (!node) return std::nullopt;
     CBorderLine line;
     std::string_view style = node.attribute("style").value();
-    for (std::size_t i = 0; i < kBorderStyleNames.size(); ++i)
-        if (kBorderStyleNames[i] == style) line.eStyle = static_cast<EBorderStyle>(i);
+    line.eStyle = BorderStyleNamed(style);
     if (line.eStyle == EBorderStyle::None && !node.attribute("style")) return std::nullopt;
     line.iColour = ColourOf(ChildNamed(node, "color")).value_or(kNoColour);
     return line;
@@ -120,7 +103,7 @@ void AppendBorderLine(std::string& out, const char* szElement, const std::option
     out += '<';
     out += szElement;
     out += " style=\"";
-    out += kBorderStyleNames[static_cast<std::size_t>(line->eStyle)];
+    out += BorderStyleName(line->eStyle);
     out += '"';
     if (line->iColour == kNoColour) {
         out += "/>";

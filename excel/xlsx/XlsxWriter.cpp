@@ -47,55 +47,6 @@ constexpr std::string_view kMainType =
     "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml";
 constexpr std::string_view kMacroMainType = "application/vnd.ms-excel.sheet.macroEnabled.main+xml";
 
-// Children of a worksheet, in the order the schema demands.
-constexpr std::array<std::string_view, 39> kWorksheetOrder = {
-    "sheetPr",
-    "dimension",
-    "sheetViews",
-    "sheetFormatPr",
-    "cols",
-    "sheetData",
-    "sheetCalcPr",
-    "sheetProtection",
-    "protectedRanges",
-    "scenarios",
-    "autoFilter",
-    "sortState",
-    "dataConsolidate",
-    "customSheetViews",
-    "mergeCells",
-    "phoneticPr",
-    "conditionalFormatting",
-    "dataValidations",
-    "hyperlinks",
-    "printOptions",
-    "pageMargins",
-    "pageSetup",
-    "headerFooter",
-    "rowBreaks",
-    "colBreaks",
-    "customProperties",
-    "cellWatches",
-    "ignoredErrors",
-    "smartTags",
-    "drawing",
-    "legacyDrawing",
-    "legacyDrawingHF",
-    "drawingHF",
-    "picture",
-    "oleObjects",
-    "controls",
-    "webPublishItems",
-    "tableParts",
-    "extLst",
-};
-
-int OrderOf(std::string_view szLocal) {
-    for (std::size_t i = 0; i < kWorksheetOrder.size(); ++i)
-        if (kWorksheetOrder[i] == szLocal) return static_cast<int>(i);
-    return -1;
-}
-
 struct CStringWriter : pugi::xml_writer {
     std::string* p;
     explicit CStringWriter(std::string& s) : p(&s) {}
@@ -141,10 +92,11 @@ bool NeedsPreserve(std::string_view sz) {
 
 // Inserts a placeholder where the schema puts szLocal among the root's children.
 pugi::xml_node InsertMarker(pugi::xml_node root, std::string_view szLocal, const char* szMarker) {
-    const int order = OrderOf(szLocal);
+    const int order = WorksheetChildOrder(szLocal);
     pugi::xml_node before;
     for (pugi::xml_node child = root.first_child(); child && !before; child = child.next_sibling())
-        if (child.type() == pugi::node_element && OrderOf(LocalNameOf(child)) > order) before = child;
+        if (child.type() == pugi::node_element && WorksheetChildOrder(LocalNameOf(child)) > order)
+            before = child;
     pugi::xml_node pi =
         before ? root.insert_child_before(pugi::node_pi, before) : root.append_child(pugi::node_pi);
     pi.set_name(szMarker);
